@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs, through apt, what building, running and testing needs and the
+# machine lacks. Safe to run again: it installs nothing that is already there.
+set -euo pipefail
+
+packages=(
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-multimedia-dev libgl-dev
+    libespeak-ng-dev espeak-ng-data espeak-ng
+    libpoppler-cpp-dev libzip-dev
+    lame
+    fonts-dejavu-core
+    xvfb xauth pulseaudio
+    appstream desktop-file-utils
+)
+if [ "${1:-}" = "--bench" ]; then
+    packages+=(poppler-utils pandoc sed coreutils)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
