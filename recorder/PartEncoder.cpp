@@ -33,7 +33,7 @@ bool PartEncoder::waitForRoom()
 {
     pumpUntil([this] {
         advance();
-        return m_failed || running() < m_maxRunning;
+        return m_failed || int(m_parts.size()) < m_maxRunning;
     });
     return !m_failed;
 }

@@ -2,8 +2,9 @@
 // The encoder queue of one recording. Each part's encode starts with its
 // capture and follows the WAV as it grows; when a part's capture is done the
 // encode drains on while the next part is captured, so two encoders can run
-// at once (the second core). Capture of a further part waits while two are
-// running, so at most two WAVs are on disk. MP3s are filed strictly in part
+// at once (the second core). Capture of a further part waits while two parts
+// are still unfiled, so at most two WAVs are on disk and a part that fails
+// late has not let the capture run far ahead of it. MP3s are filed strictly in part
 // order under the names the sequential order gives; a taken name keeps the
 // old file and the part goes beside it under a free name.
 //
