@@ -8,7 +8,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
-corpus=${VILMERU_CORPUS:-../shared/corpus}/books
+corpus=
+for c in "${VILMERU_CORPUS:-}" ../shared/corpus ../../shared/corpus; do
+    [ -n "$c" ] && [ -d "$c/books" ] && { corpus=$c/books; break; }
+done
+[ -n "$corpus" ] || { echo "no corpus: set VILMERU_CORPUS" >&2; exit 1; }
 bench=$build/bench/bench_recorder
 [ -x "$bench" ] || { echo "build first: scripts/build.sh" >&2; exit 1; }
 work=$(mktemp -d)
