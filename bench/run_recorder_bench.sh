@@ -4,7 +4,7 @@
 # on the same text in the same run, and the peak memory of recording a
 # 5 MB book. Prints the figures and the ratios.
 #
-#   bench/run_recorder_bench.sh [--no-memory]
+#   bench/run_recorder_bench.sh [--no-memory | --memory-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -54,8 +54,10 @@ compare() { # label text minutes goal
     printf 'ratio: %.2f (goal >= %s)\n' "$(echo "$ot / $rt" | bc -l)" "$4"
 }
 
-compare "100 KB text, one part" "$work/100k.txt" 0 0.9
-compare "600 KB book, part length 10 (80 sentences a part)" "$work/600k.txt" 10 1.5
+if [ "${1:-}" != "--memory-only" ]; then
+    compare "100 KB text, one part" "$work/100k.txt" 0 0.9
+    compare "600 KB book, part length 10 (80 sentences a part)" "$work/600k.txt" 10 1.5
+fi
 
 if [ "${1:-}" != "--no-memory" ]; then
     echo "== 5 MB book, part length 10: peak memory (goal < 300 MB)"
