@@ -132,6 +132,37 @@ private slots:
         QCOMPARE(fx.form->PartMinutes, partMinutes == 0 ? 2147483647 : partMinutes);
     }
 
+    // Stop during the third part: that part ends with the sentence being
+    // spoken and is filed; no fourth part is made.
+    void stopDuringThirdPart_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::newRow("stop") << u"bbtnStop"_qs;
+        QTest::newRow("pause") << u"bbtnPause"_qs;
+    }
+    void stopDuringThirdPart()
+    {
+        QFETCH(QString, buttonName);
+        fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 3);
+        memText()->setPlainText(sentences(30));
+        fx.control<QSpinBox>("Edit2")->setValue(1);
+        QTimer watch;
+        bool pressed = false;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!pressed && fx.engine->spoken().size() >= 20) {
+                pressed = true;
+                button(qPrintable(buttonName))->click();
+            }
+        });
+        watch.start(1);
+        QVERIFY(!fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
+        QVERIFY(pressed);
+        QCOMPARE(outFiles(), (QStringList{u"0001Tale.mp3"_qs, u"0002Tale.mp3"_qs, u"0003Tale.mp3"_qs}));
+        QVERIFY(fx.engine->spoken().size() < 25);
+        QCOMPARE(fx.messages->informations, QStringList());
+        checkIdle();
+    }
+
     void cancelledDialogRecordsNothing()
     {
         button("SpeedButton1")->click();
