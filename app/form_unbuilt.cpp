@@ -15,14 +15,6 @@ void TForm1::Button4Click() { notYet(); }
 void TForm1::Button2Click() { notYet(); }
 void TForm1::UpdateTextStatistics() { notYet(); }
 
-// recorder
-void TForm1::SpeedButton1Click() { notYet(); }
-bool TForm1::RecordBook(const QString &) { notYet(); return false; }
-void TForm1::Timer1Timer() {}
-void TForm1::ButtonAddClick() { notYet(); }
-void TForm1::ButtonDelClick() { notYet(); }
-void TForm1::ButtonGoGoClick() { notYet(); }
-
 // dictionary
 bool TForm1::SplitDictionaryEntry(int) { notYet(); return false; }
 void TForm1::RemoveCommentLines() { notYet(); }
