@@ -61,6 +61,10 @@ private slots:
         QTest::newRow("text keeps its case, replacement too")
             << u"Т. Д. и т. д."_qs << u"т. д."_qs << u"Так далее"_qs << u"Так далее и Так далее"_qs;
         QTest::newRow("non-letters compare exactly") << u"µ Μ"_qs << u"µ"_qs << u"m"_qs << u"m Μ"_qs;
+        QTest::newRow("failed candidate, then a match") << u"aAb"_qs << u"ab"_qs << u"-"_qs << u"a-"_qs;
+        QTest::newRow("other cp1251 letters fold") << u"Ї ї Ђђ"_qs << u"їђ"_qs << u"й"_qs << u"Ї ї Ђђ"_qs;
+        QTest::newRow("other cp1251 letters fold, matched") << u"ЇЂ їђ"_qs << u"їђ"_qs << u"й"_qs << u"й й"_qs;
+        QTest::newRow("first character outside cp1251") << u"中X 中x"_qs << u"中x"_qs << u"-"_qs << u"- -"_qs;
         QTest::newRow("line breaks inside") << u"а\nб А\nБ"_qs << u"а\nб"_qs << u"-"_qs << u"- -"_qs;
     }
     void replace()

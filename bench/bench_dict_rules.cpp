@@ -1,0 +1,253 @@
+// Timings of the dictionary and rule operations on book-sized input, for
+// bench/run_dict_rules_bench.sh, which runs the outside references (tr, sort,
+// uniq, sed) on the same files and prints the ratios.
+//
+//   bench_dict_rules prepare DIR          write the test books, rules, dictionaries
+//   bench_dict_rules words BOOK           word analysis
+//   bench_dict_rules replace BOOK         one ReplaceAllIgnoringCase
+//   bench_dict_rules rules BOOK RULES OUT [window]
+//                                         the rules in order (optionally through
+//                                         a QPlainTextEdit), result to OUT (UTF-8)
+//   bench_dict_rules dict FILE            load, remove repeated words, save
+//
+// Each timing is the best of five runs, printed in seconds.
+
+#include "dictionary/DictionaryEntry.h"
+#include "dictionary/DictionaryFile.h"
+#include "dictionary/DictionaryList.h"
+#include "dictionary/WordAnalysis.h"
+#include "rules/ReplacementRule.h"
+#include "rules/RuleFile.h"
+#include "text/Cp1251.h"
+#include "text/TextCodec.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double bestOfFive(const std::function<void()> &run)
+{
+    double best = 1e100;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        best = std::min(best, t.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        std::exit(2);
+    }
+    return f.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(2);
+    }
+}
+
+// A book of exactly `chars` characters from the corpus novel repeated, or
+// from generated Russian-looking words when the corpus is absent. It goes
+// through cp1251 once so that the cp1251 and UTF-8 files hold the same text.
+QString makeBook(qsizetype chars)
+{
+    const QString corpus = QString::fromLocal8Bit(qgetenv("VILMERU_CORPUS"));
+    const QString root = corpus.isEmpty() ? QStringLiteral(VILMERU_CORPUS_DEFAULT) : corpus;
+    QFile f(QDir(root).filePath(QStringLiteral("books/tolstoy_anna_karenina.utf8.txt")));
+    QString seed;
+    if (f.open(QIODevice::ReadOnly)) {
+        seed = textcodec::decodeBook(f.readAll());
+    } else {
+        std::fprintf(stderr, "corpus book absent, generating text\n");
+        const QString letters = u"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕ"_qs;
+        QRandomGenerator rng(1);
+        for (int w = 0; w < 300000; ++w) {
+            const int len = 1 + rng.bounded(9);
+            for (int i = 0; i < len; ++i)
+                seed += letters.at(rng.bounded(letters.size()));
+            seed += (w % 13 == 12) ? u". "_qs : (w % 61 == 60) ? u"\n"_qs : u" "_qs;
+        }
+    }
+    QString book;
+    book.reserve(chars);
+    while (book.size() < chars)
+        book += QStringView(seed).first(std::min(seed.size(), chars - book.size()));
+    return cp1251::decode(cp1251::encode(book));
+}
+
+struct Rule
+{
+    const char16_t *search;
+    const char16_t *replacement;
+};
+
+constexpr Rule kRules[] = {
+    {u"т. е.", u"то есть"}, {u"т. д.", u"так далее"}, {u"г.", u"год"}, {u"и т. п.", u"и тому подобное"},
+    {u"см.", u"смотри"}, {u"что", u"што"}, {u"Левин", u"Лёвин"}, {u"Анна", u"Аня"},
+    {u"Вронский", u"Вронской"}, {u"Кити", u"Китти"}, {u"Облонский", u"Облонской"},
+    {u"Степан Аркадьич", u"Стива"}, {u"Алексей Александрович", u"Каренин"}, {u"сказал", u"промолвил"},
+    {u"говорил", u"молвил"}, {u"княгиня", u"княжна"}, {u"тоже", u"также"}, {u"теперь", u"нынче"},
+    {u"очень", u"весьма"}, {u"может быть", u"быть может"}, {u"…", u"..."}, {u"--", u"—"},
+    {u"ё", u"е"}, {u"графиня", u"графинюшка"}, {u"Долли", u"Дарья Александровна"},
+    {u"Сережа", u"Серёжа"}, {u"всё", u"все"}, {u"ничего", u"ничего-с"}, {u"опять", u"снова"},
+    {u"только", u"лишь"}, {u"вдруг", u"внезапно"}, {u"Константин", u"Костя"}, {u"лошадь", u"конь"},
+    {u"доктор", u"врач"}, {u"письмо", u"записку"}, {u"ребенок", u"дитя"}, {u"мужик", u"крестьянин"},
+    {u"хорошо", u"ладно"}, {u"здравствуйте", u"добрый день"}, {u"разумеется", u"конечно"},
+    {u"№", u"номер"}, {u"%", u" процентов"}, {u"XIX", u"девятнадцатый"}, {u":)", u"  "},
+    {u"***", u"   "}, {u"т.е.", u"то есть"}, {u"проч.", u"прочее"}, {u"др.", u"другие"},
+    {u"ул.", u"улица"}, {u"руб.", u"рублей"},
+};
+
+QString sedEscape(QStringView s, QStringView special)
+{
+    QString out;
+    for (QChar c : s) {
+        if (special.contains(c))
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+// A dictionary of `lines` lines: entries with about one word in ten
+// repeated, some lines without a colon and some comment lines.
+QList<QByteArray> makeDictionary(qsizetype lines)
+{
+    QList<QByteArray> out;
+    out.reserve(lines);
+    QRandomGenerator rng(7);
+    for (qsizetype i = 0; i < lines; ++i) {
+        const quint32 r = rng.bounded(100);
+        if (r == 0) {
+            out.append(cp1251::encode(u"// комментарий"));
+        } else if (r == 1) {
+            out.append(QByteArray());
+        } else {
+            const qsizetype n = r < 10 ? rng.bounded(qint64(i + 1)) : i;
+            const QString word = u"слово"_qs + QString::number(n);
+            out.append(cp1251::encode(dictionary::ComposeDictionaryEntry(word, u"сл+ово"_qs + QString::number(n))));
+        }
+    }
+    return out;
+}
+
+int prepare(const QString &dir)
+{
+    for (const auto &[name, chars] : {std::pair{"book5", 5'000'000}, std::pair{"book10", 10'000'000}}) {
+        const QString book = makeBook(chars);
+        writeAll(dir + u'/' + QLatin1String(name) + u".cp1251.txt"_qs, cp1251::encode(book));
+        writeAll(dir + u'/' + QLatin1String(name) + u".utf8.txt"_qs, book.toUtf8());
+    }
+    QStringList ruleLines;
+    QString sed;
+    for (const Rule &r : kRules) {
+        ruleLines.append(QString::fromUtf16(r.search) + u';' + QString::fromUtf16(r.replacement));
+        sed += u"s/"_qs + sedEscape(r.search, u".*[]^$\\/") + u'/' + sedEscape(r.replacement, u"&\\/")
+             + u"/gI\n"_qs;
+    }
+    rules::writeRuleFile(dir + u"/rules.txt"_qs, ruleLines);
+    writeAll(dir + u"/rules.sed"_qs, sed.toUtf8());
+    dictionary::writeDictionaryFile(dir + u"/dict200k.txt"_qs, makeDictionary(200'000));
+    dictionary::writeDictionaryFile(dir + u"/dict400k.txt"_qs, makeDictionary(400'000));
+    return 0;
+}
+
+int words(const QString &path)
+{
+    const QString text = cp1251::decode(readAll(path));
+    qsizetype distinct = 0;
+    const double s = bestOfFive([&] {
+        const auto list = dictionary::analyseWords(text);
+        distinct = dictionary::wordListLines(list).size();
+    });
+    std::printf("%.4f %lld\n", s, static_cast<long long>(distinct));
+    return 0;
+}
+
+int replace(const QString &path)
+{
+    const QString text = cp1251::decode(readAll(path));
+    qsizetype size = 0;
+    const double s = bestOfFive([&] { size = rules::ReplaceAllIgnoringCase(text, u"что", u"ЧТО-ТО").size(); });
+    std::printf("%.4f %lld\n", s, static_cast<long long>(size));
+    return 0;
+}
+
+int applyRules(const QString &book, const QString &ruleFile, const QString &out, bool window)
+{
+    const QString text = cp1251::decode(readAll(book));
+    const QStringList lines = rules::readRuleFile(ruleFile);
+    QPlainTextEdit editor;
+    QString result;
+    const double s = bestOfFive([&] {
+        if (!window) {
+            result = text;
+            for (const QString &line : lines)
+                result = rules::applyRuleLine(result, line);
+            return;
+        }
+        editor.setPlainText(text);
+        for (const QString &line : lines)
+            editor.setPlainText(rules::applyRuleLine(editor.toPlainText(), line));
+        result = editor.toPlainText();
+    });
+    writeAll(out, result.toUtf8());
+    std::printf("%.4f\n", s);
+    return 0;
+}
+
+int dict(const QString &path)
+{
+    QList<QByteArray> lines;
+    const double load = bestOfFive([&] {
+        lines = dictionary::readDictionaryFile(path);
+        dictionary::RemoveCommentLines(lines);
+    });
+    QList<QByteArray> unique;
+    const double dedupe = bestOfFive([&] { unique = dictionary::removeRepeatedWords(lines); });
+    const QString out = path + u".saved"_qs;
+    const double save = bestOfFive([&] { dictionary::writeDictionaryFile(out, unique); });
+    QFile::remove(out);
+    std::printf("%.4f %.4f %.4f %lld %lld\n", load, dedupe, save, static_cast<long long>(lines.size()),
+                static_cast<long long>(unique.size()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString command = args.value(1);
+    if (command == u"prepare" && args.size() == 3)
+        return prepare(args[2]);
+    if (command == u"words" && args.size() == 3)
+        return words(args[2]);
+    if (command == u"replace" && args.size() == 3)
+        return replace(args[2]);
+    if (command == u"rules" && (args.size() == 5 || args.size() == 6))
+        return applyRules(args[2], args[3], args[4], args.value(5) == u"window");
+    if (command == u"dict" && args.size() == 3)
+        return dict(args[2]);
+    std::fprintf(stderr, "usage: see the comment at the top of bench_dict_rules.cpp\n");
+    return 2;
+}
