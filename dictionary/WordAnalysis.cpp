@@ -51,7 +51,7 @@ void appendSegment(QString &out, QStringView segment)
 
 } // namespace
 
-QList<WordCount> analyseWords(QStringView text)
+QList<WordCount> analyseWords(QStringView text, BookRange *lastSegment)
 {
     // Length of the text with each line break counted twice.
     const qsizetype length = text.size() + text.count(QLatin1Char('\n'));
@@ -74,6 +74,8 @@ QList<WordCount> analyseWords(QStringView text)
         }
         if (!isDelimiter(c))
             continue;
+        if (lastSegment)
+            *lastSegment = {segmentStart, position - segmentStart - 1};
         if (position - segmentStart - 1 > 2) {
             word.resize(0); // keeps the buffer unless the hash now shares it
             appendSegment(word, text.sliced(segmentIndex, i - segmentIndex));

@@ -85,6 +85,26 @@ private slots:
         QCOMPARE(words.size(), lines.size());
     }
 
+    void lastSegmentLooked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("start");
+        QTest::addColumn<qsizetype>("length");
+        QTest::newRow("no delimiter seen") << u"абв."_qs << qsizetype(-1) << qsizetype(-1);
+        QTest::newRow("last delimiter in range") << u"ab cd, ef. gh"_qs << qsizetype(7) << qsizetype(2);
+        QTest::newRow("line breaks count twice") << u"a\nb c, d"_qs << qsizetype(0) << qsizetype(4);
+    }
+    void lastSegmentLooked()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, start);
+        QFETCH(qsizetype, length);
+        BookRange range{-1, -1};
+        analyseWords(text, &range);
+        QCOMPARE(range.start, start);
+        QCOMPARE(range.length, length);
+    }
+
     void matchesLiteralScanOnABook()
     {
         CORPUS_FILE_OR_SKIP(path, "books/pushkin_kapitanskaya_dochka.utf8.txt");
