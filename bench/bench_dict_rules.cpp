@@ -6,9 +6,13 @@
 //   bench_dict_rules words BOOK           word analysis
 //   bench_dict_rules replace BOOK         one ReplaceAllIgnoringCase
 //   bench_dict_rules rules BOOK RULES OUT [window]
-//                                         the rules in order (optionally through
-//                                         a QPlainTextEdit), result to OUT (UTF-8)
-//   bench_dict_rules dict FILE            load, remove repeated words, save
+//                                         the rules in order, result to OUT (UTF-8);
+//                                         with "window", all checked in the
+//                                         window's rule list and applied by its
+//                                         button, the book in its text view
+//   bench_dict_rules dict FILE [window]   load, remove repeated words, save;
+//                                         with "window", through the dictionary
+//                                         tab's buttons
 //
 // Each timing is the best of five runs, printed in seconds.
 
@@ -20,8 +24,12 @@
 #include "rules/RuleFile.h"
 #include "text/Cp1251.h"
 #include "text/TextCodec.h"
+#include "app/TForm1.h"
+#include "speech/FakeSpeech.h"
 
 #include <QApplication>
+#include <QListWidget>
+#include <QToolButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -149,6 +157,32 @@ QList<QByteArray> makeDictionary(qsizetype lines)
     return out;
 }
 
+// The window with a silent voice; its file dialogs answer with `answer`.
+class AnswerDialogs : public FileDialogBackend
+{
+public:
+    QString answer;
+    QString execute(const TFileDialog &, QWidget *, int *) override { return answer; }
+};
+
+class StderrMessages : public MessageBoxes
+{
+public:
+    void error(QWidget *, const QString &text) override
+    {
+        std::fprintf(stderr, "error box: %s\n", qPrintable(text));
+    }
+    void information(QWidget *, const QString &) override {}
+    bool abortOrIgnore(QWidget *, const QString &) override { return false; }
+};
+
+struct Window
+{
+    std::shared_ptr<AnswerDialogs> dialogs = std::make_shared<AnswerDialogs>();
+    TForm1 form{FormServices{std::make_shared<FakeSpeechEngine>(), std::make_shared<MemoryAudioOutput>(),
+                             dialogs, std::make_shared<StderrMessages>()}};
+};
+
 int prepare(const QString &dir)
 {
     for (const auto &[name, chars] : {std::pair{"book5", 5'000'000}, std::pair{"book10", 10'000'000}}) {
@@ -195,39 +229,75 @@ int applyRules(const QString &book, const QString &ruleFile, const QString &out,
 {
     const QString text = cp1251::decode(readAll(book));
     const QStringList lines = rules::readRuleFile(ruleFile);
-    QPlainTextEdit editor;
     QString result;
-    const double s = bestOfFive([&] {
-        if (!window) {
+    double s = 0;
+    if (!window) {
+        s = bestOfFive([&] {
             result = text;
             for (const QString &line : lines)
                 result = rules::applyRuleLine(result, line);
-            return;
+        });
+    } else {
+        Window w;
+        w.form.CheckListBox1->clear();
+        for (const QString &line : lines) {
+            auto *item = new QListWidgetItem(line, w.form.CheckListBox1);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
         }
-        editor.setPlainText(text);
-        for (const QString &line : lines)
-            editor.setPlainText(rules::applyRuleLine(editor.toPlainText(), line));
-        result = editor.toPlainText();
-    });
+        s = 1e100;
+        for (int run = 0; run < 5; ++run) {
+            w.form.memText->setPlainText(text); // loading the book is not part of it
+            QElapsedTimer t;
+            t.start();
+            w.form.Button16->click();
+            s = std::min(s, t.nsecsElapsed() / 1e9);
+        }
+        result = w.form.memText->toPlainText();
+    }
     writeAll(out, result.toUtf8());
     std::printf("%.4f\n", s);
     return 0;
 }
 
-int dict(const QString &path)
+int dict(const QString &path, bool window)
 {
-    QList<QByteArray> lines;
-    const double load = bestOfFive([&] {
-        lines = dictionary::readDictionaryFile(path);
-        dictionary::RemoveCommentLines(lines);
-    });
-    QList<QByteArray> unique;
-    const double dedupe = bestOfFive([&] { unique = dictionary::removeRepeatedWords(lines); });
     const QString out = path + u".saved"_qs;
-    const double save = bestOfFive([&] { dictionary::writeDictionaryFile(out, unique); });
+    double load = 0, dedupe = 0, save = 0;
+    qsizetype loaded = 0, unique = 0;
+    if (!window) {
+        QList<QByteArray> lines;
+        load = bestOfFive([&] {
+            lines = dictionary::readDictionaryFile(path);
+            dictionary::RemoveCommentLines(lines);
+        });
+        QList<QByteArray> kept;
+        dedupe = bestOfFive([&] { kept = dictionary::removeRepeatedWords(lines); });
+        save = bestOfFive([&] { dictionary::writeDictionaryFile(out, kept); });
+        loaded = lines.size();
+        unique = kept.size();
+    } else {
+        Window w;
+        const auto timed = [](QToolButton *button) {
+            QElapsedTimer t;
+            t.start();
+            button->click();
+            return t.nsecsElapsed() / 1e9;
+        };
+        load = dedupe = save = 1e100;
+        for (int run = 0; run < 5; ++run) {
+            w.dialogs->answer = path;
+            load = std::min(load, timed(w.form.Button6));
+            loaded = w.form.ListBox1->count();
+            dedupe = std::min(dedupe, timed(w.form.Button11));
+            unique = w.form.ListBox1->count();
+            w.dialogs->answer = out;
+            save = std::min(save, timed(w.form.Button5));
+        }
+    }
     QFile::remove(out);
-    std::printf("%.4f %.4f %.4f %lld %lld\n", load, dedupe, save, static_cast<long long>(lines.size()),
-                static_cast<long long>(unique.size()));
+    std::printf("%.4f %.4f %.4f %lld %lld\n", load, dedupe, save, static_cast<long long>(loaded),
+                static_cast<long long>(unique));
     return 0;
 }
 
@@ -246,8 +316,8 @@ int main(int argc, char **argv)
         return replace(args[2]);
     if (command == u"rules" && (args.size() == 5 || args.size() == 6))
         return applyRules(args[2], args[3], args[4], args.value(5) == u"window");
-    if (command == u"dict" && args.size() == 3)
-        return dict(args[2]);
+    if (command == u"dict" && (args.size() == 3 || args.size() == 4))
+        return dict(args[2], args.value(3) == u"window");
     std::fprintf(stderr, "usage: see the comment at the top of bench_dict_rules.cpp\n");
     return 2;
 }

@@ -3,8 +3,8 @@
 #include "text/Cp1251.h"
 
 #include <QCollatorSortKey>
+#include <QItemSelection>
 #include <QListWidget>
-#include <QSet>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -13,51 +13,86 @@
 namespace dictionary::listbox {
 namespace {
 
-QListWidgetItem *makeItem(const QByteArray &line)
+struct Row
 {
-    auto *item = new QListWidgetItem(cp1251::decode(line));
-    item->setData(Qt::UserRole, line);
-    return item;
+    QByteArray line;
+    QString text;
+    bool selected = false;
+    bool current = false;
+};
+
+Row fromLine(const QByteArray &line)
+{
+    return {line, cp1251::decode(line)};
 }
 
-// Puts the list's items in the given order (the items of `order` are the
-// list's own and new ones), keeping selection and current item. Taking items
-// from the end and adding at the end costs no shifting of the rows between.
-void reorder(QListWidget *list, const QList<QListWidgetItem *> &order)
+QList<Row> rowsOf(const QListWidget *list)
+{
+    QList<Row> rows;
+    rows.reserve(list->count());
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem *item = list->item(i);
+        rows.append({item->data(Qt::UserRole).toByteArray(), item->text()});
+    }
+    for (const QModelIndex &index : list->selectionModel()->selectedIndexes())
+        rows[index.row()].selected = true;
+    if (list->currentRow() >= 0)
+        rows[list->currentRow()].current = true;
+    return rows;
+}
+
+// Fills the list anew. Adding items one by one costs the view a round of
+// bookkeeping per item, which on a dictionary of a few hundred thousand
+// lines adds up to seconds; one insertion of all texts costs one round.
+void rebuild(QListWidget *list, const QList<Row> &rows)
 {
     const QSignalBlocker block(list); // not a selection by the user
-    QListWidgetItem *current = list->currentItem();
-    QSet<QListWidgetItem *> selected;
-    for (QListWidgetItem *item : list->selectedItems())
-        selected.insert(item);
     list->setUpdatesEnabled(false);
-    while (list->count() > 0)
-        list->takeItem(list->count() - 1);
-    for (QListWidgetItem *item : order)
-        list->addItem(item);
-    for (QListWidgetItem *item : std::as_const(selected))
-        item->setSelected(true);
-    if (current)
-        list->setCurrentItem(current, QItemSelectionModel::NoUpdate);
+    list->clear();
+    QStringList texts;
+    texts.reserve(rows.size());
+    for (const Row &row : rows)
+        texts.append(row.text);
+    list->addItems(texts);
+    {
+        // The line's bytes are not shown: no view needs to hear of them.
+        const QSignalBlocker quiet(list->model());
+        for (int i = 0; i < rows.size(); ++i)
+            list->item(i)->setData(Qt::UserRole, rows[i].line);
+    }
+    QItemSelection selection;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows[i].selected)
+            continue;
+        int last = i;
+        while (last + 1 < rows.size() && rows[last + 1].selected)
+            ++last;
+        selection.select(list->model()->index(i, 0), list->model()->index(last, 0));
+        i = last;
+    }
+    if (!selection.isEmpty())
+        list->selectionModel()->select(selection, QItemSelectionModel::Select);
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].current)
+            list->selectionModel()->setCurrentIndex(list->model()->index(i, 0), QItemSelectionModel::NoUpdate);
     list->setUpdatesEnabled(true);
 }
 
-QList<QListWidgetItem *> items(const QListWidget *list)
-{
-    QList<QListWidgetItem *> out;
-    out.reserve(list->count());
-    for (int i = 0; i < list->count(); ++i)
-        out.append(list->item(i));
-    return out;
-}
-
-std::vector<QCollatorSortKey> keysOf(const QList<QListWidgetItem *> &items, const QCollator &collator)
+// Stable order of rows by the collator's order of their texts.
+std::vector<qsizetype> sortedOrder(const QList<Row> &rows, const QCollator &collator,
+                                   std::vector<QCollatorSortKey> *keysOut = nullptr)
 {
     std::vector<QCollatorSortKey> keys;
-    keys.reserve(items.size());
-    for (const QListWidgetItem *item : items)
-        keys.push_back(collator.sortKey(item->text()));
-    return keys;
+    keys.reserve(rows.size());
+    for (const Row &row : rows)
+        keys.push_back(collator.sortKey(row.text));
+    std::vector<qsizetype> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return keys[a].compare(keys[b]) < 0; });
+    if (keysOut)
+        *keysOut = std::move(keys);
+    return order;
 }
 
 } // namespace
@@ -87,58 +122,58 @@ void setLineAt(QListWidget *list, int row, const QByteArray &line)
 
 void replaceAll(QListWidget *list, const QList<QByteArray> &lines)
 {
-    list->setUpdatesEnabled(false);
-    list->clear();
+    QList<Row> rows;
+    rows.reserve(lines.size());
     for (const QByteArray &line : lines)
-        list->addItem(makeItem(line));
-    list->setUpdatesEnabled(true);
+        rows.append(fromLine(line));
+    rebuild(list, rows);
 }
 
 void add(QListWidget *list, const QList<QByteArray> &lines, bool sorted, const QCollator &collator)
 {
-    if (!sorted) {
-        for (const QByteArray &line : lines)
-            list->addItem(makeItem(line));
-        return;
-    }
     if (lines.size() == 1) {
-        // One line: a binary search and one insertion.
-        QListWidgetItem *item = makeItem(lines.first());
-        int lo = 0;
-        int hi = list->count();
-        while (lo < hi) {
-            const int mid = lo + (hi - lo) / 2;
-            if (collator.compare(item->text(), list->item(mid)->text()) < 0)
-                hi = mid;
-            else
-                lo = mid + 1;
+        // One line: one insertion, at the end or after a binary search.
+        auto *item = new QListWidgetItem(cp1251::decode(lines.first()));
+        item->setData(Qt::UserRole, lines.first());
+        int at = list->count();
+        if (sorted) {
+            int lo = 0;
+            while (lo < at) {
+                const int mid = lo + (at - lo) / 2;
+                if (collator.compare(item->text(), list->item(mid)->text()) < 0)
+                    at = mid;
+                else
+                    lo = mid + 1;
+            }
         }
-        list->insertItem(lo, item);
+        list->insertItem(at, item);
         return;
     }
-    // Many lines: the same places as inserting them one by one, found by
-    // merging the list with the new lines in stable order.
-    const QList<QListWidgetItem *> old = items(list);
-    QList<QListWidgetItem *> fresh;
+    QList<Row> rows = rowsOf(list);
+    QList<Row> fresh;
     fresh.reserve(lines.size());
     for (const QByteArray &line : lines)
-        fresh.append(makeItem(line));
-    const std::vector<QCollatorSortKey> oldKeys = keysOf(old, collator);
-    const std::vector<QCollatorSortKey> freshKeys = keysOf(fresh, collator);
-    std::vector<qsizetype> freshOrder(fresh.size());
-    std::iota(freshOrder.begin(), freshOrder.end(), 0);
-    std::stable_sort(freshOrder.begin(), freshOrder.end(),
-                     [&](qsizetype a, qsizetype b) { return freshKeys[a].compare(freshKeys[b]) < 0; });
-    QList<QListWidgetItem *> merged;
-    merged.reserve(old.size() + fresh.size());
+        fresh.append(fromLine(line));
+    if (!sorted) {
+        rebuild(list, rows + fresh);
+        return;
+    }
+    // The same places as inserting the lines one by one after their equals:
+    // a stable merge of the list with the new lines in stable order.
+    std::vector<QCollatorSortKey> rowKeys;
+    std::vector<QCollatorSortKey> freshKeys;
+    sortedOrder(rows, collator, &rowKeys);
+    const std::vector<qsizetype> freshOrder = sortedOrder(fresh, collator, &freshKeys);
+    QList<Row> merged;
+    merged.reserve(rows.size() + fresh.size());
     qsizetype i = 0;
     qsizetype j = 0;
-    while (i < old.size() || j < fresh.size()) {
-        const bool takeFresh = i == old.size()
-            || (j < fresh.size() && freshKeys[freshOrder[j]].compare(oldKeys[i]) < 0);
-        merged.append(takeFresh ? fresh[freshOrder[j++]] : old[i++]);
+    while (i < rows.size() || j < fresh.size()) {
+        const bool takeFresh = i == rows.size()
+            || (j < fresh.size() && freshKeys[freshOrder[j]].compare(rowKeys[i]) < 0);
+        merged.append(takeFresh ? fresh[freshOrder[j++]] : rows[i++]);
     }
-    reorder(list, merged);
+    rebuild(list, merged);
 }
 
 void removeRows(QListWidget *list, const QList<qsizetype> &rows)
@@ -152,39 +187,27 @@ void removeRows(QListWidget *list, const QList<qsizetype> &rows)
             delete list->takeItem(int(rows[k]));
         return;
     }
-    QList<QListWidgetItem *> kept;
-    QList<QListWidgetItem *> gone;
-    kept.reserve(list->count() - rows.size());
+    const QList<Row> all = rowsOf(list);
+    QList<Row> kept;
+    kept.reserve(all.size() - rows.size());
     qsizetype next = 0;
-    for (int row = 0; row < list->count(); ++row) {
-        if (next < rows.size() && rows[next] == row) {
-            gone.append(list->item(row));
+    for (qsizetype row = 0; row < all.size(); ++row) {
+        if (next < rows.size() && rows[next] == row)
             ++next;
-        } else {
-            kept.append(list->item(row));
-        }
+        else
+            kept.append(all[row]);
     }
-    if (gone.contains(list->currentItem())) {
-        const QSignalBlocker block(list);
-        list->setCurrentItem(nullptr);
-    }
-    reorder(list, kept);
-    qDeleteAll(gone);
+    rebuild(list, kept);
 }
 
 void sortAll(QListWidget *list, const QCollator &collator)
 {
-    const QList<QListWidgetItem *> all = items(list);
-    const std::vector<QCollatorSortKey> keys = keysOf(all, collator);
-    std::vector<qsizetype> order(all.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return keys[a].compare(keys[b]) < 0; });
-    QList<QListWidgetItem *> sorted;
-    sorted.reserve(all.size());
-    for (qsizetype i : order)
-        sorted.append(all[i]);
-    reorder(list, sorted);
+    const QList<Row> rows = rowsOf(list);
+    QList<Row> sorted;
+    sorted.reserve(rows.size());
+    for (qsizetype i : sortedOrder(rows, collator))
+        sorted.append(rows[i]);
+    rebuild(list, sorted);
 }
 
 } // namespace dictionary::listbox

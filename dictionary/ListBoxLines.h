@@ -21,8 +21,9 @@ void replaceAll(QListWidget *list, const QList<QByteArray> &lines);
 // order after the lines that equal it.
 void add(QListWidget *list, const QList<QByteArray> &lines, bool sorted, const QCollator &collator);
 
-// Rows ascending. The remaining items keep their selection; the current item
-// too, unless it is removed.
+// Rows ascending. The remaining lines keep their selection; the current line
+// too, unless it is removed. Items may be replaced by new ones: hold rows,
+// not item pointers, across these calls.
 void removeRows(QListWidget *list, const QList<qsizetype> &rows);
 
 // The whole list in the collator's order of the lines as shown.

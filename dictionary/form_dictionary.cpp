@@ -91,6 +91,9 @@ void TForm1::Button6Click()
     if (!OpenDialog1.Execute())
         return;
     QList<QByteArray> lines = dictionary::readDictionaryFile(OpenDialog1.FileName);
+    // The comment lines would go below anyway; dropping them before they
+    // become items spares the list a second rebuild.
+    dictionary::RemoveCommentLines(lines);
     if (CheckBox1->isChecked())
         dictionary::sortLines(lines, userCollator());
     lb::replaceAll(ListBox1, lines);
@@ -104,7 +107,8 @@ void TForm1::Button12Click()
 {
     prepareOpen(OpenDialog1);
     if (OpenDialog1.Execute()) {
-        const QList<QByteArray> lines = dictionary::readDictionaryFile(OpenDialog1.FileName);
+        QList<QByteArray> lines = dictionary::readDictionaryFile(OpenDialog1.FileName);
+        dictionary::RemoveCommentLines(lines); // as for loading
         lb::add(ListBox1, lines, CheckBox1->isChecked(), userCollator());
         setTabCaption(TabSheet2, QFileInfo(OpenDialog1.FileName).fileName());
     }

@@ -139,21 +139,39 @@ void TForm1::ApplyReplacementRules()
         ~Disconnect() { QObject::disconnect(c); }
     } disconnectWatch{watch};
 
+    // Setting a book-sized text costs the view far more than the replacement
+    // (its paragraphs are rebuilt), so a rule that matched nothing leaves the
+    // view as it is; the text is still set once at the end, so the caret and
+    // the undo history end up as after setting it for every checked rule.
+    bool anyChecked = false;
+    bool setSinceLastRead = false;
+    const auto setText = [&] {
+        settingText = true;
+        memText->setPlainText(text);
+        settingText = false;
+        setSinceLastRead = true;
+    };
     for (int i = 0; i < CheckListBox1->count(); ++i) {
         const QListWidgetItem *item = CheckListBox1->item(i);
         if (item->checkState() == Qt::Checked) {
+            anyChecked = true;
             const rules::ReplacementRule rule = rules::SplitReplacementRule(item->text());
             ProgressBar1->setValue(i);
             if (changedElsewhere || memText->document() != document) {
                 text = memText->toPlainText();
                 changedElsewhere = false;
+                setSinceLastRead = false;
             }
-            if (rule.changesText())
-                text = rules::ReplaceAllIgnoringCase(text, rule.search, rule.replacement);
-            settingText = true;
-            memText->setPlainText(text);
-            settingText = false;
+            if (rule.changesText()) {
+                QString result = rules::ReplaceAllIgnoringCase(text, rule.search, rule.replacement);
+                if (result.constData() != text.constData()) { // something matched
+                    text = std::move(result);
+                    setText();
+                }
+            }
         }
         processMessages();
     }
+    if (anyChecked && !setSinceLastRead && !changedElsewhere)
+        setText();
 }

@@ -173,6 +173,36 @@ private slots:
         QCOMPARE(listLines(w.ListBox1)[row], cp(u"ящик :\t<в+илка> /i"));
     }
 
+    // Many repeated words at once: the list is rebuilt, and the lines that
+    // stay keep their selection and the current line.
+    void removingManyRepeatedKeepsSelection()
+    {
+        FormFixture f;
+        TForm1 &w = *f.form;
+        QByteArray file;
+        for (int i = 0; i < 60; ++i)
+            file += "w" + QByteArray::number(i % 20) + " :\t<" + QByteArray::number(i) + "> /i\r\n";
+        QVERIFY(writeFileBytes(path("many.txt"), file));
+        f.dialogs->answers = {path("many.txt")};
+        w.Button6->click();
+        QCOMPARE(w.ListBox1->count(), 60);
+        w.ListBox1->setCurrentRow(7);
+        w.ListBox1->item(3)->setSelected(true);
+        w.ListBox1->item(25)->setSelected(true);
+        w.EditPrononce->setText(u"kept"_qs);
+        w.Button11->click();
+        QCOMPARE(w.ListBox1->count(), 20);
+        QCOMPARE(w.Label2->text(), u"Слов 20"_qs);
+        QCOMPARE(w.ListBox1->currentRow(), 7);
+        QCOMPARE(listLines(w.ListBox1)[7], QByteArray("w7 :\t<7> /i"));
+        QList<int> selected;
+        for (int i = 0; i < w.ListBox1->count(); ++i)
+            if (w.ListBox1->item(i)->isSelected())
+                selected.append(i);
+        QCOMPARE(selected, (QList<int>{3, 7}));
+        QCOMPARE(w.EditPrononce->text(), u"kept"_qs);
+    }
+
     void listenSpeaksThePronunciation()
     {
         FormFixture f;

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 
@@ -176,6 +177,22 @@ private slots:
         QVERIFY(w.ProgressBar1->isHidden());
         QVERIFY(w.memText->updatesEnabled());
         QVERIFY(f.messages->errors.isEmpty());
+    }
+
+    // A checked rule sets the text even when it matched nothing, which puts
+    // the caret at the start; unchecked rules leave the view alone.
+    void applySetsTheTextForCheckedRulesOnly()
+    {
+        FormFixture f;
+        TForm1 &w = *f.form;
+        w.memText->setPlainText(u"без совпадений"_qs);
+        w.memText->moveCursor(QTextCursor::End);
+        w.Button16->click();
+        QCOMPARE(w.memText->textCursor().position(), 14);
+        w.CheckListBox1->item(2)->setCheckState(Qt::Checked);
+        w.Button16->click();
+        QCOMPARE(w.memText->toPlainText(), u"без совпадений"_qs);
+        QCOMPARE(w.memText->textCursor().position(), 0);
     }
 
     void applyOnEmptyListDoesNothing()
