@@ -16,6 +16,7 @@
 //
 // Each timing is the best of five runs, printed in seconds.
 
+#include "BenchText.h"
 #include "dictionary/DictionaryEntry.h"
 #include "dictionary/DictionaryFile.h"
 #include "dictionary/DictionaryList.h"
@@ -30,7 +31,6 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QToolButton>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -72,33 +72,11 @@ void writeAll(const QString &path, const QByteArray &bytes)
     }
 }
 
-// A book of exactly `chars` characters from the corpus novel repeated, or
-// from generated Russian-looking words when the corpus is absent. It goes
-// through cp1251 once so that the cp1251 and UTF-8 files hold the same text.
+// A book of exactly `chars` characters, through cp1251 once so that the
+// cp1251 and UTF-8 files hold the same text.
 QString makeBook(qsizetype chars)
 {
-    const QString corpus = QString::fromLocal8Bit(qgetenv("VILMERU_CORPUS"));
-    const QString root = corpus.isEmpty() ? QStringLiteral(VILMERU_CORPUS_DEFAULT) : corpus;
-    QFile f(QDir(root).filePath(QStringLiteral("books/tolstoy_anna_karenina.utf8.txt")));
-    QString seed;
-    if (f.open(QIODevice::ReadOnly)) {
-        seed = textcodec::decodeBook(f.readAll());
-    } else {
-        std::fprintf(stderr, "corpus book absent, generating text\n");
-        const QString letters = u"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕ"_qs;
-        QRandomGenerator rng(1);
-        for (int w = 0; w < 300000; ++w) {
-            const int len = 1 + rng.bounded(9);
-            for (int i = 0; i < len; ++i)
-                seed += letters.at(rng.bounded(letters.size()));
-            seed += (w % 13 == 12) ? u". "_qs : (w % 61 == 60) ? u"\n"_qs : u" "_qs;
-        }
-    }
-    QString book;
-    book.reserve(chars);
-    while (book.size() < chars)
-        book += QStringView(seed).first(std::min(seed.size(), chars - book.size()));
-    return cp1251::decode(cp1251::encode(book));
+    return cp1251::decode(cp1251::encode(benchtext::russian(chars)));
 }
 
 struct Rule

@@ -1,10 +1,11 @@
-#include "DictionaryRulesFixture.h"
+#include "support/FormFixture.h"
 #include "dictionary/DictionaryFile.h"
 #include "speech/SpVoice.h"
 #include "text/Cp1251.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QListWidget>
@@ -17,6 +18,18 @@
 #include <QToolButton>
 
 namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
 QList<QByteArray> listLines(const QListWidget *list)
 {
@@ -51,10 +64,11 @@ private slots:
     void loadMergeSave()
     {
         FormFixture f;
+        f.make();
         TForm1 &w = *f.form;
         const QByteArray entry = cp(u"замок :\t<зам+ок> /i");
         QVERIFY(writeFileBytes(path("dict.txt"), "// c\r\n" + entry + "\r\n  // kept\r\n\r\nx\x98y\r\n"));
-        f.dialogs->answers = {path("dict.txt")};
+        f.dialogs->answers.enqueue(path("dict.txt"));
         w.Button6->click();
         QCOMPARE(f.dialogs->shown.last().title, u"Open text"_qs);
         QCOMPARE(f.dialogs->shown.last().filterIndex, 2);
@@ -66,7 +80,7 @@ private slots:
 
         // Merge appends; a cancelled merge still refreshes the labels.
         QVERIFY(writeFileBytes(path("more.txt"), "//\nb :\t<b> /i"));
-        f.dialogs->answers = {path("more.txt")};
+        f.dialogs->answers.enqueue(path("more.txt"));
         w.Button12->click();
         QCOMPARE(w.ListBox1->count(), 5);
         QCOMPARE(tabText(w), u"more.txt"_qs);
@@ -76,7 +90,7 @@ private slots:
         QCOMPARE(w.ListBox1->count(), 5);
         QCOMPARE(w.Label2->text(), u"Слов 5"_qs);
 
-        f.dialogs->answers = {path("saved")};
+        f.dialogs->answers.enqueue(path("saved"));
         w.Button5->click();
         QCOMPARE(f.dialogs->shown.last().title, u"Save dictionary"_qs);
         QCOMPARE(f.dialogs->shown.last().defaultExt, u".txt"_qs);
@@ -85,7 +99,7 @@ private slots:
         QCOMPARE(tabText(w), u"saved.txt"_qs);
 
         // A file that cannot be read changes nothing and is reported.
-        f.dialogs->answers = {path("missing.txt")};
+        f.dialogs->answers.enqueue(path("missing.txt"));
         w.Button6->click();
         QCOMPARE(f.messages->errors.size(), 1);
         QCOMPARE(w.ListBox1->count(), 5);
@@ -95,6 +109,7 @@ private slots:
     void showUpdateAddDelete()
     {
         FormFixture f;
+        f.make();
         TForm1 &w = *f.form;
         w.EditWord->setText(u"кот"_qs);
         w.EditPrononce->setText(u"к+от"_qs);
@@ -131,11 +146,12 @@ private slots:
     void findRemoveRepeatedSort()
     {
         FormFixture f;
+        f.make();
         TForm1 &w = *f.form;
         const QList<QByteArray> lines{cp(u"яма :\t<1> /i"), cp(u"арбуз :\t<2> /i"), cp(u"Арбуз :\t<3> /i"),
                                       cp(u"арбуз :\t<4> /i"), "plain", cp(u"бочка :\t<5> /i")};
         QVERIFY(writeFileBytes(path("find.txt"), lines.join("\n")));
-        f.dialogs->answers = {path("find.txt")};
+        f.dialogs->answers.enqueue(path("find.txt"));
         w.Button6->click();
 
         w.ListBox1->setCurrentRow(4);
@@ -178,12 +194,13 @@ private slots:
     void removingManyRepeatedKeepsSelection()
     {
         FormFixture f;
+        f.make();
         TForm1 &w = *f.form;
         QByteArray file;
         for (int i = 0; i < 60; ++i)
             file += "w" + QByteArray::number(i % 20) + " :\t<" + QByteArray::number(i) + "> /i\r\n";
         QVERIFY(writeFileBytes(path("many.txt"), file));
-        f.dialogs->answers = {path("many.txt")};
+        f.dialogs->answers.enqueue(path("many.txt"));
         w.Button6->click();
         QCOMPARE(w.ListBox1->count(), 60);
         w.ListBox1->setCurrentRow(7);
@@ -206,6 +223,7 @@ private slots:
     void listenSpeaksThePronunciation()
     {
         FormFixture f;
+        f.make();
         TForm1 &w = *f.form;
         w.EditWord->setText(u"замок"_qs);
         w.EditPrononce->setText(u"зам+ок"_qs);
@@ -222,6 +240,7 @@ private slots:
     void addFromSelections()
     {
         FormFixture f;
+        f.make();
         TForm1 &w = *f.form;
         w.memText->setPlainText(u"  Мир\nдом  ."_qs);
         QTextCursor c(w.memText->document());
@@ -243,6 +262,7 @@ private slots:
     void wordAnalysisFillsTheList()
     {
         FormFixture f;
+        f.make();
         TForm1 &w = *f.form;
         w.memText->setPlainText(u"Кот кот, КОТ. Дом\nмир да ..."_qs);
         w.Buttonss->click();

@@ -1,6 +1,7 @@
-#include "DictionaryRulesFixture.h"
+#include "support/FormFixture.h"
 #include "text/Cp1251.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -12,6 +13,18 @@
 #include <QToolButton>
 
 namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
 QStringList lines(const QListWidget *list)
 {
@@ -56,6 +69,7 @@ private slots:
         QFETCH(QString, search);
         QFETCH(QString, replacement);
         FormFixture f;
+        f.make();
         f.form->CheckListBox1->addItem(line);
         f.form->CheckListBox1->setCurrentRow(f.form->CheckListBox1->count() - 1);
         QCOMPARE(f.form->EditReplace->text(), search);
@@ -65,6 +79,7 @@ private slots:
     void addUpdateDelete()
     {
         FormFixture f;
+        f.make();
         TForm1 &w = *f.form;
         QCOMPARE(lines(w.CheckListBox1), kDefaults);
         w.CheckListBox1->item(1)->setCheckState(Qt::Checked);
@@ -107,10 +122,11 @@ private slots:
     void saveOpenAppend()
     {
         FormFixture f;
+        f.make();
         TForm1 &w = *f.form;
         const QString saved = m_dir.filePath(u"rules"_qs); // gets ".txt"
         w.CheckListBox1->item(0)->setCheckState(Qt::Checked);
-        f.dialogs->answers = {saved};
+        f.dialogs->answers.enqueue(saved);
         w.Button17->click();
         QCOMPARE(f.dialogs->shown.last().title, u"Save replace dictionary"_qs);
         QCOMPARE(f.dialogs->shown.last().filter, u"All files (*.*)|*.*|text files (*.txt)|*.txt"_qs);
@@ -119,7 +135,7 @@ private slots:
         QCOMPARE(fileBytes(saved + u".txt"_qs), cp1251::encode(kDefaults.join(u"\r\n"_qs) + u"\r\n"_qs));
 
         QVERIFY(writeFileBytes(m_dir.filePath(u"more.txt"_qs), "a;b\r\n\r\nc;d\r\n"));
-        f.dialogs->answers = {m_dir.filePath(u"more.txt"_qs)};
+        f.dialogs->answers.enqueue(m_dir.filePath(u"more.txt"_qs));
         w.Button19->click();
         QCOMPARE(f.dialogs->shown.last().title, u"Add replace string"_qs);
         QCOMPARE(lines(w.CheckListBox1), (kDefaults + QStringList{u"a;b"_qs, QString(), u"c;d"_qs}));
@@ -127,12 +143,12 @@ private slots:
 
         // Cancelling leaves the list; a missing file is reported and leaves it too.
         w.Button18->click();
-        f.dialogs->answers = {m_dir.filePath(u"missing.txt"_qs)};
+        f.dialogs->answers.enqueue(m_dir.filePath(u"missing.txt"_qs));
         w.Button18->click();
         QCOMPARE(f.messages->errors.size(), 1);
         QCOMPARE(w.CheckListBox1->count(), 7);
 
-        f.dialogs->answers = {saved + u".txt"_qs};
+        f.dialogs->answers.enqueue(saved + u".txt"_qs);
         w.Button18->click();
         QCOMPARE(f.dialogs->shown.last().title, u"Open replace strings"_qs);
         QCOMPARE(lines(w.CheckListBox1), kDefaults);
@@ -164,6 +180,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, result);
         FormFixture f;
+        f.make();
         TForm1 &w = *f.form;
         w.CheckListBox1->clear();
         for (qsizetype i = 0; i < rules.size(); ++i) {
@@ -184,6 +201,7 @@ private slots:
     void applySetsTheTextForCheckedRulesOnly()
     {
         FormFixture f;
+        f.make();
         TForm1 &w = *f.form;
         w.memText->setPlainText(u"без совпадений"_qs);
         w.memText->moveCursor(QTextCursor::End);
@@ -198,6 +216,7 @@ private slots:
     void applyOnEmptyListDoesNothing()
     {
         FormFixture f;
+        f.make();
         f.form->CheckListBox1->clear();
         f.form->memText->setPlainText(u"г."_qs);
         f.form->ProgressBar1->setRange(0, 7);
@@ -211,6 +230,7 @@ private slots:
     void applySeesEditsMadeDuringTheRun()
     {
         FormFixture f;
+        f.make();
         TForm1 &w = *f.form;
         w.CheckListBox1->clear();
         for (const QString &rule : {u"a;b"_qs, u"x;y"_qs}) {
