@@ -14,33 +14,3 @@ void TForm1::Button3Click() { notYet(); }
 void TForm1::Button4Click() { notYet(); }
 void TForm1::Button2Click() { notYet(); }
 void TForm1::UpdateTextStatistics() { notYet(); }
-
-// dictionary
-bool TForm1::SplitDictionaryEntry(int) { notYet(); return false; }
-void TForm1::RemoveCommentLines() { notYet(); }
-void TForm1::Button6Click() { notYet(); }
-void TForm1::Button12Click() { notYet(); }
-void TForm1::Button5Click() { notYet(); }
-void TForm1::ListBox1Click() {}
-void TForm1::ListBox1DblClick() { notYet(); }
-void TForm1::EditPrononceDblClick() { notYet(); }
-void TForm1::ButtonSADDClick() { notYet(); }
-void TForm1::ButtonSUPDClick() { notYet(); }
-void TForm1::ButtonSDElClick() { notYet(); }
-void TForm1::Button10Click() { notYet(); }
-void TForm1::Button11Click() { notYet(); }
-void TForm1::CheckBox1Click() { notYet(); }
-void TForm1::N1Click() { notYet(); }
-void TForm1::N5Click() { notYet(); }
-void TForm1::ButtonssClick() { notYet(); }
-
-// rules
-void TForm1::CheckListBox1Click() {}
-void TForm1::ButtonPClick() { notYet(); }
-void TForm1::ButtonUClick() { notYet(); }
-void TForm1::ButtonDClick() { notYet(); }
-void TForm1::Button18Click() { notYet(); }
-void TForm1::Button17Click() { notYet(); }
-void TForm1::Button19Click() { notYet(); }
-void TForm1::Button16Click() { notYet(); }
-void TForm1::ApplyReplacementRules() { notYet(); }
