@@ -18,9 +18,10 @@ using ProcessEvents = std::function<void()>;
 constexpr qsizetype kPieceCapacity = 65536;
 
 // A filter that answers with results outside the known ones keeps being asked
-// (GetChunk: its text is read; GetText: more text is asked for). After this
-// many such answers in a row from the same call the extraction ends, so a
-// broken filter can neither hang the window nor fill it without end.
+// (GetChunk: its text is read; GetText: more text is asked for), up to this
+// many such answers in a row from the same call; the next one in the row
+// ends the extraction, so a broken filter can neither hang the window nor
+// fill it without end. A known answer from that call starts the count anew.
 constexpr int kMaxUnknownInARow = 16;
 
 // Runs Init and the chunk loop over an already loaded filter.

@@ -17,7 +17,8 @@ public:
     static constexpr qint64 kMaxEntryBytes = qint64(128) << 20;
     static constexpr qint64 kMaxTotalBytes = qint64(256) << 20;
 
-    ZipReader() = default;
+    explicit ZipReader(qint64 maxEntryBytes = kMaxEntryBytes, qint64 maxTotalBytes = kMaxTotalBytes)
+        : m_maxEntryBytes(maxEntryBytes), m_maxTotalBytes(maxTotalBytes) {}
     ~ZipReader();
     ZipReader(const ZipReader &) = delete;
     ZipReader &operator=(const ZipReader &) = delete;
@@ -28,9 +29,13 @@ public:
 
     bool contains(const QString &name) const;
     QStringList names() const;
+    // The member's bytes; TooLarge (and nothing) when it expands past the
+    // limit for one member or for all members read so far.
     Status read(const QString &name, QByteArray *out);
 
 private:
+    qint64 m_maxEntryBytes;
+    qint64 m_maxTotalBytes;
     zip *m_zip = nullptr;
     qint64 m_totalRead = 0;
 };
