@@ -1,9 +1,11 @@
 #include "text/DocumentFilters.h"
 #include "text/ParagraphFilter.h"
+#include "text/PdfPageTexts.h"
 
 #include <QFile>
 #include <QList>
 #include <QStringList>
+#include <QThread>
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -16,12 +18,6 @@
 using namespace filter_result;
 
 namespace {
-
-QString fromUstring(const poppler::ustring &s)
-{
-    // ustring holds UTF-16 code units in the host's byte order.
-    return QString(reinterpret_cast<const QChar *>(s.data()), qsizetype(s.size()));
-}
 
 bool endsSentence(QStringView line)
 {
@@ -117,14 +113,12 @@ protected:
                 m_queue.append(std::exchange(m_carry, QString()));
                 break;
             }
-            std::unique_ptr<poppler::page> page(m_document->create_page(m_page++));
-            if (!page)
-                continue;
+            if (!m_pages)
+                m_pages = std::make_unique<PdfPageTexts>(
+                    QFile::encodeName(m_path).toStdString(), m_document->pages(),
+                    qMin(2, QThread::idealThreadCount()));
             bool lastIsOpen = false;
-            QStringList paragraphs = joinLines(
-                fromUstring(page->text(poppler::rectf(),
-                                       poppler::page::non_raw_non_physical_layout)),
-                &lastIsOpen);
+            QStringList paragraphs = joinLines(m_pages->take(m_page++), &lastIsOpen);
             if (paragraphs.isEmpty())
                 continue;
             if (!m_carry.isEmpty()) {
@@ -143,6 +137,7 @@ protected:
 private:
     QString m_path;
     std::unique_ptr<poppler::document> m_document;
+    std::unique_ptr<PdfPageTexts> m_pages;
     int m_page = 0;
     QStringList m_queue;
     QString m_carry;

@@ -1,0 +1,71 @@
+#include "text/PdfPageTexts.h"
+
+#include <poppler-document.h>
+#include <poppler-page.h>
+
+#include <memory>
+
+namespace {
+
+QString fromUstring(const poppler::ustring &s)
+{
+    // ustring holds UTF-16 code units in the host's byte order.
+    return QString(reinterpret_cast<const QChar *>(s.data()), qsizetype(s.size()));
+}
+
+} // namespace
+
+PdfPageTexts::PdfPageTexts(std::string file, int pages, int workers)
+    : m_file(std::move(file)), m_pages(pages), m_texts(size_t(pages)), m_ready(size_t(pages))
+{
+    workers = qBound(1, workers, qMax(pages, 1));
+    for (int k = 0; k < workers; ++k)
+        m_workers.emplace_back(&PdfPageTexts::work, this, k, workers);
+}
+
+PdfPageTexts::~PdfPageTexts()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    for (std::thread &t : m_workers)
+        t.join();
+}
+
+QString PdfPageTexts::take(int page)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_ready[size_t(page)]; });
+    m_nextToTake = page + 1;
+    QString text = std::move(m_texts[size_t(page)]);
+    m_texts[size_t(page)] = QString();
+    lock.unlock();
+    m_changed.notify_all();
+    return text;
+}
+
+void PdfPageTexts::work(int first, int step)
+{
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(m_file));
+    for (int page = first; page < m_pages; page += step) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_stopping || page < m_nextToTake + kLookahead; });
+            if (m_stopping)
+                return;
+        }
+        QString text;
+        if (document) {
+            if (std::unique_ptr<poppler::page> p(document->create_page(page)); p)
+                text = fromUstring(p->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_texts[size_t(page)] = std::move(text);
+            m_ready[size_t(page)] = true;
+        }
+        m_changed.notify_all();
+    }
+}
