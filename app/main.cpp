@@ -1,7 +1,18 @@
+#include "app/TForm1.h"
+
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("vilmeru"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vilmeru"));
+    QApplication::setDesktopFileName(QStringLiteral("vilmeru"));
+
+    TForm1 Form1(FormServices::real());
+    if (const QScreen *screen = QApplication::primaryScreen())
+        Form1.move(screen->availableGeometry().center() - Form1.rect().center());
+    Form1.show();
+    return app.exec();
 }

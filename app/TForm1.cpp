@@ -1,0 +1,595 @@
+#include "app/TForm1.h"
+
+#include "app/AppError.h"
+#include "speech/AudioDeviceOutput.h"
+#include "speech/EspeakEngine.h"
+#include "speech/SpVoice.h"
+#include "text/BookText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTextCharFormat>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+FormServices FormServices::real()
+{
+    FormServices s;
+    s.engine = std::make_shared<EspeakEngine>();
+    s.soundOutput = std::make_shared<AudioDeviceOutput>();
+    s.dialogs = std::make_shared<QtFileDialogBackend>();
+    s.messages = std::make_shared<QtMessageBoxes>();
+    return s;
+}
+
+namespace {
+
+template<typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QIcon themed(const char *themeName, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QLatin1String(themeName), QApplication::style()->standardIcon(fallback));
+}
+
+// A picture-only button still tells a screen reader and a mouse user its role.
+QToolButton *pictureButton(QWidget *parent, const char *name, const char *themeName,
+                           QStyle::StandardPixmap fallback, const QString &role,
+                           const QString &description = {})
+{
+    auto *b = named(new QToolButton(parent), name);
+    b->setIcon(themed(themeName, fallback));
+    b->setIconSize(QSize(24, 24));
+    b->setToolTip(role);
+    b->setAccessibleName(role);
+    b->setAccessibleDescription(description.isEmpty() ? role : description);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text)
+{
+    return named(new QLabel(text, parent), name);
+}
+
+} // namespace
+
+TForm1::TForm1(FormServices services, QWidget *parent)
+    : QMainWindow(parent),
+      OpenDialog1(TFileDialog::Kind::Open, services.dialogs.get(), this),
+      SaveDialog1(TFileDialog::Kind::Save, services.dialogs.get(), this),
+      m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Vilmeru 03.07.2010"));
+    resize(791, 543);
+    QFont base(QStringLiteral("Sans Serif"));
+    base.setPointSize(8);
+    setFont(base);
+
+    buildVoiceGroup();
+    buildBookPage();
+    buildDictionaryPage();
+    buildRulesPage();
+    buildBatchPage();
+    buildPlaybackPanel();
+    buildMenus();
+    layOut();
+
+    SpMMAudioOut1 = m_services.soundOutput.get();
+    SpVoice1 = new SpVoice(m_services.engine, SpMMAudioOut1);
+    SpVoice1->setFailureHandler([this](const QString &call, const QString &reason) {
+        reportSpeechFailure(call, reason);
+    });
+
+    m_book = new BookText(memText->document(), this);
+    connectHandlers();
+    Timer1->start();
+    guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1()
+{
+    delete SpVoice1;
+}
+
+void TForm1::buildVoiceGroup()
+{
+    GroupBox1 = named(new QGroupBox(QStringLiteral("Voice")), "GroupBox1");
+    GroupBox1->setFixedHeight(73);
+    cbVoices = named(new QComboBox(GroupBox1), "cbVoices");
+    cbVoices->setEditable(true);
+    cbVoices->setInsertPolicy(QComboBox::NoInsert);
+    cbVoices->setEditText(QStringLiteral("cbVoices"));
+    cbVoices->setFixedWidth(233);
+    cbVoices->setAccessibleName(QStringLiteral("Голос"));
+    cbVoices->setToolTip(QStringLiteral("Голос, которым читается книга"));
+    lName = label(GroupBox1, "lName", QString());
+    lName->setAccessibleName(QStringLiteral("Сведения о голосе"));
+    Label3 = label(GroupBox1, "Label3", QStringLiteral("Темп"));
+    tbRate = named(new QSlider(Qt::Horizontal, GroupBox1), "tbRate");
+    tbRate->setRange(-10, 10);
+    tbRate->setValue(0);
+    tbRate->setSingleStep(1);
+    tbRate->setPageStep(2);
+    tbRate->setTickInterval(1);
+    tbRate->setTickPosition(QSlider::TicksBelow);
+    tbRate->setAccessibleName(QStringLiteral("Темп речи"));
+    tbRate->setToolTip(QStringLiteral("Темп речи: от -10 (медленно) до 10 (быстро)"));
+    Label3->setBuddy(tbRate);
+
+    auto *row = new QHBoxLayout(GroupBox1);
+    auto *voiceColumn = new QVBoxLayout;
+    voiceColumn->addWidget(cbVoices);
+    voiceColumn->addWidget(lName);
+    row->addLayout(voiceColumn, 1);
+    row->addWidget(Label3);
+    row->addWidget(tbRate, 1);
+
+    // Lies over the voice controls while a long operation shows its progress.
+    ProgressBar1 = named(new QProgressBar(GroupBox1), "ProgressBar1");
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setAccessibleName(QStringLiteral("Ход выполнения"));
+    ProgressBar1->hide();
+    GroupBox1->installEventFilter(this);
+}
+
+void TForm1::buildBookPage()
+{
+    TabSheet1 = named(new QWidget, "TabSheet1");
+    memText = named(new QPlainTextEdit(TabSheet1), "memText");
+    QFont bookFont(QStringLiteral("Arial"));
+    bookFont.setPixelSize(19);
+    memText->setFont(bookFont);
+    memText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memText->setAccessibleName(QStringLiteral("Текст книги"));
+    memText->setPlainText(helpText());
+    memText->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    Panel1 = named(new QFrame(TabSheet1), "Panel1");
+    Panel1->setFixedHeight(49);
+    Button3 = named(new QPushButton(themed("document-open", QStyle::SP_DialogOpenButton),
+                                    QStringLiteral("Открыть"), Panel1), "Button3");
+    Button3->setToolTip(QStringLiteral("Открыть текстовый файл книги"));
+    Button2 = named(new QPushButton(themed("document-import", QStyle::SP_FileDialogContentsView),
+                                    QStringLiteral("Извлечь"), Panel1), "Button2");
+    Button2->setToolTip(QStringLiteral("Извлечь текст из документа (PDF, DOCX, ODT, EPUB, FB2, HTML, RTF)"));
+    Button4 = named(new QPushButton(themed("document-save", QStyle::SP_DialogSaveButton),
+                                    QStringLiteral("Сохранить"), Panel1), "Button4");
+    Button4->setToolTip(QStringLiteral("Сохранить текст книги в файл"));
+    Label1 = label(Panel1, "Label1", QStringLiteral("Нет словаря"));
+    Label4 = label(Panel1, "Label4", QStringLiteral("Label4"));
+    Label8 = label(Panel1, "Label8", QStringLiteral("Label8"));
+    Label9 = label(Panel1, "Label9", QStringLiteral("Label9"));
+
+    auto *panel = new QHBoxLayout(Panel1);
+    panel->setContentsMargins(4, 2, 4, 2);
+    panel->addWidget(Button3);
+    panel->addWidget(Button2);
+    panel->addWidget(Button4);
+    panel->addSpacing(12);
+    panel->addWidget(Label1);
+    panel->addStretch(1);
+    panel->addWidget(Label4);
+    panel->addWidget(Label8);
+    panel->addWidget(Label9);
+
+    auto *page = new QVBoxLayout(TabSheet1);
+    page->setContentsMargins(2, 2, 2, 2);
+    page->addWidget(memText, 1);
+    page->addWidget(Panel1);
+}
+
+void TForm1::buildDictionaryPage()
+{
+    TabSheet2 = named(new QWidget, "TabSheet2");
+    QFont listFont = font();
+    listFont.setPixelSize(16);
+
+    ListBox1 = named(new QListWidget(TabSheet2), "ListBox1");
+    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListBox1->setCursor(Qt::PointingHandCursor);
+    ListBox1->setFont(listFont);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setAccessibleName(QStringLiteral("Словарь произношений"));
+    ListBox1->setToolTip(QStringLiteral("Двойной щелчок — прослушать произношение"));
+    EditWord = named(new QLineEdit(TabSheet2), "EditWord");
+    EditWord->setFont(listFont);
+    EditWord->setAccessibleName(QStringLiteral("Слово"));
+    EditPrononce = named(new QLineEdit(TabSheet2), "EditPrononce");
+    EditPrononce->setFont(listFont);
+    EditPrononce->setCursor(Qt::PointingHandCursor);
+    EditPrononce->setAccessibleName(QStringLiteral("Произношение"));
+    EditPrononce->setToolTip(QStringLiteral("Двойной щелчок — прослушать произношение"));
+    EditPrononce->installEventFilter(this);
+
+    Button10 = pictureButton(TabSheet2, "Button10", "edit-find", QStyle::SP_FileDialogContentsView,
+                             QStringLiteral("Найти слово в словаре"));
+    ButtonSUPD = pictureButton(TabSheet2, "ButtonSUPD", "view-refresh", QStyle::SP_BrowserReload,
+                               QStringLiteral("Обновить выбранную запись"));
+    ButtonSADD = pictureButton(TabSheet2, "ButtonSADD", "list-add", QStyle::SP_FileDialogNewFolder,
+                               QStringLiteral("Добавить запись в словарь"));
+    ButtonSDEl = pictureButton(TabSheet2, "ButtonSDEl", "list-remove", QStyle::SP_TrashIcon,
+                               QStringLiteral("Удалить выбранную запись"));
+    Button6 = pictureButton(TabSheet2, "Button6", "document-open", QStyle::SP_DialogOpenButton,
+                            QStringLiteral("Загрузить словарь"));
+    Button5 = pictureButton(TabSheet2, "Button5", "document-save", QStyle::SP_DialogSaveButton,
+                            QStringLiteral("Сохранить словарь"));
+    Button12 = pictureButton(TabSheet2, "Button12", "document-import", QStyle::SP_FileDialogDetailedView,
+                             QStringLiteral("Добавить словарь из файла"));
+    Button11 = pictureButton(TabSheet2, "Button11", "edit-clear", QStyle::SP_DialogResetButton,
+                             QStringLiteral("Удалить повторяющиеся слова"));
+    CheckBox1 = named(new QCheckBox(QStringLiteral("A->Я"), TabSheet2), "CheckBox1");
+    QFont sortFont = font();
+    sortFont.setPixelSize(19);
+    sortFont.setBold(true);
+    CheckBox1->setFont(sortFont);
+    CheckBox1->setStyleSheet(QStringLiteral("color: red"));
+    CheckBox1->setAccessibleName(QStringLiteral("Сортировать словарь по алфавиту"));
+    CheckBox1->setToolTip(CheckBox1->accessibleName());
+    Label2 = label(TabSheet2, "Label2", QStringLiteral("Слов"));
+    Buttonss = named(new QPushButton(QStringLiteral("Анализ текста"), TabSheet2), "Buttonss");
+    Buttonss->setToolTip(QStringLiteral("Составить список слов книги с числом употреблений"));
+    Memo1 = named(new QPlainTextEdit(TabSheet2), "Memo1");
+    Memo1->setPlainText(QStringLiteral("Слова употребляемые в \nтексте"));
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    Memo1->setAccessibleName(QStringLiteral("Слова книги"));
+    Label6 = label(TabSheet2, "Label6", QStringLiteral("Оригинальных"));
+    Label12 = label(TabSheet2, "Label12", QString());
+    Label12->setAccessibleName(QStringLiteral("Число разных слов"));
+
+    auto *edits = new QHBoxLayout;
+    edits->addWidget(EditWord, 1);
+    edits->addWidget(EditPrononce, 1);
+    auto *editButtons = new QHBoxLayout;
+    for (QToolButton *b : {Button10, ButtonSUPD, ButtonSADD, ButtonSDEl})
+        editButtons->addWidget(b);
+    editButtons->addStretch(1);
+    auto *left = new QVBoxLayout;
+    left->addWidget(ListBox1, 1);
+    left->addLayout(edits);
+    left->addLayout(editButtons);
+
+    auto *fileButtons = new QVBoxLayout;
+    for (QToolButton *b : {Button6, Button5, Button12, Button11})
+        fileButtons->addWidget(b);
+    fileButtons->addWidget(CheckBox1);
+    fileButtons->addStretch(1);
+    fileButtons->addWidget(Label2);
+
+    auto *words = new QVBoxLayout;
+    words->addWidget(Buttonss);
+    auto *wordRow = new QHBoxLayout;
+    wordRow->addWidget(Memo1, 1);
+    auto *counts = new QVBoxLayout;
+    counts->addWidget(Label6);
+    counts->addWidget(Label12);
+    counts->addStretch(1);
+    wordRow->addLayout(counts);
+    words->addLayout(wordRow, 1);
+
+    auto *page = new QHBoxLayout(TabSheet2);
+    page->addLayout(left, 3);
+    page->addLayout(fileButtons);
+    page->addLayout(words, 2);
+}
+
+void TForm1::buildRulesPage()
+{
+    TabSheet3 = named(new QWidget, "TabSheet3");
+    QFont listFont = font();
+    listFont.setPixelSize(16);
+    CheckListBox1 = named(new QListWidget(TabSheet3), "CheckListBox1");
+    CheckListBox1->setFont(listFont);
+    CheckListBox1->setAccessibleName(QStringLiteral("Правила замены"));
+    for (const QString &rule : {QStringLiteral("***;   "), QStringLiteral(":);  "),
+                                QStringLiteral("г.;год"), QStringLiteral("т. д.;так далее")}) {
+        auto *item = new QListWidgetItem(rule, CheckListBox1);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    EditReplace = named(new QLineEdit(QStringLiteral("исходное слово"), TabSheet3), "EditReplace");
+    EditReplace->setAccessibleName(QStringLiteral("Искомый текст"));
+    Label7 = label(TabSheet3, "Label7", QStringLiteral(">>>>"));
+    Edit1 = named(new QLineEdit(QStringLiteral("замена"), TabSheet3), "Edit1");
+    Edit1->setAccessibleName(QStringLiteral("Замена"));
+    ButtonU = pictureButton(TabSheet3, "ButtonU", "view-refresh", QStyle::SP_BrowserReload,
+                            QStringLiteral("Обновить выбранное правило"));
+    ButtonP = pictureButton(TabSheet3, "ButtonP", "list-add", QStyle::SP_FileDialogNewFolder,
+                            QStringLiteral("Добавить правило"));
+    ButtonD = pictureButton(TabSheet3, "ButtonD", "list-remove", QStyle::SP_TrashIcon,
+                            QStringLiteral("Удалить выбранное правило"));
+    Button18 = pictureButton(TabSheet3, "Button18", "document-open", QStyle::SP_DialogOpenButton,
+                             QStringLiteral("Открыть файл правил"));
+    Button17 = pictureButton(TabSheet3, "Button17", "document-save", QStyle::SP_DialogSaveButton,
+                             QStringLiteral("Сохранить правила в файл"));
+    Button19 = pictureButton(TabSheet3, "Button19", "document-import", QStyle::SP_FileDialogDetailedView,
+                             QStringLiteral("Добавить правила из файла"));
+    Button16 = pictureButton(TabSheet3, "Button16", "system-run", QStyle::SP_CommandLink,
+                             QStringLiteral("Применить отмеченные правила к тексту книги"));
+    Button16->setIconSize(QSize(48, 48));
+
+    auto *edits = new QHBoxLayout;
+    edits->addWidget(EditReplace, 1);
+    edits->addWidget(Label7);
+    edits->addWidget(Edit1, 1);
+    auto *editButtons = new QHBoxLayout;
+    for (QToolButton *b : {ButtonU, ButtonP, ButtonD})
+        editButtons->addWidget(b);
+    editButtons->addStretch(1);
+    auto *left = new QVBoxLayout;
+    left->addWidget(CheckListBox1, 1);
+    left->addLayout(edits);
+    left->addLayout(editButtons);
+    auto *right = new QVBoxLayout;
+    for (QToolButton *b : {Button18, Button17, Button19})
+        right->addWidget(b);
+    right->addStretch(1);
+    right->addWidget(Button16);
+    auto *page = new QHBoxLayout(TabSheet3);
+    page->addLayout(left, 1);
+    page->addLayout(right);
+}
+
+void TForm1::buildBatchPage()
+{
+    TabSheet4 = named(new QWidget, "TabSheet4");
+    ListBox2 = named(new QListWidget(TabSheet4), "ListBox2");
+    ListBox2->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListBox2->setAccessibleName(QStringLiteral("Книги для записи"));
+    Panel7 = named(new QFrame(TabSheet4), "Panel7");
+    ButtonAdd = pictureButton(Panel7, "ButtonAdd", "list-add", QStyle::SP_FileDialogNewFolder,
+                              QStringLiteral("Добавить книгу в список"));
+    ButtonDel = pictureButton(Panel7, "ButtonDel", "list-remove", QStyle::SP_TrashIcon,
+                              QStringLiteral("Убрать книгу из списка"));
+    ButtonGoGo = pictureButton(Panel7, "ButtonGoGo", "media-record", QStyle::SP_MediaPlay,
+                               QStringLiteral("Записать все книги списка в MP3"));
+    ButtonGoGo->setIconSize(QSize(48, 48));
+    CheckBox2 = named(new QCheckBox(QStringLiteral("Обработка \"обработкой\""), Panel7), "CheckBox2");
+    CheckBox2->setAccessibleName(QStringLiteral("Применять правила замены к каждой книге"));
+    auto *panel = new QHBoxLayout(Panel7);
+    panel->addWidget(ButtonAdd);
+    panel->addWidget(ButtonDel);
+    panel->addWidget(CheckBox2);
+    panel->addStretch(1);
+    panel->addWidget(ButtonGoGo);
+    auto *page = new QVBoxLayout(TabSheet4);
+    page->addWidget(ListBox2, 1);
+    page->addWidget(Panel7);
+}
+
+void TForm1::buildPlaybackPanel()
+{
+    Panel6 = named(new QFrame, "Panel6");
+    Panel6->setFixedHeight(75);
+    const auto playButton = [this](const char *name, const char *theme, QStyle::StandardPixmap fallback,
+                                   const QString &role) {
+        QToolButton *b = pictureButton(Panel6, name, theme, fallback, role);
+        b->setFixedSize(90, 50);
+        b->setIconSize(QSize(32, 32));
+        b->setCursor(Qt::PointingHandCursor);
+        return b;
+    };
+    bbtnPlay = playButton("bbtnPlay", "media-playback-start", QStyle::SP_MediaPlay,
+                          QStringLiteral("Читать вслух"));
+    bbtnPause = playButton("bbtnPause", "media-playback-pause", QStyle::SP_MediaPause,
+                           QStringLiteral("Пауза"));
+    bbtnStop = playButton("bbtnStop", "media-playback-stop", QStyle::SP_MediaStop,
+                          QStringLiteral("Стоп"));
+    Label10 = label(Panel6, "Label10", QStringLiteral("Длина части, мин (0- одним файлом)"));
+    Edit2 = named(new QSpinBox(Panel6), "Edit2");
+    Edit2->setRange(0, 100);
+    Edit2->setValue(0);
+    Edit2->setWrapping(false);
+    Edit2->setAccessibleName(QStringLiteral("Длина части в минутах"));
+    Label10->setBuddy(Edit2);
+    Label11 = label(Panel6, "Label11", QStringLiteral("Битрейт"));
+    ComboBoxFF = named(new QComboBox(Panel6), "ComboBoxFF");
+    ComboBoxFF->addItems({QStringLiteral("32"), QStringLiteral("64"), QStringLiteral("96"),
+                          QStringLiteral("128")});
+    ComboBoxFF->setCurrentIndex(1);
+    ComboBoxFF->setAccessibleName(QStringLiteral("Битрейт MP3, кбит/с"));
+    Label11->setBuddy(ComboBoxFF);
+    Label5 = label(Panel6, "Label5", QStringLiteral("kbs"));
+    SpeedButton1 = playButton("SpeedButton1", "media-record", QStyle::SP_DriveHDIcon,
+                              QStringLiteral("Записать книгу в MP3"));
+    SpeedButton1->setFixedSize(50, 50);
+
+    auto *row = new QHBoxLayout(Panel6);
+    row->addWidget(bbtnPlay);
+    row->addWidget(bbtnPause);
+    row->addWidget(bbtnStop);
+    row->addStretch(1);
+    row->addWidget(Label10);
+    row->addWidget(Edit2);
+    row->addSpacing(8);
+    row->addWidget(Label11);
+    row->addWidget(ComboBoxFF);
+    row->addWidget(Label5);
+    row->addSpacing(8);
+    row->addWidget(SpeedButton1);
+}
+
+void TForm1::buildMenus()
+{
+    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
+    N1 = named(PopupMenu1->addAction(QStringLiteral("Добавить в словарь")), "N1");
+    N2 = named(PopupMenu1->addAction(QStringLiteral("Сказать вслух")), "N2");
+    N3 = named(PopupMenu1->addAction(QStringLiteral("Сказать что нибудь просто так")), "N3");
+    N4 = named(PopupMenu1->addAction(QStringLiteral("Копировать в буфер обмена")), "N4");
+    N7 = named(PopupMenu1->addAction(QStringLiteral("Очистить")), "N7");
+    PopupMenu2 = named(new QMenu(this), "PopupMenu2");
+    N5 = named(PopupMenu2->addAction(QStringLiteral("Добавить в словарь")), "N5");
+    N6 = named(PopupMenu2->addAction(QStringLiteral("Сказать вслух")), "N6");
+    Timer1 = named(new QTimer(this), "Timer1");
+    Timer1->setInterval(2000);
+}
+
+void TForm1::layOut()
+{
+    PageControl1 = named(new QTabWidget, "PageControl1");
+    PageControl1->addTab(TabSheet1, QStringLiteral("Книга"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Словарь"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("Обработка"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("Пакетная обработка"));
+    PageControl1->setCurrentIndex(0);
+
+    auto *central = new QWidget;
+    central->setObjectName(QStringLiteral("centralWidget"));
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->addWidget(GroupBox1);
+    column->addWidget(PageControl1, 1);
+    column->addWidget(Panel6);
+    setCentralWidget(central);
+}
+
+template<typename F>
+void TForm1::guarded(F &&handler)
+{
+    try {
+        handler();
+    } catch (const AppError &e) {
+        messages().error(this, e.message());
+    } catch (const std::exception &e) {
+        messages().error(this, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+template<typename Signal, typename Sender>
+void TForm1::bind(Sender *sender, Signal signal, void (TForm1::*handler)())
+{
+    connect(sender, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+}
+
+void TForm1::connectHandlers()
+{
+    bind(cbVoices, &QComboBox::currentIndexChanged, &TForm1::cbVoicesChange);
+    bind(tbRate, &QSlider::valueChanged, &TForm1::tbRateChange);
+
+    bind(bbtnPlay, &QToolButton::clicked, &TForm1::bbtnPlayClick);
+    bind(bbtnPause, &QToolButton::clicked, &TForm1::bbtnPauseClick);
+    bind(bbtnStop, &QToolButton::clicked, &TForm1::bbtnStopClick);
+    bind(N2, &QAction::triggered, &TForm1::N2Click);
+    bind(N4, &QAction::triggered, &TForm1::N4Click);
+    bind(N6, &QAction::triggered, &TForm1::N6Click);
+    bind(N7, &QAction::triggered, &TForm1::N7Click);
+
+    bind(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+    bind(Button4, &QPushButton::clicked, &TForm1::Button4Click);
+    bind(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton1Click(); }); });
+    bind(Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+    bind(ButtonAdd, &QToolButton::clicked, &TForm1::ButtonAddClick);
+    bind(ButtonDel, &QToolButton::clicked, &TForm1::ButtonDelClick);
+    bind(ButtonGoGo, &QToolButton::clicked, &TForm1::ButtonGoGoClick);
+
+    bind(Button6, &QToolButton::clicked, &TForm1::Button6Click);
+    bind(Button12, &QToolButton::clicked, &TForm1::Button12Click);
+    bind(Button5, &QToolButton::clicked, &TForm1::Button5Click);
+    bind(ListBox1, &QListWidget::currentRowChanged, &TForm1::ListBox1Click);
+    bind(ListBox1, &QListWidget::itemClicked, &TForm1::ListBox1Click);
+    bind(ListBox1, &QListWidget::itemDoubleClicked, &TForm1::ListBox1DblClick);
+    bind(ButtonSADD, &QToolButton::clicked, &TForm1::ButtonSADDClick);
+    bind(ButtonSUPD, &QToolButton::clicked, &TForm1::ButtonSUPDClick);
+    bind(ButtonSDEl, &QToolButton::clicked, &TForm1::ButtonSDElClick);
+    bind(Button10, &QToolButton::clicked, &TForm1::Button10Click);
+    bind(Button11, &QToolButton::clicked, &TForm1::Button11Click);
+    bind(CheckBox1, &QCheckBox::clicked, &TForm1::CheckBox1Click);
+    bind(N1, &QAction::triggered, &TForm1::N1Click);
+    bind(N5, &QAction::triggered, &TForm1::N5Click);
+    bind(Buttonss, &QPushButton::clicked, &TForm1::ButtonssClick);
+
+    bind(CheckListBox1, &QListWidget::currentRowChanged, &TForm1::CheckListBox1Click);
+    bind(ButtonP, &QToolButton::clicked, &TForm1::ButtonPClick);
+    bind(ButtonU, &QToolButton::clicked, &TForm1::ButtonUClick);
+    bind(ButtonD, &QToolButton::clicked, &TForm1::ButtonDClick);
+    bind(Button18, &QToolButton::clicked, &TForm1::Button18Click);
+    bind(Button17, &QToolButton::clicked, &TForm1::Button17Click);
+    bind(Button19, &QToolButton::clicked, &TForm1::Button19Click);
+    bind(Button16, &QToolButton::clicked, &TForm1::Button16Click);
+
+    connect(memText, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu1->popup(memText->mapToGlobal(at)); });
+    connect(Memo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu2->popup(Memo1->mapToGlobal(at)); });
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == GroupBox1 && event->type() == QEvent::Resize)
+        ProgressBar1->setGeometry(GroupBox1->rect());
+    if (watched == EditPrononce && event->type() == QEvent::MouseButtonDblClick) {
+        guarded([this] { EditPrononceDblClick(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::processMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TForm1::setTabCaption(QWidget *page, const QString &caption)
+{
+    PageControl1->setTabText(PageControl1->indexOf(page), caption);
+}
+
+QString TForm1::tabCaption(QWidget *page) const
+{
+    return PageControl1->tabText(PageControl1->indexOf(page));
+}
+
+void TForm1::selectBookRange(qsizetype start, qsizetype length)
+{
+    const qsizetype from = m_book->toDocument(start);
+    const qsizetype to = m_book->toDocument(start + length);
+    QTextCursor cursor(memText->document());
+    cursor.setPosition(int(from));
+    cursor.setPosition(int(to), QTextCursor::KeepAnchor);
+    memText->setTextCursor(cursor);
+    memText->ensureCursorVisible();
+}
+
+void TForm1::clearBookMarks()
+{
+    QTextCursor cursor(memText->document());
+    cursor.select(QTextCursor::Document);
+    cursor.setCharFormat(QTextCharFormat());
+    memText->setTextCursor(cursor);
+}
+
+void TForm1::reportSpeechFailure(const QString &call, const QString &reason)
+{
+    const QString text = QStringLiteral("%1: %2").arg(call, reason);
+    if (messages().abortOrIgnore(this, text))
+        throw AppError(text);
+}

@@ -1,0 +1,281 @@
+#pragma once
+// The program's one window. Every control is a member named as in the form
+// description, with the same objectName; every command is a slot named after
+// its control and event. Each subsystem defines its handlers in its own
+// folder (reader/form_*.cpp, text/form_text.cpp, recorder/form_recorder.cpp,
+// dictionary/form_dictionary.cpp, rules/form_rules.cpp); this class only
+// builds the window and holds the state the commands share.
+//
+// Handlers are connected through guarded(): an exception that escapes one is
+// shown once in the application's error box with its message, the handler's
+// remaining steps do not run, and the program goes on. Throw AppError for a
+// file that cannot be read or written, a failed speech call the user chose to
+// abort, and the like.
+
+#include "app/Dialogs.h"
+#include "app/MessageBoxes.h"
+#include "speech/SpeechEngine.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(VoiceToken)
+
+class AudioOutput;
+class BookText;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class SpVoice;
+class WavFileStream;
+
+// What the window needs from outside; tests pass fakes.
+struct FormServices
+{
+    std::shared_ptr<SpeechEngine> engine;
+    std::shared_ptr<AudioOutput> soundOutput;
+    std::shared_ptr<FileDialogBackend> dialogs;
+    std::shared_ptr<MessageBoxes> messages;
+
+    static FormServices real();
+};
+
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(FormServices services, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The help text the book view holds at start, 67 lines.
+    static QString helpText();
+
+    // ---- state shared by the commands ----
+    qint32 SentenceLength = 0;
+    qint32 CharactersRead = 0;
+    bool StopRequested = false;
+    QByteArray EntryWord;          // cp1251 bytes of the last split dictionary line
+    QByteArray EntryPronunciation;
+    qint32 SentenceStart = 0;      // 0-based, line breaks count two
+    qint32 ScanPos = 1;            // 1-based, line breaks count two
+    qint32 ListeningMinutes = 0;
+    qint32 PartMinutes = 0;
+
+    // ---- voice group ----
+    QGroupBox *GroupBox1;
+    QComboBox *cbVoices;
+    QLabel *lName;
+    QLabel *Label3;
+    QSlider *tbRate;
+    QProgressBar *ProgressBar1;
+
+    // ---- pages ----
+    QTabWidget *PageControl1;
+    QWidget *TabSheet1;
+    QWidget *TabSheet2;
+    QWidget *TabSheet3;
+    QWidget *TabSheet4;
+
+    // "Книга"
+    QPlainTextEdit *memText;
+    QFrame *Panel1;
+    QPushButton *Button3;  // Открыть
+    QPushButton *Button2;  // Извлечь
+    QPushButton *Button4;  // Сохранить
+    QLabel *Label1;
+    QLabel *Label4;
+    QLabel *Label8;
+    QLabel *Label9;
+
+    // "Словарь"
+    QListWidget *ListBox1; // items: text shown, Qt::UserRole holds the line's cp1251 bytes
+    QLineEdit *EditWord;
+    QLineEdit *EditPrononce;
+    QToolButton *Button10;   // find
+    QToolButton *ButtonSUPD; // update
+    QToolButton *ButtonSADD; // add
+    QToolButton *ButtonSDEl; // delete
+    QToolButton *Button6;    // load
+    QToolButton *Button5;    // save
+    QToolButton *Button12;   // merge
+    QToolButton *Button11;   // remove repeated words
+    QCheckBox *CheckBox1;    // keep sorted
+    QLabel *Label2;
+    QPushButton *Buttonss;   // Анализ текста
+    QPlainTextEdit *Memo1;
+    QLabel *Label6;
+    QLabel *Label12;
+
+    // "Обработка"
+    QListWidget *CheckListBox1; // checkable items
+    QLineEdit *EditReplace;
+    QLabel *Label7;
+    QLineEdit *Edit1;
+    QToolButton *ButtonU;  // update rule
+    QToolButton *ButtonP;  // add rule
+    QToolButton *ButtonD;  // delete rule
+    QToolButton *Button18; // open rules
+    QToolButton *Button17; // save rules
+    QToolButton *Button19; // append rules
+    QToolButton *Button16; // apply rules
+
+    // "Пакетная обработка"
+    QListWidget *ListBox2;
+    QFrame *Panel7;
+    QToolButton *ButtonAdd;
+    QToolButton *ButtonDel;
+    QToolButton *ButtonGoGo;
+    QCheckBox *CheckBox2;
+
+    // ---- playback panel ----
+    QFrame *Panel6;
+    QToolButton *bbtnPlay;
+    QToolButton *bbtnPause;
+    QToolButton *bbtnStop;
+    QLabel *Label10;
+    QSpinBox *Edit2;       // with its arrows: the part length in minutes
+    QLabel *Label11;
+    QComboBox *ComboBoxFF; // bit rate, only the listed values
+    QLabel *Label5;
+    QToolButton *SpeedButton1; // record
+
+    // ---- components ----
+    SpVoice *SpVoice1 = nullptr;
+    WavFileStream *SpFileStream1 = nullptr; // made by the recorder on first use
+    AudioOutput *SpMMAudioOut1 = nullptr;   // the sound output
+    TOpenDialog OpenDialog1;
+    TSaveDialog SaveDialog1;
+    QMenu *PopupMenu1;
+    QAction *N1;
+    QAction *N2;
+    QAction *N3;
+    QAction *N4;
+    QAction *N7;
+    QMenu *PopupMenu2;
+    QAction *N5;
+    QAction *N6;
+    QTimer *Timer1;
+
+    // The book with line breaks counted as CR LF; positions convert here.
+    BookText *book() const { return m_book; }
+    MessageBoxes &messages() const { return *m_services.messages; }
+    // Lets the window handle what is pending; rate-limited callers pass false.
+    void processMessages();
+    // Sets a page's caption ("Книга", a file name...).
+    void setTabCaption(QWidget *page, const QString &caption);
+    QString tabCaption(QWidget *page) const;
+    // Selection of memText in the book's CR LF positions.
+    void selectBookRange(qsizetype start, qsizetype length);
+    // The whole text selected and given the default character format.
+    void clearBookMarks();
+    // True while a reader loop runs (reading or recording).
+    bool readerRunning() const { return m_readerDepth > 0; }
+    bool recording() const { return m_recording; }
+    void setRecording(bool on) { m_recording = on; }
+
+public slots:
+    // reader/form_reader.cpp
+    bool ReadSentences(qint32 budget);
+    void bbtnPlayClick();
+    void bbtnPauseClick();
+    void bbtnStopClick();
+    // reader/form_voices.cpp
+    void FormCreate();
+    void cbVoicesChange();
+    void tbRateChange();
+    // reader/form_textmenu.cpp
+    void N2Click();
+    void N4Click();
+    void N6Click();
+    void N7Click();
+
+    // text/form_text.cpp
+    void Button3Click();   // open a book
+    void Button4Click();   // save the book
+    void Button2Click();   // extract a document's text
+    void UpdateTextStatistics();
+
+    // recorder/form_recorder.cpp
+    void SpeedButton1Click();
+    bool RecordBook(const QString &target);
+    void Timer1Timer();
+    void ButtonAddClick();
+    void ButtonDelClick();
+    void ButtonGoGoClick();
+
+    // dictionary/form_dictionary.cpp
+    bool SplitDictionaryEntry(int index);
+    void RemoveCommentLines();
+    void Button6Click();
+    void Button12Click();
+    void Button5Click();
+    void ListBox1Click();
+    void ListBox1DblClick();
+    void EditPrononceDblClick();
+    void ButtonSADDClick();
+    void ButtonSUPDClick();
+    void ButtonSDElClick();
+    void Button10Click();
+    void Button11Click();
+    void CheckBox1Click();
+    void N1Click();
+    void N5Click();
+    void ButtonssClick();
+
+    // rules/form_rules.cpp
+    void CheckListBox1Click();
+    void ButtonPClick();
+    void ButtonUClick();
+    void ButtonDClick();
+    void Button18Click();
+    void Button17Click();
+    void Button19Click();
+    void Button16Click();
+    void ApplyReplacementRules();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildVoiceGroup();
+    void buildBookPage();
+    void buildDictionaryPage();
+    void buildRulesPage();
+    void buildBatchPage();
+    void buildPlaybackPanel();
+    void buildMenus();
+    void connectHandlers();
+    void layOut();
+    void reportSpeechFailure(const QString &call, const QString &reason);
+
+    // Runs a handler; an escaping error goes to the error box.
+    template<typename F> void guarded(F &&handler);
+    template<typename Signal, typename Sender>
+    void bind(Sender *sender, Signal signal, void (TForm1::*handler)());
+
+    FormServices m_services;
+    BookText *m_book = nullptr;
+    int m_readerDepth = 0;
+    bool m_recording = false;
+    bool m_rewound = false;     // Stop put the position back while a loop ran
+    qint64 m_lastPump = 0;
+
+    friend class ReaderLoop;
+};

@@ -1,0 +1,51 @@
+// Start-up, the voice list and the speaking rate.
+
+#include "app/AppError.h"
+#include "app/TForm1.h"
+#include "speech/SpVoice.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+
+void TForm1::FormCreate()
+{
+    QList<VoiceToken> voices;
+    if (SpVoice1->GetVoices(&voices) && !voices.isEmpty()) {
+        {
+            // The first item must be applied once, below, not by the list's own signal.
+            const QSignalBlocker block(cbVoices);
+            for (const VoiceToken &voice : voices)
+                cbVoices->addItem(voice.description, QVariant::fromValue(voice));
+            cbVoices->setCurrentIndex(0);
+        }
+        cbVoicesChange();
+    }
+    SentenceStart = 0;
+    ScanPos = 1;
+}
+
+void TForm1::cbVoicesChange()
+{
+    const int index = cbVoices->currentIndex();
+    if (index < 0 || index >= cbVoices->count())
+        throw AppError(QStringLiteral("Индекс списка вне границ (%1)").arg(index));
+    const VoiceToken voice = cbVoices->itemData(index).value<VoiceToken>();
+    SpVoice1->setVoice(voice);
+
+    static const char *const names[] = {"Name", "Vendor", "Age", "Gender", "Language"};
+    QString line;
+    for (const char *name : names) {
+        QString value;
+        if (voice.GetAttribute(QLatin1String(name), &value))
+            line += QStringLiteral("| %1: %2").arg(QLatin1String(name), value);
+    }
+    tbRate->setValue(SpVoice1->Rate());
+    lName->setText(line);
+}
+
+void TForm1::tbRateChange()
+{
+    SpVoice1->setRate(tbRate->value());
+}

@@ -1,0 +1,141 @@
+#include "speech/EspeakEngine.h"
+
+#include <espeak-ng/speak_lib.h>
+
+#include <QObject>
+
+#include <cmath>
+
+namespace {
+
+// The synthesis callback is a plain function; the sink of the call in
+// progress is reached through this pointer, guarded by the engine's mutex.
+const SpeechEngine::PcmSink *g_sink = nullptr;
+bool g_stopped = false;
+
+int synthCallback(short *wav, int count, espeak_EVENT *)
+{
+    if (!wav || count <= 0 || !g_sink)
+        return 0;
+    if (!(*g_sink)(wav, count)) {
+        g_stopped = true;
+        return 1;
+    }
+    return 0;
+}
+
+QString genderName(unsigned char g)
+{
+    switch (g) {
+    case 1: return QStringLiteral("Male");
+    case 2: return QStringLiteral("Female");
+    default: return {};
+    }
+}
+
+// espeak's languages field: a priority byte, a NUL-terminated name, repeated.
+QString primaryLanguage(const char *languages)
+{
+    if (!languages || !languages[0])
+        return {};
+    return QString::fromUtf8(languages + 1);
+}
+
+} // namespace
+
+EspeakEngine::EspeakEngine() = default;
+
+EspeakEngine::~EspeakEngine()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_sampleRate > 0)
+        espeak_Terminate();
+}
+
+bool EspeakEngine::ensureInitialized(QString *error)
+{
+    if (m_sampleRate > 0)
+        return true;
+    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 100, nullptr,
+                                       espeakINITIALIZE_DONT_EXIT);
+    if (rate <= 0) {
+        if (error)
+            *error = QObject::tr("The speech engine espeak-ng could not be started (are its voice data installed?)");
+        return false;
+    }
+    m_sampleRate = rate;
+    espeak_SetSynthCallback(synthCallback);
+    return true;
+}
+
+int EspeakEngine::sampleRate() const
+{
+    return m_sampleRate > 0 ? m_sampleRate : 22050;
+}
+
+int EspeakEngine::wordsPerMinute(int rate)
+{
+    rate = qBound(-10, rate, 10);
+    return int(std::lround(espeakRATE_NORMAL * std::pow(3.0, rate / 10.0)));
+}
+
+bool EspeakEngine::listVoices(QList<VoiceToken> *voices, QString *error)
+{
+    std::lock_guard lock(m_mutex);
+    if (!ensureInitialized(error))
+        return false;
+    const espeak_VOICE **list = espeak_ListVoices(nullptr);
+    QList<VoiceToken> russian;
+    QList<VoiceToken> others;
+    for (int i = 0; list && list[i]; ++i) {
+        const espeak_VOICE *v = list[i];
+        VoiceToken t;
+        t.id = QString::fromUtf8(v->identifier ? v->identifier : v->name);
+        t.description = QString::fromUtf8(v->name);
+        t.attributes.insert(QStringLiteral("Name"), QString::fromUtf8(v->name));
+        t.attributes.insert(QStringLiteral("Vendor"), QStringLiteral("eSpeak NG"));
+        if (v->age)
+            t.attributes.insert(QStringLiteral("Age"), QString::number(v->age));
+        const QString gender = genderName(v->gender);
+        if (!gender.isEmpty())
+            t.attributes.insert(QStringLiteral("Gender"), gender);
+        const QString language = primaryLanguage(v->languages);
+        if (!language.isEmpty())
+            t.attributes.insert(QStringLiteral("Language"), language);
+        // The program's texts are Russian: its voices come first.
+        (language == QLatin1String("ru") || language.startsWith(QLatin1String("ru-")) ? russian : others).append(t);
+    }
+    *voices = russian + others;
+    return true;
+}
+
+bool EspeakEngine::synthesize(const QString &text, const VoiceToken &voice, int rate,
+                              const PcmSink &sink, QString *error)
+{
+    std::lock_guard lock(m_mutex);
+    if (!ensureInitialized(error))
+        return false;
+    if (!voice.id.isEmpty() && voice.id != m_currentVoice) {
+        if (espeak_SetVoiceByName(voice.id.toUtf8().constData()) != EE_OK) {
+            if (error)
+                *error = QObject::tr("The voice %1 is not available").arg(voice.description);
+            return false;
+        }
+        m_currentVoice = voice.id;
+    }
+    espeak_SetParameter(espeakRATE, wordsPerMinute(rate), 0);
+    const QByteArray utf8 = text.toUtf8();
+    g_sink = &sink;
+    g_stopped = false;
+    // ENDPAUSE keeps the pause after a sentence, so that sentences spoken one
+    // by one sound like continuous speech.
+    const espeak_ERROR result = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER,
+                                             0, espeakCHARS_UTF8 | espeakENDPAUSE, nullptr, nullptr);
+    g_sink = nullptr;
+    if (result != EE_OK && !g_stopped) {
+        if (error)
+            *error = QObject::tr("The speech engine failed to speak the text (error %1)").arg(int(result));
+        return false;
+    }
+    return true;
+}

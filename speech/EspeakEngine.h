@@ -1,0 +1,30 @@
+#pragma once
+// libespeak-ng as the speech engine. The library keeps global state and is
+// not reentrant, so every call goes through one mutex.
+
+#include "speech/SpeechEngine.h"
+
+#include <mutex>
+
+class EspeakEngine : public SpeechEngine
+{
+public:
+    EspeakEngine();
+    ~EspeakEngine() override;
+
+    bool listVoices(QList<VoiceToken> *voices, QString *error) override;
+    int sampleRate() const override;
+    bool synthesize(const QString &text, const VoiceToken &voice, int rate,
+                    const PcmSink &sink, QString *error) override;
+
+    // Words per minute for a rate of -10..10: 0 is the engine's default,
+    // each end about three times slower or faster.
+    static int wordsPerMinute(int rate);
+
+private:
+    bool ensureInitialized(QString *error);
+
+    std::mutex m_mutex;
+    int m_sampleRate = 0;
+    QString m_currentVoice;
+};

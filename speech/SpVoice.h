@@ -1,0 +1,100 @@
+#pragma once
+// The voice object the window speaks through. Speak queues an utterance and
+// returns at once; a worker thread synthesises it and hands the PCM to the
+// output that was current when Speak was called. WaitUntilDone blocks the
+// caller for at most the given time and returns the moment speech has ended.
+
+#include "speech/AudioOutput.h"
+#include "speech/SpeechEngine.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+enum SpeechVoiceSpeakFlags {
+    SVSFDefault = 0,
+    SVSFlagsAsync = 1,
+    SVSFPurgeBeforeSpeak = 2,
+};
+
+class SpVoice
+{
+public:
+    // Called on the caller's thread when a call fails: call names the
+    // operation, reason says why. It may throw to abort the command.
+    using FailureHandler = std::function<void(const QString &call, const QString &reason)>;
+
+    SpVoice(std::shared_ptr<SpeechEngine> engine, AudioOutput *soundOutput);
+    ~SpVoice();
+    SpVoice(const SpVoice &) = delete;
+    SpVoice &operator=(const SpVoice &) = delete;
+
+    void setFailureHandler(FailureHandler handler) { m_failure = std::move(handler); }
+
+    // False when the engine cannot list its voices.
+    bool GetVoices(QList<VoiceToken> *voices);
+
+    void setVoice(const VoiceToken &voice);
+    VoiceToken Voice() const;
+    int Rate() const { return m_rate; }
+    void setRate(int rate);
+    int Volume() const { return m_volume; }
+    void setVolume(int volume);
+    void setAllowAudioOutputFormatChangesOnNextSet(bool allow) { m_allowFormatChanges = allow; }
+    bool AllowAudioOutputFormatChangesOnNextSet() const { return m_allowFormatChanges; }
+    // nullptr means the sound output again.
+    void setAudioOutputStream(AudioOutput *output);
+    AudioOutput *AudioOutputStream() const { return m_output; }
+    AudioOutput *soundOutput() const { return m_soundOutput; }
+
+    void Speak(const QString &text, int flags);
+    // ms < 0 waits without limit. True once all queued speech is finished.
+    bool WaitUntilDone(int ms);
+
+    bool isSpeaking() const;
+    int sampleRate() const { return m_engine->sampleRate(); }
+
+private:
+    struct Job
+    {
+        QString text;
+        VoiceToken voice;
+        int rate = 0;
+        int volume = 100;
+        AudioOutput *output = nullptr;
+        quint64 generation = 0;
+    };
+
+    void run();
+    void speakJob(const Job &job);
+    void reportPendingError();
+
+    std::shared_ptr<SpeechEngine> m_engine;
+    AudioOutput *m_soundOutput;
+    AudioOutput *m_output;
+    FailureHandler m_failure;
+
+    VoiceToken m_voice;
+    int m_rate = 0;
+    int m_volume = 100;
+    bool m_allowFormatChanges = true;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<Job> m_queue;
+    int m_pending = 0;
+    bool m_running = false;
+    bool m_quit = false;
+    QString m_error;
+    std::atomic<quint64> m_generation{0};
+    std::atomic<bool> m_cancel{false};
+    std::thread m_worker;
+};
