@@ -9,12 +9,6 @@ static void notYet()
     throw AppError(QStringLiteral("Эта команда пока не реализована"));
 }
 
-// text
-void TForm1::Button3Click() { notYet(); }
-void TForm1::Button4Click() { notYet(); }
-void TForm1::Button2Click() { notYet(); }
-void TForm1::UpdateTextStatistics() { notYet(); }
-
 // recorder
 void TForm1::SpeedButton1Click() { notYet(); }
 bool TForm1::RecordBook(const QString &) { notYet(); return false; }
