@@ -55,6 +55,30 @@ QStringList spineMembers(const QByteArray &opf, const QString &opfPath)
     return members;
 }
 
+// Members that a publisher's DRM has encrypted, as META-INF/encryption.xml
+// lists them; fonts that are merely obfuscated do not count.
+QStringList encryptedMembers(const QByteArray &encryption)
+{
+    QStringList members;
+    QXmlStreamReader xml(encryption);
+    bool obfuscated = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"EncryptedData") {
+            obfuscated = false;
+        } else if (xml.name() == u"EncryptionMethod") {
+            const QStringView algorithm = xml.attributes().value(u"Algorithm"_qs);
+            obfuscated = algorithm == u"http://www.idpf.org/2008/embedding"
+                || algorithm == u"http://ns.adobe.com/pdf/enc#RC";
+        } else if (xml.name() == u"CipherReference" && !obfuscated) {
+            members.append(QDir::cleanPath(QUrl::fromPercentEncoding(
+                xml.attributes().value(u"URI"_qs).toUtf8())));
+        }
+    }
+    return members;
+}
+
 class EpubFilter : public ParagraphFilter
 {
 public:
@@ -73,6 +97,9 @@ protected:
         if (opfPath.isEmpty() || m_zip.read(opfPath, &opf) != ZipReader::Status::Ok)
             return FILTER_E_UNKNOWNFORMAT;
         m_chapters = spineMembers(opf, opfPath);
+        QByteArray encryption;
+        if (m_zip.read(u"META-INF/encryption.xml"_qs, &encryption) == ZipReader::Status::Ok)
+            m_encrypted = encryptedMembers(encryption);
         return S_OK;
     }
 
@@ -83,6 +110,8 @@ protected:
                 return S_OK;
             if (m_next >= m_chapters.size())
                 return FILTER_E_END_OF_CHUNKS;
+            if (m_encrypted.contains(m_chapters.at(m_next)))
+                return FILTER_E_PASSWORD;
             QByteArray chapter;
             switch (m_zip.read(m_chapters.at(m_next++), &chapter)) {
             case ZipReader::Status::Ok:
@@ -106,6 +135,7 @@ private:
     ZipReader m_zip;
     XmlParagraphReader m_reader;
     QStringList m_chapters;
+    QStringList m_encrypted;
     qsizetype m_next = 0;
 };
 

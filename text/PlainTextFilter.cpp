@@ -8,7 +8,7 @@ using namespace filter_result;
 
 namespace {
 
-constexpr qint64 kMaxTextBytes = qint64(512) << 20;
+constexpr qint64 kMaxTextBytes = qint64(128) << 20;
 
 // A text file extracts as it opens: decoded the same way, one line of the
 // file per line of the window, blank lines kept.

@@ -217,6 +217,16 @@ private slots:
                          {u"c.opf"_qs, "<package><manifest><item id=\"x\" href=\"../../etc/passwd\"/></manifest>"
                                        "<spine><itemref idref=\"x\"/></spine></package>"}})
             << QStringList{};
+        Entries drm = documents::epub({{"one", "<p>Открыто</p>"}, {"two", "<p>Закрыто</p>"}},
+                                      "<itemref idref=\"one\"/><itemref idref=\"two\"/>");
+        drm.append({u"META-INF/encryption.xml"_qs,
+                    "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
+                    "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData>"
+                    "<enc:EncryptionMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#aes128-cbc\"/>"
+                    "<enc:CipherData><enc:CipherReference URI=\"OEBPS/text/two.xhtml\"/></enc:CipherData>"
+                    "</enc:EncryptedData></encryption>"});
+        QTest::newRow("epub with a DRM-encrypted chapter stops there")
+            << u"drm.epub"_qs << zipBytes(drm) << QStringList{u"Открыто"_qs};
         QTest::newRow("corrupt pdf") << u"bad.pdf"_qs << QByteArray("%PDF-1.4\n1 0 obj <<>> garbage") << QStringList{};
         QTest::newRow("rtf nested past any sense")
             << u"deep.rtf"_qs << (QByteArray("{\\rtf1 \\'c0") + QByteArray(200000, '{') + "x")
