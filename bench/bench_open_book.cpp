@@ -1,6 +1,7 @@
 // Opening a large cp1251 book: reading, decoding, filling a QPlainTextEdit
 // and measuring it, against QPlainTextEdit::setPlainText of the same text
-// alone, in one run.
+// alone, in one run. The open goes the window's way: suspended redrawing,
+// statistics from the document's counts.
 //
 //   bench_open_book [BOOK.txt] [--repeat N]
 //
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <cstdio>
 
@@ -68,8 +70,19 @@ qint64 openBook(const QString &path, qint64 *characters)
     QElapsedTimer timer;
     timer.start();
     edit.setUpdatesEnabled(false);
-    edit.setPlainText(bookfile::load(path));
-    *characters = textstats::characterCount(edit.toPlainText());
+    qint64 loaded = 0;
+    {
+        const QString text = bookfile::load(path);
+        loaded = timer.elapsed();
+        edit.setPlainText(text);
+    }
+    const qint64 filled = timer.elapsed();
+    // Measured as the window does it, from the document's own counts.
+    const QTextDocument *document = edit.document();
+    *characters = document->characterCount() - 1 + document->blockCount() - 1;
+    if (qEnvironmentVariableIsSet("BENCH_STEPS"))
+        std::printf("  load+decode %lld ms, fill %lld ms, measure %lld ms\n", loaded,
+                    filled - loaded, timer.elapsed() - filled);
     const QString captions = textstats::charactersCaption(*characters)
         + textstats::minutesCaption(textstats::listeningMinutes(*characters));
     edit.setUpdatesEnabled(true);
@@ -98,7 +111,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    int repeat = 3;
+    int repeat = 5;
     if (const qsizetype i = args.indexOf(u"--repeat"_qs); i >= 0 && i + 1 < args.size()) {
         repeat = qMax(1, args.at(i + 1).toInt());
         args.remove(i, 2);
@@ -111,7 +124,13 @@ int main(int argc, char **argv)
     }
     const qint64 fileSize = QFileInfo(path).size();
 
-    // Memory first, in a process that has not yet held the text.
+    // Memory first, in a process that has not yet held the text, but whose
+    // widgets, fonts and styles are up, as the program's window would be.
+    {
+        QPlainTextEdit warmUp(u"тёплый старт"_qs);
+        warmUp.show();
+        QApplication::processEvents();
+    }
     qint64 characters = 0;
     resetPeak();
     const qint64 before = statusKb("VmRSS:");

@@ -3,7 +3,6 @@
 
 #include "app/TForm1.h"
 #include "text/BookFile.h"
-#include "text/BookText.h"
 #include "text/ExtractDocumentText.h"
 #include "text/TextCodec.h"
 #include "text/TextStatistics.h"
@@ -94,7 +93,11 @@ void TForm1::Button2Click()
 
 void TForm1::UpdateTextStatistics()
 {
-    const qint64 characters = textstats::characterCount(m_book->plain());
+    // The document knows its length without a copy of the book: it counts
+    // each line break as one character (and one more for its end), where the
+    // book counts two.
+    const QTextDocument *document = memText->document();
+    const qint64 characters = document->characterCount() - 1 + document->blockCount() - 1;
     Label4->setText(textstats::charactersCaption(characters));
     ListeningMinutes = textstats::listeningMinutes(characters);
     Label9->setText(textstats::minutesCaption(ListeningMinutes));
