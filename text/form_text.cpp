@@ -3,6 +3,7 @@
 
 #include "app/TForm1.h"
 #include "text/BookFile.h"
+#include "text/BookText.h"
 #include "text/ExtractDocumentText.h"
 #include "text/TextCodec.h"
 #include "text/TextStatistics.h"
