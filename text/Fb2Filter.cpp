@@ -1,5 +1,7 @@
+#include "text/Cp1251.h"
 #include "text/DocumentFilters.h"
 #include "text/ParagraphFilter.h"
+#include "text/TextCodec.h"
 #include "text/XmlParagraphReader.h"
 #include "text/ZipReader.h"
 
@@ -32,6 +34,18 @@ XmlTextRules fb2Rules()
     return r;
 }
 
+// Old Russian FB2 files are often cp1251 without saying so, which an XML
+// reader would take for broken UTF-8; those are converted first.
+QByteArray withKnownEncoding(const QByteArray &xml)
+{
+    const QByteArray declaration = xml.left(qMax<qsizetype>(xml.indexOf("?>"), 0));
+    if (declaration.startsWith("<?xml") && declaration.contains("encoding"))
+        return xml;
+    if (textcodec::detect(xml) != textcodec::Encoding::Cp1251)
+        return xml;
+    return cp1251::decode(xml).toUtf8();
+}
+
 class Fb2Filter : public ParagraphFilter
 {
 public:
@@ -61,7 +75,7 @@ protected:
                 return FILTER_E_ACCESS;
             xml = file.readAll();
         }
-        m_reader.setDocument(xml);
+        m_reader.setDocument(withKnownEncoding(xml));
         return S_OK;
     }
     FilterResult nextParagraph(QString *text) override { return m_reader.next(text); }

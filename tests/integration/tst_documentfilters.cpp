@@ -96,6 +96,10 @@ private slots:
             << u"книга.fb2"_qs
             << documents::fb2("<body><section><p>\xD2\xE5\xEA\xF1\xF2</p></section></body>", "windows-1251")
             << QStringList{u"Текст"_qs};
+        QTest::newRow("fb2 in cp1251 that does not say so")
+            << u"old.fb2"_qs
+            << QByteArray("<FictionBook><body><section><p>\xD2\xE5\xEA\xF1\xF2</p></section></body></FictionBook>")
+            << QStringList{u"Текст"_qs};
         QTest::newRow("fb2 zipped") << u"книга.fb2.zip"_qs
                                     << zipBytes({{u"onegin.fb2"_qs, documents::fb2(fb2Bodies)}})
                                     << fb2Lines;
