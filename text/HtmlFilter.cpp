@@ -63,9 +63,13 @@ void appendDecoded(ParagraphBuilder &builder, QStringView text)
     qsizetype start = 0;
     for (qsizetype amp = text.indexOf(QLatin1Char('&')); amp >= 0;
          amp = text.indexOf(QLatin1Char('&'), amp + 1)) {
-        const qsizetype semi = text.indexOf(QLatin1Char(';'), amp);
-        if (semi < 0 || semi - amp > 12)
+        // Entity names are short; looking no further keeps a page full of
+        // bare ampersands from costing quadratic time.
+        qsizetype semi = text.sliced(amp, qMin<qsizetype>(12, text.size() - amp))
+                                   .indexOf(QLatin1Char(';'));
+        if (semi < 0)
             continue;
+        semi += amp;
         const QStringView name = text.sliced(amp + 1, semi - amp - 1);
         QString ch;
         if (name.startsWith(QLatin1Char('#'))) {

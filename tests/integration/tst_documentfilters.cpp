@@ -240,6 +240,13 @@ private slots:
                                                << QStringList{u"А"_qs};
         QTest::newRow("html comment never closed")
             << u"open.html"_qs << QByteArray("<p>до</p><!-- <p>после") << QStringList{u"до"_qs};
+        // A long paragraph comes in pieces of the full capacity.
+        QStringList ampersands;
+        const QString amps = QString(4 << 20, u'&') + u";"_qs;
+        for (qsizetype at = 0; at < amps.size(); at += extraction::kPieceCapacity)
+            ampersands.append(amps.mid(at, extraction::kPieceCapacity));
+        QTest::newRow("html of bare ampersands")
+            << u"amps.html"_qs << ("<p>" + QByteArray(4 << 20, '&') + ";</p>") << ampersands;
         QTest::newRow("binary data has no filter")
             << u"data.bin"_qs << QByteArray("\x00\x01\x02\x03\xFF\xFE\x00\x00\x89PNG", 12) << QStringList{};
     }
