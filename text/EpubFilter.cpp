@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -42,6 +43,7 @@ QStringList spineMembers(const QByteArray &opf, const QString &opfPath)
     }
     const QString base = QFileInfo(opfPath).path();
     QStringList members;
+    QSet<QString> seen;
     for (const QString &id : order) {
         QString href = hrefs.value(id);
         if (href.isEmpty())
@@ -49,17 +51,19 @@ QStringList spineMembers(const QByteArray &opf, const QString &opfPath)
         href = QUrl::fromPercentEncoding(href.section(QLatin1Char('#'), 0, 0).toUtf8());
         const QString joined = base == u"." ? href : base + QLatin1Char('/') + href;
         const QString member = QDir::cleanPath(joined);
-        if (!member.startsWith(u"../"_qs) && !members.contains(member))
+        if (!member.startsWith(u"../"_qs) && !seen.contains(member)) {
+            seen.insert(member);
             members.append(member);
+        }
     }
     return members;
 }
 
 // Members that a publisher's DRM has encrypted, as META-INF/encryption.xml
 // lists them; fonts that are merely obfuscated do not count.
-QStringList encryptedMembers(const QByteArray &encryption)
+QSet<QString> encryptedMembers(const QByteArray &encryption)
 {
-    QStringList members;
+    QSet<QString> members;
     QXmlStreamReader xml(encryption);
     bool obfuscated = false;
     while (!xml.atEnd()) {
@@ -72,7 +76,7 @@ QStringList encryptedMembers(const QByteArray &encryption)
             obfuscated = algorithm == u"http://www.idpf.org/2008/embedding"
                 || algorithm == u"http://ns.adobe.com/pdf/enc#RC";
         } else if (xml.name() == u"CipherReference" && !obfuscated) {
-            members.append(QDir::cleanPath(QUrl::fromPercentEncoding(
+            members.insert(QDir::cleanPath(QUrl::fromPercentEncoding(
                 xml.attributes().value(u"URI"_qs).toUtf8())));
         }
     }
@@ -135,7 +139,7 @@ private:
     ZipReader m_zip;
     XmlParagraphReader m_reader;
     QStringList m_chapters;
-    QStringList m_encrypted;
+    QSet<QString> m_encrypted;
     qsizetype m_next = 0;
 };
 
