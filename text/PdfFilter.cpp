@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QList>
 #include <QStringList>
-#include <QThread>
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -113,12 +112,8 @@ protected:
                 m_queue.append(std::exchange(m_carry, QString()));
                 break;
             }
-            if (!m_pages)
-                m_pages = std::make_unique<PdfPageTexts>(
-                    QFile::encodeName(m_path).toStdString(), m_document->pages(),
-                    qMin(2, QThread::idealThreadCount()));
             bool lastIsOpen = false;
-            QStringList paragraphs = joinLines(m_pages->take(m_page++), &lastIsOpen);
+            QStringList paragraphs = joinLines(pageText(m_page++), &lastIsOpen);
             if (paragraphs.isEmpty())
                 continue;
             if (!m_carry.isEmpty()) {
@@ -135,6 +130,16 @@ protected:
     }
 
 private:
+    QString pageText(int page)
+    {
+        if (page == 0) {
+            if (const int workers = PdfPageTexts::usefulWorkers(m_document->pages()); workers > 0)
+                m_pages = std::make_unique<PdfPageTexts>(QFile::encodeName(m_path).toStdString(),
+                                                         m_document->pages(), workers);
+        }
+        return m_pages ? m_pages->take(page) : PdfPageTexts::extract(*m_document, page);
+    }
+
     QString m_path;
     std::unique_ptr<poppler::document> m_document;
     std::unique_ptr<PdfPageTexts> m_pages;

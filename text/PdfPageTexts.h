@@ -13,9 +13,20 @@
 #include <thread>
 #include <vector>
 
+namespace poppler { class document; }
+
 class PdfPageTexts
 {
 public:
+    // One page's text, extracted on the calling thread.
+    static QString extract(poppler::document &document, int page);
+
+    // How many workers pay off for a document of this many pages: none for
+    // short documents, and none while the machine has no idle core, since
+    // a process with threads pays for locking in every allocation, and
+    // poppler allocates a lot.
+    static int usefulWorkers(int pages);
+
     // How far the workers may run ahead of take(), in pages; bounds memory.
     static constexpr int kLookahead = 16;
 
@@ -28,7 +39,7 @@ public:
     QString take(int page);
 
 private:
-    void work(int first, int step);
+    void work();
 
     const std::string m_file;
     const int m_pages;
@@ -37,6 +48,7 @@ private:
     std::vector<QString> m_texts;
     std::vector<bool> m_ready;
     int m_nextToTake = 0;
+    int m_nextToClaim = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
 };
