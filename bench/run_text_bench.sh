@@ -23,31 +23,40 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # Runs the two commands of a comparison alternately, so that a change in the
-# machine's load hits both alike; prints the best time of each in ms.
+# machine's load hits both alike. Prints the best wall-clock time of each and
+# the best CPU time (user + system) of each, in ms: "ours ref ours-cpu ref-cpu".
+TIMEFORMAT="%3R %3U %3S"
+run_ms() { # command... -> "wall-ms cpu-ms"
+    local out
+    out=$( { time "$@" >/dev/null 2>&1; } 2>&1 )
+    awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }' <<<"$out"
+}
 best_pair() { # ours-command... -- reference-command...
     local ours=() ref=() seen=0 a
     for a in "$@"; do
         if [ "$a" = "--" ]; then seen=1; elif [ $seen = 0 ]; then ours+=("$a"); else ref+=("$a"); fi
     done
-    local best_o="" best_r="" start end ms
+    local wo="" wr="" co="" cr="" w c
     for _ in $(seq "$repeat"); do
-        start=$(date +%s%N); "${ours[@]}" >/dev/null 2>&1; end=$(date +%s%N)
-        ms=$(( (end - start) / 1000000 ))
-        if [ -z "$best_o" ] || [ "$ms" -lt "$best_o" ]; then best_o=$ms; fi
-        start=$(date +%s%N); "${ref[@]}" >/dev/null 2>&1; end=$(date +%s%N)
-        ms=$(( (end - start) / 1000000 ))
-        if [ -z "$best_r" ] || [ "$ms" -lt "$best_r" ]; then best_r=$ms; fi
+        read -r w c < <(run_ms "${ours[@]}")
+        if [ -z "$wo" ] || [ "$w" -lt "$wo" ]; then wo=$w; fi
+        if [ -z "$co" ] || [ "$c" -lt "$co" ]; then co=$c; fi
+        read -r w c < <(run_ms "${ref[@]}")
+        if [ -z "$wr" ] || [ "$w" -lt "$wr" ]; then wr=$w; fi
+        if [ -z "$cr" ] || [ "$c" -lt "$cr" ]; then cr=$c; fi
     done
-    echo "$best_o $best_r"
+    echo "$wo $wr $co $cr"
 }
 
-compare() { # label "ours-ms reference-ms" reference-name
-    local o r
-    read -r o r <<<"$2"
-    awk -v l="$1" -v o="$o" -v r="$r" -v n="$3" \
-        'BEGIN { printf "%-34s ours %6d ms   %-9s %6d ms   ratio %.2f\n", l, o, n, r, o / (r > 0 ? r : 1) }'
+compare() { # label "ours ref ours-cpu ref-cpu" reference-name
+    local o r oc rc
+    read -r o r oc rc <<<"$2"
+    awk -v l="$1" -v o="$o" -v r="$r" -v oc="$oc" -v rc="$rc" -v n="$3" \
+        'BEGIN { printf "%-40s ours %5d ms  %-9s %5d ms  ratio %.2f   (CPU %d / %d ms, ratio %.2f)\n",
+                 l, o, n, r, o / (r > 0 ? r : 1), oc, rc, oc / (rc > 0 ? rc : 1) }'
 }
 
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
 echo "== 1. PDF extraction against pdftotext"
 pdf="$corpus/documents/derived/derived_tolstoy_anna_karenina.pdf"
 compare "$(basename "$pdf")" "$(best_pair "$extract" "$pdf" -- pdftotext "$pdf" -)" pdftotext
