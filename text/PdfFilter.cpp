@@ -32,42 +32,56 @@ bool startsDialogue(QStringView line)
 // A PDF page has lines, not paragraphs. A line ends its paragraph when it is
 // clearly shorter than the page's full lines (the last line of a paragraph
 // rarely reaches the margin), when it ends a sentence short of the margin,
-// or when the next line opens a dialogue turn.
+// or when it ends a sentence and the next line's first word would have fitted
+// after it. A dialogue dash opens a paragraph only after a sentence's end:
+// elsewhere it is a remark's dash that the line break happened to put first.
 QStringList joinLines(const QString &pageText, bool *lastIsOpen)
 {
-    const QStringList lines = pageText.split(QLatin1Char('\n'));
-    // The width of a full line, in characters. Not the longest line: the
+    QStringList lines = pageText.split(QLatin1Char('\n'));
+    for (QString &l : lines)
+        l = l.trimmed();
+    // The length of a full line, in characters. Not the longest line: the
     // text layer sometimes glues two lines into one.
     std::vector<qsizetype> lengths;
     for (const QString &l : lines)
-        if (const qsizetype n = l.trimmed().size(); n > 0)
-            lengths.push_back(n);
-    qsizetype longest = 0;
+        if (!l.isEmpty())
+            lengths.push_back(l.size());
+    qsizetype full = 0;
     if (!lengths.empty()) {
         const auto at = lengths.begin() + qsizetype(lengths.size() * 3 / 4);
         std::nth_element(lengths.begin(), at, lengths.end());
-        longest = *at;
+        full = *at;
     }
+    // What fits on a line: the longest that is not two lines glued.
+    qsizetype width = 0;
+    for (const qsizetype n : lengths)
+        if (n * 4 <= full * 5)
+            width = qMax(width, n);
+
     QStringList paragraphs;
     QString current;
     bool open = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
+        const QString &line = lines.at(i);
         if (line.isEmpty()) {
             if (!current.isEmpty())
                 paragraphs.append(std::exchange(current, QString()));
             open = false;
             continue;
         }
-        if (!current.isEmpty() && startsDialogue(line))
+        if (!current.isEmpty() && startsDialogue(line) && endsSentence(lines.at(i - 1)))
             paragraphs.append(std::exchange(current, QString()));
         if (!current.isEmpty() && !current.endsWith(QLatin1Char('-')))
             current += QLatin1Char(' ');
         current += line;
-        const bool shortLine = line.size() * 5 < longest * 4;
-        const bool endsShort = endsSentence(line) && line.size() * 10 < longest * 9;
-        open = !(shortLine || endsShort);
-        if (!open)
+        bool ends = line.size() * 5 < full * 4 || (endsSentence(line) && line.size() * 10 < full * 9);
+        if (!ends && endsSentence(line) && i + 1 < lines.size() && !lines.at(i + 1).isEmpty()) {
+            const qsizetype space = lines.at(i + 1).indexOf(QLatin1Char(' '));
+            const qsizetype nextWord = space < 0 ? lines.at(i + 1).size() : space;
+            ends = (line.size() + 1 + nextWord) * 100 <= width * 98;
+        }
+        open = !ends;
+        if (ends)
             paragraphs.append(std::exchange(current, QString()));
     }
     if (!current.isEmpty())

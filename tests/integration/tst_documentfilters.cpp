@@ -7,6 +7,7 @@
 
 #include <QPageSize>
 #include <QPainter>
+#include <QSet>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -366,6 +367,28 @@ private slots:
             QVERIFY(lines.isEmpty());
         if (!absent.isEmpty())
             QVERIFY2(!lines.join(u'\n').contains(absent), qPrintable(absent));
+    }
+
+    // A PDF has lines, not paragraphs; most of a book's paragraphs come back
+    // whole all the same. Those that do not are mostly ones where the text
+    // layer itself joined a word broken at a hyphen ("премьер-" "майором").
+    void wholeBookPdfKeepsMostParagraphs()
+    {
+        CORPUS_FILE_OR_SKIP(pdf, "documents/derived/derived_pushkin_kapitanskaya_dochka.pdf");
+        CORPUS_FILE_OR_SKIP(txt, "books/pushkin_kapitanskaya_dochka.utf8.txt");
+        QSet<QString> extracted;
+        for (const QString &line : extract(pdf))
+            extracted.insert(line.simplified());
+        qsizetype paragraphs = 0;
+        qsizetype whole = 0;
+        for (const QString &line : QString::fromUtf8(documents::readFile(txt)).split(u'\n')) {
+            const QString shown = extraction::windowPiece(line).simplified();
+            if (shown.isEmpty())
+                continue;
+            ++paragraphs;
+            whole += extracted.contains(shown);
+        }
+        QVERIFY2(whole * 100 >= paragraphs * 85, qPrintable(u"%1 of %2"_qs.arg(whole).arg(paragraphs)));
     }
 
     // A book converted to DOCX gives back its paragraphs, one per line.
