@@ -143,6 +143,18 @@ private slots:
                           "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt \\'f1\\'f1\\'fb\\'eb\\'ea\\'e0}}}")
             << QStringList{u"Пример"_qs, u"Да {1}—\u00A0ё"_qs, u"ссылка"_qs};
 
+        // The content decides where it can; the name only where it cannot.
+        QTest::newRow("docx under a neutral name")
+            << u"download.dat"_qs << zipBytes(documents::docx("<w:p><w:r><w:t>Внутри</w:t></w:r></w:p>"))
+            << QStringList{u"Внутри"_qs};
+        QTest::newRow("fb2 named .xml")
+            << u"book.xml"_qs << documents::fb2("<body><section><p>Книга</p></section></body>")
+            << QStringList{u"Книга"_qs};
+        QTest::newRow("rtf named .txt") << u"letter.txt"_qs << QByteArray("{\\rtf1 \\'c0\\par}")
+                                       << QStringList{u"А"_qs};
+        QTest::newRow("html recognised by its content")
+            << u"page"_qs << QByteArray("<!DOCTYPE html><html><body><p>Страница</p></body></html>")
+            << QStringList{u"Страница"_qs};
         QTest::newRow("text file: lines kept, blank ones too")
             << u"book.txt"_qs << QByteArray("\xCF\xE5\xF0\xE2\xE0\xFF\r\n\r\n\xC2\xF2\xEE\xF0\xE0\xFF\r\n")
             << QStringList{u"Первая"_qs, QString(), u"Вторая"_qs};
