@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,7 +54,15 @@ W *named(W *widget, const char *name)
 
 QIcon themed(const char *themeName, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(QLatin1String(themeName), QApplication::style()->standardIcon(fallback));
+    const QString name = QLatin1String(themeName);
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    // The style draws its icons anew on every call; several buttons share one.
+    static QHash<int, QIcon> cache;
+    auto it = cache.find(int(fallback));
+    if (it == cache.end())
+        it = cache.insert(int(fallback), QApplication::style()->standardIcon(fallback));
+    return *it;
 }
 
 // A picture-only button still tells a screen reader and a mouse user its role.

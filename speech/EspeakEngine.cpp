@@ -123,7 +123,12 @@ bool EspeakEngine::synthesize(const QString &text, const VoiceToken &voice, int 
         }
         m_currentVoice = voice.id;
     }
-    espeak_SetParameter(espeakRATE, wordsPerMinute(rate), 0);
+    // Below its slowest rate the engine gets slower by longer pauses between words.
+    const int wpm = wordsPerMinute(rate);
+    const int slowest = espeakRATE_MINIMUM;
+    espeak_SetParameter(espeakRATE, qMax(wpm, slowest), 0);
+    const int gap = wpm < slowest ? (60000 / wpm - 60000 / slowest) / 10 : 0;
+    espeak_SetParameter(espeakWORDGAP, gap, 0);
     const QByteArray utf8 = text.toUtf8();
     g_sink = &sink;
     g_stopped = false;

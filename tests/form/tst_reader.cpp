@@ -1,0 +1,286 @@
+#include "support/FormFixture.h"
+
+#include "speech/SpVoice.h"
+#include "text/BookText.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+// Runs action when the reader next lets the window handle its events.
+void atNextPump(std::function<void()> action)
+{
+    QTimer::singleShot(0, std::move(action));
+}
+
+// Runs action once the voice has begun the first sentence; with the engine in
+// manual mode it is still speaking it then, and the reader waits for it in
+// slices, letting the window in between.
+void whileSpeaking(const FakeSpeechEngine &engine, std::function<void()> action)
+{
+    QTimer::singleShot(0, [&engine, action = std::move(action)] {
+        if (engine.started() > 0)
+            action();
+        else
+            whileSpeaking(engine, action);
+    });
+}
+
+bool underlinedAt(QPlainTextEdit *edit, int documentPosition)
+{
+    QTextCursor c(edit->document());
+    c.setPosition(documentPosition + 1);
+    return c.charFormat().fontUnderline();
+}
+
+} // namespace
+
+class TestReader : public QObject
+{
+    Q_OBJECT
+
+private:
+    FormFixture fx;
+    QPlainTextEdit *memText() { return fx.control<QPlainTextEdit>("memText"); }
+    QToolButton *button(const char *name) { return fx.control<QToolButton>(name); }
+    // The sentence under way ends, and every later one at once.
+    void finishSentence()
+    {
+        fx.engine->setMode(FakeSpeechEngine::Mode::Instant);
+        fx.engine->release();
+    }
+
+private slots:
+    void init()
+    {
+        fx = FormFixture();
+        fx.make();
+    }
+
+    void startUpState()
+    {
+        QCOMPARE(fx.form->windowTitle(), u"Vilmeru 03.07.2010"_qs);
+        QCOMPARE(fx.control<QLabel>("Label4")->text(), u"Label4"_qs);
+        QCOMPARE(fx.control<QLabel>("Label8")->text(), u"Label8"_qs);
+        QCOMPARE(fx.control<QLabel>("Label9")->text(), u"Label9"_qs);
+        QCOMPARE(fx.control<QComboBox>("cbVoices")->currentText(), u"cbVoices"_qs);
+        QCOMPARE(memText()->document()->blockCount(), 67);
+        QCOMPARE(memText()->document()->findBlockByNumber(4).text(),
+                 u"Анализ текста в разделе \"Словарь\" составляет список слов применяемых в книге. "_qs);
+        QCOMPARE(fx.form->SentenceStart, 0);
+        QCOMPARE(fx.form->ScanPos, 1);
+        for (const char *name : {"bbtnPlay", "bbtnPause", "bbtnStop"})
+            QVERIFY(button(name)->isEnabled());
+        const QStringList menu1 = {u"Добавить в словарь"_qs, u"Сказать вслух"_qs,
+                                   u"Сказать что нибудь просто так"_qs, u"Копировать в буфер обмена"_qs,
+                                   u"Очистить"_qs};
+        QStringList actual;
+        for (QAction *a : fx.control<QMenu>("PopupMenu1")->actions())
+            actual << a->text();
+        QCOMPARE(actual, menu1);
+    }
+
+    void playReadsTheHelpTextFromItsStart()
+    {
+        fx.form->bbtnStopClick(); // only to reach the same state; Stop then Play reads from char 1
+        memText()->setPlainText(u"Да. Нет."_qs);
+        button("bbtnPlay")->click();
+        QCOMPARE(fx.engine->spoken(), (QStringList{u"Да"_qs, u" Нет"_qs}));
+        QCOMPARE(fx.control<QLabel>("Label8")->text(), u"8"_qs);
+        QCOMPARE(fx.form->SentenceLength, 5);
+        // The text has ended: Play stays disabled until Pause or Stop.
+        QVERIFY(!button("bbtnPlay")->isEnabled());
+        QVERIFY(button("bbtnPause")->isEnabled());
+        QVERIFY(fx.control<QGroupBox>("GroupBox1")->isEnabled());
+    }
+
+    void cutting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("spoken");
+        QTest::addColumn<int>("charactersRead");
+        QTest::newRow("two delimiters") << u"Что?!"_qs << QStringList{u"Что?"_qs, u"!"_qs} << 5;
+        QTest::newRow("tail without delimiter") << u"Раз. два"_qs << QStringList{u"Раз"_qs} << 4;
+        QTest::newRow("three periods") << u"Ну..."_qs << QStringList{u"Ну"_qs} << 5;
+        QTest::newRow("decimal number") << u"Пи 3.14 и всё;"_qs << QStringList{u"Пи 3"_qs, u"14 и всё;"_qs} << 14;
+        QTest::newRow("line break kept as CR LF") << u"А.\nБ:"_qs << QStringList{u"А"_qs, u"\r\nБ:"_qs} << 6;
+        QTest::newRow("empty text") << QString() << QStringList{} << 0;
+        QTest::newRow("no delimiter at all") << u"просто слова"_qs << QStringList{} << 0;
+    }
+    void cutting()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, spoken);
+        QFETCH(int, charactersRead);
+        memText()->setPlainText(text);
+        button("bbtnPlay")->click();
+        QCOMPARE(fx.engine->spoken(), spoken);
+        QCOMPARE(fx.form->CharactersRead, charactersRead);
+        // The run ended at the end of the text, one past its last character.
+        QCOMPARE(fx.form->ScanPos, qMax<qint32>(1, qint32(fx.form->book()->length()) + 1));
+    }
+
+    void sentencesAreUnderlinedUntilStop()
+    {
+        memText()->setPlainText(u"Один. Два."_qs);
+        button("bbtnPlay")->click();
+        QVERIFY(underlinedAt(memText(), 0));
+        QVERIFY(underlinedAt(memText(), 7));
+        button("bbtnStop")->click();
+        QVERIFY(!underlinedAt(memText(), 0));
+        QVERIFY(!underlinedAt(memText(), 7));
+        QCOMPARE(memText()->textCursor().selectedText(), u"Один. Два."_qs);
+    }
+
+    void pauseThenPlayGoesOnWithTheNextSentence()
+    {
+        fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
+        memText()->setPlainText(u"Первое. Второе. Третье."_qs);
+        whileSpeaking(*fx.engine, [this] {
+            button("bbtnPause")->click();
+            finishSentence();
+        });
+        button("bbtnPlay")->click();
+        QCOMPARE(fx.engine->spoken(), QStringList{u"Первое"_qs});
+        QVERIFY(button("bbtnPlay")->isEnabled());
+        QVERIFY(!button("bbtnPause")->isEnabled());
+        fx.engine->setMode(FakeSpeechEngine::Mode::Instant);
+        button("bbtnPlay")->click();
+        QCOMPARE(fx.engine->spoken(), (QStringList{u"Первое"_qs, u" Второе"_qs, u" Третье"_qs}));
+    }
+
+    void playDuringAPausedSentenceDoesNotSayItTwice()
+    {
+        fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
+        memText()->setPlainText(u"Первое. Второе."_qs);
+        whileSpeaking(*fx.engine, [this] {
+            button("bbtnPause")->click();
+            atNextPump([this] {
+                button("bbtnPlay")->click();
+                finishSentence();
+            });
+        });
+        button("bbtnPlay")->click();
+        QCOMPARE(fx.engine->spoken(), (QStringList{u"Первое"_qs, u" Второе"_qs}));
+    }
+
+    void stopThenPlayStartsAtTheBeginning()
+    {
+        fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
+        memText()->setPlainText(u"Первое. Второе. Третье."_qs);
+        whileSpeaking(*fx.engine, [this] {
+            button("bbtnStop")->click();
+            finishSentence();
+        });
+        button("bbtnPlay")->click();
+        QCOMPARE(fx.form->ScanPos, 1);
+        QCOMPARE(fx.form->SentenceStart, 0);
+        QVERIFY(!underlinedAt(memText(), 0));
+        fx.engine->setMode(FakeSpeechEngine::Mode::Instant);
+        fx.engine->clearRecord();
+        button("bbtnPlay")->click();
+        QCOMPARE(fx.engine->spoken().value(0), u"Первое"_qs);
+        QCOMPARE(fx.engine->spoken().size(), 3);
+    }
+
+    void budgetCountsTheRepeatedDelimiter()
+    {
+        memText()->setPlainText(u"А. Б. В. Г."_qs);
+        QVERIFY(fx.form->ReadSentences(2));
+        QCOMPARE(fx.engine->spoken(), (QStringList{u"А"_qs, u" Б"_qs, u" В"_qs}));
+        QCOMPARE(fx.form->ScanPos, 8);
+        QCOMPARE(fx.form->SentenceStart, 8);
+        QVERIFY(!fx.form->ReadSentences(2));
+        QCOMPARE(fx.engine->spoken().last(), u" Г"_qs);
+        QCOMPARE(fx.form->SentenceLength, 3);
+    }
+
+    void clearingDuringReadingEndsTheRun()
+    {
+        fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
+        memText()->setPlainText(u"Первое. Второе. Третье."_qs);
+        whileSpeaking(*fx.engine, [this] {
+            fx.form->N7->trigger();
+            finishSentence();
+        });
+        button("bbtnPlay")->click();
+        QVERIFY(memText()->toPlainText().isEmpty());
+        QCOMPARE(fx.engine->spoken(), QStringList{u"Первое"_qs});
+        QVERIFY(fx.control<QGroupBox>("GroupBox1")->isEnabled());
+    }
+
+    void editsDuringReadingTakeEffectAtTheNextCharacter()
+    {
+        fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
+        memText()->setPlainText(u"Первое. Второе. Третье."_qs);
+        whileSpeaking(*fx.engine, [this] {
+            QTextCursor c(memText()->document());
+            c.movePosition(QTextCursor::End);
+            c.insertText(u" Четвёртое!"_qs);
+            finishSentence();
+        });
+        button("bbtnPlay")->click();
+        QCOMPARE(fx.engine->spoken().last(), u" Четвёртое!"_qs);
+    }
+
+    void sayAloudCutsOffAReading()
+    {
+        fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
+        memText()->setPlainText(u"Первое. Второе. Третье."_qs);
+        whileSpeaking(*fx.engine, [this] {
+            QTextCursor c(memText()->document());
+            c.setPosition(8);
+            c.setPosition(14, QTextCursor::KeepAnchor);
+            memText()->setTextCursor(c);
+            // The reading's utterance never ends by itself; the selection's does.
+            fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 20);
+            fx.form->N2->trigger();
+        });
+        button("bbtnPlay")->click();
+        QCOMPARE(fx.engine->spoken(), QStringList{u"Второе"_qs});
+        QCOMPARE(fx.engine->started(), 2);
+        // The interrupted sentence counts as read; the buttons stay as while reading.
+        QCOMPARE(fx.form->SentenceStart, 7);
+        QVERIFY(!button("bbtnPlay")->isEnabled());
+        QVERIFY(fx.form->StopRequested);
+    }
+
+    void twentyMegabytesAreCountedWithoutReadingOutside()
+    {
+        QString big;
+        big.reserve(20 * 1024 * 1024);
+        const QString line = u"Строка без конца предложения, но с запятой\n"_qs;
+        while (big.size() < 20 * 1024 * 1024)
+            big += line;
+        big += u"Конец."_qs;
+        memText()->setPlainText(big);
+        QCOMPARE(fx.form->book()->length(), BookText::crlfLength(big));
+        QCOMPARE(fx.form->book()->at(fx.form->book()->length() - 1), QLatin1Char('.'));
+    }
+
+    void noSoundDeviceIsReportedWithoutHanging()
+    {
+        fx.sound->failure = u"Нет устройства вывода звука"_qs;
+        memText()->setPlainText(u"Раз. Два."_qs);
+        button("bbtnPlay")->click();
+        QCOMPARE(fx.messages->failures.size(), 1);
+        QVERIFY(fx.messages->failures.first().contains(u"Нет устройства вывода звука"_qs));
+        QCOMPARE(fx.messages->errors.size(), 1); // the aborted command
+        QVERIFY(fx.control<QGroupBox>("GroupBox1")->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestReader)
+#include "tst_reader.moc"

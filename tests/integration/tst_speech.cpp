@@ -1,0 +1,107 @@
+// The real engine and the real sound output.
+
+#include "speech/AudioDeviceOutput.h"
+#include "speech/EspeakEngine.h"
+#include "speech/FakeSpeech.h"
+#include "speech/SpVoice.h"
+
+#include <QAudioDevice>
+#include <QElapsedTimer>
+#include <QMediaDevices>
+#include <QTest>
+
+class TestSpeech : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<EspeakEngine> engine = std::make_shared<EspeakEngine>();
+
+    VoiceToken russian()
+    {
+        QList<VoiceToken> voices;
+        QString error;
+        if (!engine->listVoices(&voices, &error) || voices.isEmpty())
+            return {};
+        return voices.first();
+    }
+
+private slots:
+    void russianVoicesComeFirst()
+    {
+        QList<VoiceToken> voices;
+        QString error;
+        QVERIFY2(engine->listVoices(&voices, &error), qPrintable(error));
+        QVERIFY(voices.size() > 10);
+        QString language;
+        QVERIFY(voices.first().GetAttribute(u"Language"_qs, &language));
+        QCOMPARE(language, u"ru"_qs);
+        QVERIFY(voices.first().GetAttribute(u"Name"_qs));
+        QVERIFY(!voices.first().GetAttribute(u"Age"_qs)); // espeak's voices carry no age
+    }
+
+    void speaksRussianThroughTheVoiceObject()
+    {
+        MemoryAudioOutput out;
+        SpVoice voice(engine, &out);
+        voice.setVoice(russian());
+        voice.Speak(u"Мороз и солнце; день чудесный!"_qs, SVSFlagsAsync);
+        QVERIFY(voice.WaitUntilDone(10000));
+        QCOMPARE(out.sampleRate(), 22050);
+        // About two seconds of speech, not silence.
+        const QByteArray pcm = out.pcm();
+        QVERIFY2(pcm.size() > 22050 * 2, qPrintable(QString::number(pcm.size())));
+        const auto *s = reinterpret_cast<const qint16 *>(pcm.constData());
+        int loud = 0;
+        for (qsizetype i = 0; i < pcm.size() / 2; ++i)
+            loud += qAbs(s[i]) > 1000;
+        QVERIFY(loud > 1000);
+    }
+
+    void rateChangesTheLength()
+    {
+        const auto lengthAt = [this](int rate) {
+            MemoryAudioOutput out;
+            SpVoice voice(engine, &out);
+            voice.setVoice(russian());
+            voice.setRate(rate);
+            voice.Speak(u"Скорость речи меняется ползунком темпа."_qs, SVSFlagsAsync);
+            voice.WaitUntilDone(-1);
+            return out.pcm().size();
+        };
+        const qsizetype slow = lengthAt(-10), normal = lengthAt(0), fast = lengthAt(10);
+        QVERIFY2(slow > normal * 2 && normal > fast * 2,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(slow).arg(normal).arg(fast)));
+    }
+
+    void purgeCutsOffLongSpeech()
+    {
+        MemoryAudioOutput out;
+        SpVoice voice(engine, &out);
+        voice.setVoice(russian());
+        QString longText;
+        for (int i = 0; i < 200; ++i)
+            longText += u"Очень длинная фраза без конца, "_qs;
+        voice.Speak(longText, SVSFlagsAsync);
+        voice.Speak(QString(), SVSFlagsAsync | SVSFPurgeBeforeSpeak);
+        QVERIFY(voice.WaitUntilDone(2000));
+        QVERIFY(out.pcm().size() < 22050 * 2 * 60);
+    }
+
+    void playsToTheSoundCard()
+    {
+        if (QMediaDevices::defaultAudioOutput().isNull())
+            QSKIP("no sound device here (the test script starts a null sink)");
+        AudioDeviceOutput device;
+        SpVoice voice(engine, &device);
+        voice.setVoice(russian());
+        QElapsedTimer t;
+        t.start();
+        voice.Speak(u"Проверка звука."_qs, SVSFlagsAsync);
+        QVERIFY(voice.WaitUntilDone(20000));
+        // Done means spoken: not before the audio's own length has passed.
+        QVERIFY2(t.elapsed() > 500, qPrintable(QString::number(t.elapsed())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSpeech)
+#include "tst_speech.moc"

@@ -1,0 +1,78 @@
+#pragma once
+// A window built on fakes: a scripted speech engine, an in-memory sound
+// output, file dialogs answered from a queue and message boxes that record
+// what they were asked to show. Tests drive it through its controls.
+
+#include "app/TForm1.h"
+#include "speech/FakeSpeech.h"
+
+#include <QQueue>
+#include <QStringList>
+
+class FakeFileDialogs : public FileDialogBackend
+{
+public:
+    struct Shown
+    {
+        TFileDialog::Kind kind;
+        QString filter;
+        int filterIndex;
+        QString title;
+        QString defaultExt;
+        QString fileName;
+    };
+
+    QQueue<QString> answers; // empty string: the user cancels
+    QList<Shown> shown;
+
+    QString execute(const TFileDialog &d, QWidget *, int *filterIndex) override
+    {
+        shown.append({d.kind(), d.Filter, d.FilterIndex, d.Title, d.DefaultExt, d.FileName});
+        *filterIndex = d.FilterIndex;
+        return answers.isEmpty() ? QString() : answers.dequeue();
+    }
+};
+
+class FakeMessageBoxes : public MessageBoxes
+{
+public:
+    QStringList errors;
+    QStringList informations;
+    QStringList failures;
+    bool abortOnFailure = true;
+
+    void error(QWidget *, const QString &text) override { errors << text; }
+    void information(QWidget *, const QString &text) override { informations << text; }
+    bool abortOrIgnore(QWidget *, const QString &text) override
+    {
+        failures << text;
+        return abortOnFailure;
+    }
+};
+
+struct FormFixture
+{
+    std::shared_ptr<FakeSpeechEngine> engine = std::make_shared<FakeSpeechEngine>();
+    std::shared_ptr<MemoryAudioOutput> sound = std::make_shared<MemoryAudioOutput>();
+    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
+    std::shared_ptr<FakeMessageBoxes> messages = std::make_shared<FakeMessageBoxes>();
+    std::unique_ptr<TForm1> form;
+
+    // voices: set engine->voices before calling when the test needs some.
+    TForm1 &make()
+    {
+        FormServices s;
+        s.engine = engine;
+        s.soundOutput = sound;
+        s.dialogs = dialogs;
+        s.messages = messages;
+        form = std::make_unique<TForm1>(s);
+        return *form;
+    }
+
+    template<typename T>
+    T *control(const char *name) const
+    {
+        return form->findChild<T *>(QLatin1String(name));
+    }
+};
