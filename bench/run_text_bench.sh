@@ -36,14 +36,20 @@ best_pair() { # ours-command... -- reference-command...
     for a in "$@"; do
         if [ "$a" = "--" ]; then seen=1; elif [ $seen = 0 ]; then ours+=("$a"); else ref+=("$a"); fi
     done
-    local wo="" wr="" co="" cr="" w c
-    for _ in $(seq "$repeat"); do
-        read -r w c < <(run_ms "${ours[@]}")
-        if [ -z "$wo" ] || [ "$w" -lt "$wo" ]; then wo=$w; fi
-        if [ -z "$co" ] || [ "$c" -lt "$co" ]; then co=$c; fi
-        read -r w c < <(run_ms "${ref[@]}")
-        if [ -z "$wr" ] || [ "$w" -lt "$wr" ]; then wr=$w; fi
-        if [ -z "$cr" ] || [ "$c" -lt "$cr" ]; then cr=$c; fi
+    local wo="" wr="" co="" cr="" w c i side
+    for i in $(seq "$repeat"); do
+        # Who goes first changes every round.
+        for side in $([ $((i % 2)) = 1 ] && echo "ours ref" || echo "ref ours"); do
+            if [ "$side" = ours ]; then
+                read -r w c < <(run_ms "${ours[@]}")
+                if [ -z "$wo" ] || [ "$w" -lt "$wo" ]; then wo=$w; fi
+                if [ -z "$co" ] || [ "$c" -lt "$co" ]; then co=$c; fi
+            else
+                read -r w c < <(run_ms "${ref[@]}")
+                if [ -z "$wr" ] || [ "$w" -lt "$wr" ]; then wr=$w; fi
+                if [ -z "$cr" ] || [ "$c" -lt "$cr" ]; then cr=$c; fi
+            fi
+        done
     done
     echo "$wo $wr $co $cr"
 }
@@ -59,7 +65,18 @@ compare() { # label "ours ref ours-cpu ref-cpu" reference-name
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
 echo "== 1. PDF extraction against pdftotext"
 pdf="$corpus/documents/derived/derived_tolstoy_anna_karenina.pdf"
-compare "$(basename "$pdf")" "$(best_pair "$extract" "$pdf" -- pdftotext "$pdf" -)" pdftotext
+empty="$corpus/documents/derived/derived_empty.pdf"
+big=$(best_pair "$extract" "$pdf" -- pdftotext "$pdf" -)
+compare "$(basename "$pdf")" "$big" pdftotext
+# The benchmark binary links the whole program (widgets, multimedia, speech),
+# which the running program has loaded long before it extracts anything. A
+# one-page empty PDF gives each side's start-up; without it, the figures
+# compare the extraction itself.
+if [ -f "$empty" ]; then
+    small=$(best_pair "$extract" "$empty" -- pdftotext "$empty" -)
+    compare "  without start-up (empty PDF: $(cut -d' ' -f1 <<<"$small")/$(cut -d' ' -f2 <<<"$small") ms)" \
+        "$(paste -d' ' <(tr ' ' '\n' <<<"$big") <(tr ' ' '\n' <<<"$small") | awk '{ printf "%d ", $1 - $2 }')" pdftotext
+fi
 
 echo "== 2. DOCX / ODT / EPUB against pandoc -t plain"
 docx="$corpus/documents/derived/derived_pushkin_kapitanskaya_dochka.docx"

@@ -1,6 +1,5 @@
 #include "text/DocumentFilters.h"
 #include "text/ParagraphFilter.h"
-#include "text/PdfPageTexts.h"
 
 #include <QFile>
 #include <QList>
@@ -17,6 +16,12 @@
 using namespace filter_result;
 
 namespace {
+
+QString fromUstring(const poppler::ustring &s)
+{
+    // ustring holds UTF-16 code units in the host's byte order.
+    return QString(reinterpret_cast<const QChar *>(s.data()), qsizetype(s.size()));
+}
 
 bool endsSentence(QStringView line)
 {
@@ -144,19 +149,19 @@ protected:
     }
 
 private:
+    // Pages are read on this thread only. Two poppler documents on two
+    // threads would be faster on an idle machine, but poppler shares colour
+    // management state (lcms2) between documents, and a thread sanitizer
+    // run showed it raced.
     QString pageText(int page)
     {
-        if (page == 0) {
-            if (const int workers = PdfPageTexts::usefulWorkers(m_document->pages()); workers > 0)
-                m_pages = std::make_unique<PdfPageTexts>(QFile::encodeName(m_path).toStdString(),
-                                                         m_document->pages(), workers);
-        }
-        return m_pages ? m_pages->take(page) : PdfPageTexts::extract(*m_document, page);
+        const std::unique_ptr<poppler::page> p(m_document->create_page(page));
+        return p ? fromUstring(p->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout))
+                 : QString();
     }
 
     QString m_path;
     std::unique_ptr<poppler::document> m_document;
-    std::unique_ptr<PdfPageTexts> m_pages;
     int m_page = 0;
     QStringList m_queue;
     QString m_carry;

@@ -1,6 +1,5 @@
-#include "app/TForm1.h"
-#include "speech/FakeSpeech.h"
 #include "support/Documents.h"
+#include "support/FormFixture.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -8,80 +7,42 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-struct DialogCall
-{
-    TFileDialog::Kind kind;
-    QString filter;
-    int filterIndex;
-    QString title;
-    QString defaultExt;
-};
-
-// Answers the file dialogs from a queue (an empty answer cancels) and notes
-// how each was set up when it was shown.
-class QueuedDialogs : public FileDialogBackend
-{
-public:
-    QStringList answers;
-    QList<DialogCall> calls;
-
-    QString execute(const TFileDialog &d, QWidget *, int *filterIndex) override
-    {
-        calls.append({d.kind(), d.Filter, d.FilterIndex, d.Title, d.DefaultExt});
-        *filterIndex = d.FilterIndex;
-        return answers.isEmpty() ? QString() : answers.takeFirst();
-    }
-};
-
-class RecordedMessages : public MessageBoxes
-{
-public:
-    QStringList errors;
-    void error(QWidget *, const QString &text) override { errors.append(text); }
-    void information(QWidget *, const QString &) override {}
-    bool abortOrIgnore(QWidget *, const QString &) override { return false; }
-};
-
-} // namespace
-
 class TestFormText : public QObject
 {
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
-    std::shared_ptr<QueuedDialogs> m_dialogs;
-    std::shared_ptr<RecordedMessages> m_messages;
-    std::unique_ptr<TForm1> m_form;
+    FormFixture m_fx;
+    TForm1 *m_form = nullptr;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QString tabCaption() const { return m_form->tabCaption(m_form->TabSheet1); }
+    const QStringList &errors() const { return m_fx.messages->errors; }
+    const FakeFileDialogs::Shown &lastDialog() const { return m_fx.dialogs->shown.constLast(); }
 
+    void answer(const QString &file)
+    {
+        m_fx.dialogs->answers.clear();
+        m_fx.dialogs->answers.enqueue(file);
+    }
     void open(const QString &file)
     {
-        m_dialogs->answers = {file};
+        answer(file);
         m_form->Button3->click();
     }
     void extract(const QString &file)
     {
-        m_dialogs->answers = {file};
+        answer(file);
         m_form->Button2->click();
     }
 
 private slots:
     void init()
     {
-        FormServices services;
-        services.engine = std::make_shared<FakeSpeechEngine>();
-        services.soundOutput = std::make_shared<MemoryAudioOutput>();
-        m_dialogs = std::make_shared<QueuedDialogs>();
-        m_messages = std::make_shared<RecordedMessages>();
-        services.dialogs = m_dialogs;
-        services.messages = m_messages;
-        m_form = std::make_unique<TForm1>(services);
+        m_fx = FormFixture();
+        m_form = &m_fx.make();
     }
-    void cleanup() { m_form.reset(); }
+    void cleanup() { m_fx.form.reset(); }
 
     void openShowsTextNameAndStatistics_data()
     {
@@ -105,14 +66,14 @@ private slots:
         const QString file = path(u"Книга.txt"_qs);
         QVERIFY(documents::writeFile(file, bytes));
         open(file);
-        QVERIFY(m_messages->errors.isEmpty());
+        QVERIFY(errors().isEmpty());
         QCOMPARE(m_form->memText->toPlainText(), text);
         QCOMPARE(tabCaption(), u"Книга.txt"_qs);
         QCOMPARE(m_form->windowTitle(), file);
         QCOMPARE(m_form->Label4->text(), characters);
         QCOMPARE(m_form->Label9->text(), minutes);
         QVERIFY(m_form->memText->updatesEnabled());
-        const DialogCall &call = m_dialogs->calls.constLast();
+        const FakeFileDialogs::Shown &call = lastDialog();
         QCOMPARE(call.filter, u"All files (*.*)|*.*|text files (*.txt)|*.txt"_qs);
         QCOMPARE(call.filterIndex, 2);
         QCOMPARE(call.title, u"Open text"_qs);
@@ -121,7 +82,7 @@ private slots:
     void cancelledOpenChangesNothing()
     {
         const QString before = m_form->memText->toPlainText();
-        m_dialogs->answers = {QString()};
+        answer(QString());
         m_form->Button3->click();
         QCOMPARE(m_form->memText->toPlainText(), before);
         QCOMPARE(tabCaption(), u"Книга"_qs);
@@ -132,8 +93,8 @@ private slots:
     {
         const QString before = m_form->memText->toPlainText();
         open(path(u"нет.txt"_qs));
-        QCOMPARE(m_messages->errors.size(), 1);
-        QVERIFY2(m_messages->errors.first().contains(u"No such file"_qs), qPrintable(m_messages->errors.first()));
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors().first().contains(u"No such file"_qs), qPrintable(errors().first()));
         QCOMPARE(m_form->memText->toPlainText(), before);
         QCOMPARE(tabCaption(), u"Книга"_qs);
         QCOMPARE(m_form->windowTitle(), u"Vilmeru 03.07.2010"_qs);
@@ -156,14 +117,14 @@ private slots:
         QVERIFY(documents::writeFile(path(u"in.txt"_qs), cp1251));
         open(path(u"in.txt"_qs));
         const QString labels = m_form->Label4->text() + m_form->Label9->text();
-        m_dialogs->answers = {path(typed)};
+        answer(path(typed));
         m_form->Button4->click();
-        QVERIFY(m_messages->errors.isEmpty());
+        QVERIFY(errors().isEmpty());
         QCOMPARE(documents::readFile(path(saved)), cp1251);
         QCOMPARE(tabCaption(), saved);
         QCOMPARE(m_form->windowTitle(), path(saved));
         QCOMPARE(m_form->Label4->text() + m_form->Label9->text(), labels);
-        const DialogCall &call = m_dialogs->calls.constLast();
+        const FakeFileDialogs::Shown &call = lastDialog();
         QCOMPARE(call.kind, TFileDialog::Kind::Save);
         QCOMPARE(call.title, u"Сохранить в файл"_qs);
         QCOMPARE(call.filterIndex, 2);
@@ -172,9 +133,9 @@ private slots:
 
     void unwritableFileIsReportedAndCaptionsStay()
     {
-        m_dialogs->answers = {path(u"нет/такой/папки.txt"_qs)};
+        answer(path(u"нет/такой/папки.txt"_qs));
         m_form->Button4->click();
-        QCOMPARE(m_messages->errors.size(), 1);
+        QCOMPARE(errors().size(), 1);
         QCOMPARE(tabCaption(), u"Книга"_qs);
         QCOMPARE(m_form->windowTitle(), u"Vilmeru 03.07.2010"_qs);
     }
@@ -185,14 +146,14 @@ private slots:
         QVERIFY(documents::writeZip(docx, documents::docx(
             "<w:p><w:r><w:t>Глава 1</w:t></w:r></w:p><w:p><w:r><w:t>Текст 書</w:t></w:r></w:p>")));
         open(path(u"missing-so-the-title-stays.txt"_qs)); // leaves "Open text" as the title
-        m_messages->errors.clear();
+        m_fx.messages->errors.clear();
         extract(docx);
-        QVERIFY(m_messages->errors.isEmpty());
+        QVERIFY(errors().isEmpty());
         QCOMPARE(m_form->memText->toPlainText(), u"Глава 1\nТекст ?"_qs);
         QCOMPARE(tabCaption(), u"doc.docx"_qs);
         QCOMPARE(m_form->windowTitle(), docx);
         QCOMPARE(m_form->Label4->text(), u"Символов 16"_qs);
-        const DialogCall &call = m_dialogs->calls.constLast();
+        const FakeFileDialogs::Shown &call = lastDialog();
         QCOMPARE(call.filter, u"Извелчь текст из ... |*.*"_qs);
         QCOMPARE(call.defaultExt, u"*"_qs);
         QCOMPARE(call.title, u"Open text"_qs);
@@ -211,7 +172,7 @@ private slots:
         const QString file = path(u"image.bin"_qs);
         QVERIFY(documents::writeFile(file, QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)));
         extract(file);
-        QVERIFY(m_messages->errors.isEmpty());
+        QVERIFY(errors().isEmpty());
         QCOMPARE(m_form->memText->toPlainText(), QString());
         QCOMPARE(tabCaption(), u"image.bin"_qs);
         QCOMPARE(m_form->windowTitle(), file);

@@ -2,7 +2,6 @@
 #include "support/Documents.h"
 #include "text/ExtractDocumentText.h"
 #include "text/FilterLoader.h"
-#include "text/PdfPageTexts.h"
 #include "text/ZipReader.h"
 
 #include <QPageSize>
@@ -11,10 +10,6 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <poppler-document.h>
-
-#include <memory>
 
 using documents::Entries;
 
@@ -199,35 +194,6 @@ private slots:
         }
         QCOMPARE(extract(path),
                  (QStringList{longParagraph, u"Первая страница."_qs, u"Вторая страница."_qs}));
-    }
-
-    // Pages extracted ahead on workers come back complete and in order, and
-    // a reader that stops early does not keep the workers hanging.
-    void pdfPagesAheadOnWorkers()
-    {
-        const QString path = file(u"pages.pdf"_qs);
-        constexpr int kPages = 40;
-        {
-            QPdfWriter writer(path);
-            QPainter painter(&writer);
-            for (int i = 0; i < kPages; ++i) {
-                if (i > 0)
-                    writer.newPage();
-                painter.drawText(QRect(0, 0, writer.width(), writer.height()), Qt::TextWordWrap,
-                                 u"Страница номер %1."_qs.arg(i + 1));
-            }
-        }
-        std::unique_ptr<poppler::document> document(
-            poppler::document::load_from_file(QFile::encodeName(path).toStdString()));
-        QVERIFY(document);
-        QCOMPARE(document->pages(), kPages);
-        {
-            PdfPageTexts ahead(QFile::encodeName(path).toStdString(), kPages, 2);
-            for (int i = 0; i < kPages; ++i)
-                QCOMPARE(ahead.take(i).trimmed(), u"Страница номер %1."_qs.arg(i + 1));
-        }
-        PdfPageTexts abandoned(QFile::encodeName(path).toStdString(), kPages, 2);
-        QCOMPARE(abandoned.take(0), PdfPageTexts::extract(*document, 0));
     }
 
     // Untrusted input: each of these ends cleanly with what it can give.
