@@ -4,6 +4,11 @@
 #include "speech/EspeakEngine.h"
 #include "speech/FakeSpeech.h"
 #include "speech/SpVoice.h"
+#include "speech/WavFileStream.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
 
 #include <QAudioDevice>
 #include <QElapsedTimer>
@@ -55,6 +60,36 @@ private slots:
         for (qsizetype i = 0; i < pcm.size() / 2; ++i)
             loud += qAbs(s[i]) > 1000;
         QVERIFY(loud > 1000);
+    }
+
+    void writesARussianSentenceIntoAWavFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"temp.wav"_qs);
+        WavFileStream file;
+        QString error;
+        QVERIFY2(file.Open(path, &error), qPrintable(error));
+        MemoryAudioOutput sound;
+        SpVoice voice(engine, &sound);
+        voice.setVoice(russian());
+        voice.setAllowAudioOutputFormatChangesOnNextSet(false);
+        voice.setAudioOutputStream(&file);
+        voice.setVolume(100);
+        voice.Speak(u"Жили-были дед да баба."_qs, SVSFlagsAsync);
+        QVERIFY(voice.WaitUntilDone(10000));
+        file.Close();
+        voice.setAudioOutputStream(nullptr);
+        QCOMPARE(voice.AudioOutputStream(), &sound);
+        QVERIFY(sound.pcm().isEmpty());
+
+        QFile wav(path);
+        QVERIFY(wav.open(QIODevice::ReadOnly));
+        const QByteArray bytes = wav.readAll();
+        QVERIFY(bytes.size() > 44 + 22050);
+        QVERIFY(bytes.startsWith("RIFF") && bytes.mid(8, 8) == "WAVEfmt ");
+        QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 22), quint16(1));     // mono
+        QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 24), quint32(22050)); // the voice's rate
+        QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 40), quint32(bytes.size() - 44));
     }
 
     void rateChangesTheLength()
