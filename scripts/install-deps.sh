@@ -14,7 +14,7 @@ packages=(
     appstream desktop-file-utils
 )
 if [ "${1:-}" = "--bench" ]; then
-    packages+=(poppler-utils pandoc sed coreutils bc)
+    packages+=(poppler-utils pandoc sed coreutils sox bc time)
 fi
 
 missing=()

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Recording throughput of the recorder's pipeline against the plain
+#   espeak-ng -v ru -f TEXT --stdout | lame -b64 -h - OUT.mp3
+# on the same text in the same run, and the peak memory of recording a
+# 5 MB book. Prints the figures and the ratios.
+#
+#   bench/run_recorder_bench.sh [--no-memory | --memory-only]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+corpus=
+for c in "${VILMERU_CORPUS:-}" ../shared/corpus ../../shared/corpus; do
+    [ -n "$c" ] && [ -d "$c/books" ] && { corpus=$c/books; break; }
+done
+[ -n "$corpus" ] || { echo "no corpus: set VILMERU_CORPUS" >&2; exit 1; }
+bench=$build/bench/bench_recorder
+[ -x "$bench" ] || { echo "build first: scripts/build.sh" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Text files cut at line ends from the corpus.
+head -c 100000 "$corpus/pushkin_kapitanskaya_dochka.utf8.txt" > "$work/100k.txt"
+head -c 600000 "$corpus/tolstoy_anna_karenina.utf8.txt" > "$work/600k.txt"
+
+seconds_of() { # decoded length of an MP3
+    lame --quiet --decode "$1" "$work/decoded.wav"
+    soxi -D "$work/decoded.wav"
+}
+
+reference() { # text -> "audio_seconds wall_seconds"
+    local start end
+    start=$(date +%s.%N)
+    espeak-ng -v ru -f "$1" --stdout | lame --quiet -b64 -h - "$work/ref.mp3"
+    end=$(date +%s.%N)
+    echo "$(seconds_of "$work/ref.mp3") $(echo "$end - $start" | bc -l)"
+}
+
+ours() { # text minutes -> "audio_seconds wall_seconds" (and the full report on stderr)
+    rm -rf "$work/out"
+    "$bench" --text "$1" --minutes "$2" --out "$work/out" > "$work/ours.txt"
+    cat "$work/ours.txt" >&2
+    echo "$(awk '/^audio_seconds/{print $2}' "$work/ours.txt") $(awk '/^wall_seconds/{print $2}' "$work/ours.txt")"
+}
+
+compare() { # label text minutes goal
+    echo "== $1"
+    read -r ra rw < <(reference "$2")
+    read -r oa ow < <(ours "$2" "$3")
+    local rt ot
+    rt=$(echo "$ra / $rw" | bc -l)
+    ot=$(echo "$oa / $ow" | bc -l)
+    printf 'reference: %.0f s audio in %.2f s = %.1f audio s per s\n' "$ra" "$rw" "$rt"
+    printf 'recorder:  %.0f s audio in %.2f s = %.1f audio s per s\n' "$oa" "$ow" "$ot"
+    printf 'ratio: %.2f (goal >= %s)\n' "$(echo "$ot / $rt" | bc -l)" "$4"
+}
+
+if [ "${1:-}" != "--memory-only" ]; then
+    compare "100 KB text, one part" "$work/100k.txt" 0 0.9
+    compare "600 KB book, part length 10 (80 sentences a part)" "$work/600k.txt" 10 1.5
+fi
+
+if [ "${1:-}" != "--no-memory" ]; then
+    echo "== 5 MB book, part length 10: peak memory (goal < 300 MB)"
+    cat "$corpus"/tolstoy_anna_karenina.utf8.txt "$corpus"/tolstoy_voina_i_mir_tom1.utf8.txt \
+        "$corpus"/pushkin_kapitanskaya_dochka.utf8.txt | head -c 5000000 > "$work/5m.txt"
+    rm -rf "$work/out"
+    /usr/bin/time -f 'max_rss_kb (time -v): %M' "$bench" --text "$work/5m.txt" --minutes 10 --out "$work/out"
+fi

@@ -1,0 +1,30 @@
+#pragma once
+// The external encoder lame, started directly (no command interpreter) with
+// an argument list. It reads the part's PCM as raw 16-bit mono from its
+// standard input, fed from the WAV file after the header by the byte count
+// the writer published, so neither a header that could not hold the size of
+// a very long part nor a file still being written cuts the part short.
+
+#include "recorder/Mp3Encoder.h"
+
+#include <QStringList>
+
+namespace recorder {
+
+// lame beside the program first, then on the PATH; empty when neither.
+QString findLame(const QString &programDir);
+
+// The arguments for one part: raw input format, the bitrate, high quality.
+QStringList lameArguments(int sampleRate, const QString &bitrate, const QString &mp3Path);
+
+class LameEncoder : public Mp3Encoder
+{
+public:
+    explicit LameEncoder(const QString &program) : m_program(program) {}
+    std::unique_ptr<EncodeJob> start(const EncodeTask &task) override;
+
+private:
+    QString m_program;
+};
+
+} // namespace recorder

@@ -1,0 +1,293 @@
+#include "support/FormFixture.h"
+#include "support/Mp3Check.h"
+
+#include "recorder/BookRecording.h"
+#include "speech/SpVoice.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QString sentences(int n)
+{
+    QString text;
+    for (int i = 1; i <= n; ++i)
+        text += QStringLiteral("Предложение номер %1. ").arg(i);
+    return text;
+}
+
+// PATH without lame for as long as it lives.
+class NoEncoderOnPath
+{
+public:
+    NoEncoderOnPath() : m_saved(qgetenv("PATH")) { qputenv("PATH", m_empty.path().toLocal8Bit()); }
+    ~NoEncoderOnPath() { qputenv("PATH", m_saved); }
+
+private:
+    QTemporaryDir m_empty;
+    QByteArray m_saved;
+};
+
+} // namespace
+
+class TestRecorderForm : public QObject
+{
+    Q_OBJECT
+
+private:
+    FormFixture fx;
+    QTemporaryDir out;
+    QToolButton *button(const char *name) { return fx.control<QToolButton>(name); }
+    QPlainTextEdit *memText() { return fx.control<QPlainTextEdit>("memText"); }
+
+    void checkIdle()
+    {
+        QVERIFY(button("SpeedButton1")->isEnabled());
+        QVERIFY(button("bbtnPlay")->isEnabled());
+        QVERIFY(!button("bbtnPause")->isEnabled());
+        QVERIFY(!button("bbtnStop")->isEnabled());
+        QVERIFY(fx.form->cbVoices->isEnabled());
+        QVERIFY(fx.form->ProgressBar1->isHidden());
+        QVERIFY(!fx.form->Timer1->isActive());
+        QVERIFY(!fx.form->recording());
+        QCOMPARE(fx.form->SpVoice1->AudioOutputStream(), fx.sound.get());
+    }
+    QStringList outFiles() { return QDir(out.path()).entryList(QDir::Files, QDir::Name); }
+
+private slots:
+    void init()
+    {
+        if (QStandardPaths::findExecutable(u"lame"_qs).isEmpty())
+            QSKIP("lame is not installed");
+        fx = FormFixture();
+        fx.make();
+        QVERIFY(out.isValid());
+        for (const QString &f : outFiles())
+            QFile::remove(out.filePath(f));
+    }
+
+    void recordButtonMakesParts_data()
+    {
+        QTest::addColumn<int>("sentenceCount");
+        QTest::addColumn<int>("partMinutes");
+        QTest::addColumn<QString>("bitrate");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("one part") << 5 << 0 << u"64"_qs << QStringList{u"0001Tale.mp3"_qs};
+        QTest::newRow("part length 1") << 20 << 1 << u"128"_qs
+                                       << QStringList{u"0001Tale.mp3"_qs, u"0002Tale.mp3"_qs, u"0003Tale.mp3"_qs};
+        QTest::newRow("budget ends with the text") << 17 << 1 << u"32"_qs
+                                                   << QStringList{u"0001Tale.mp3"_qs, u"0002Tale.mp3"_qs};
+        QTest::newRow("empty book") << 0 << 0 << u"96"_qs << QStringList{u"0001Tale.mp3"_qs};
+    }
+    void recordButtonMakesParts()
+    {
+        QFETCH(int, sentenceCount);
+        QFETCH(int, partMinutes);
+        QFETCH(QString, bitrate);
+        QFETCH(QStringList, files);
+        memText()->setPlainText(sentences(sentenceCount));
+        fx.control<QSpinBox>("Edit2")->setValue(partMinutes);
+        fx.control<QComboBox>("ComboBoxFF")->setCurrentText(bitrate);
+        fx.dialogs->answers.enqueue(out.filePath(u"Tale.txt"_qs));
+        button("SpeedButton1")->click();
+
+        QCOMPARE(fx.messages->errors, QStringList());
+        QCOMPARE(fx.messages->informations, QStringList());
+        const FakeFileDialogs::Shown &shown = fx.dialogs->shown.last();
+        QCOMPARE(shown.kind, TFileDialog::Kind::Save);
+        QCOMPARE(shown.filter, u"mp3 files (*.mp3)|*.mp3"_qs);
+        QCOMPARE(shown.title, u"Сохранить в файл mp3"_qs);
+        QCOMPARE(shown.defaultExt, u".mp3"_qs);
+        QCOMPARE(shown.filterIndex, 1);
+        QCOMPARE(fx.form->SaveDialog1.FileName, out.filePath(u"Tale.mp3"_qs));
+        QCOMPARE(outFiles(), files);
+        QCOMPARE(fx.engine->spoken().size(), sentenceCount);
+        qint64 total = 0;
+        for (const QString &f : files) {
+            const mp3check::FrameHeader h = mp3check::firstFrame(out.filePath(f));
+            QVERIFY(h.valid);
+            QCOMPARE(h.bitrateKbps, bitrate.toInt());
+            total += mp3check::decodedSamples(out.filePath(f));
+        }
+        // The fake voice makes a fixed number of samples per character spoken.
+        qint64 characters = 0;
+        for (const QString &s : fx.engine->spoken())
+            characters += s.size();
+        const qint64 expected = characters * fx.engine->samplesPerCharacter;
+        QVERIFY2(total >= expected && total <= expected + files.size() * 2 * 576,
+                 qPrintable(QStringLiteral("%1 decoded, %2 spoken").arg(total).arg(expected)));
+        checkIdle();
+        QCOMPARE(fx.form->PartMinutes, partMinutes == 0 ? 2147483647 : partMinutes);
+    }
+
+    // Stop during the third part: that part ends with the sentence being
+    // spoken and is filed; no fourth part is made.
+    void stopDuringThirdPart_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::newRow("stop") << u"bbtnStop"_qs;
+        QTest::newRow("pause") << u"bbtnPause"_qs;
+    }
+    void stopDuringThirdPart()
+    {
+        QFETCH(QString, buttonName);
+        fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 3);
+        memText()->setPlainText(sentences(30));
+        fx.control<QSpinBox>("Edit2")->setValue(1);
+        QTimer watch;
+        bool pressed = false;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!pressed && fx.engine->spoken().size() >= 20) {
+                pressed = true;
+                button(qPrintable(buttonName))->click();
+            }
+        });
+        watch.start(1);
+        QVERIFY(!fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
+        QVERIFY(pressed);
+        QCOMPARE(outFiles(), (QStringList{u"0001Tale.mp3"_qs, u"0002Tale.mp3"_qs, u"0003Tale.mp3"_qs}));
+        QVERIFY(fx.engine->spoken().size() < 25);
+        QCOMPARE(fx.messages->informations, QStringList());
+        checkIdle();
+    }
+
+    void cancelledDialogRecordsNothing()
+    {
+        button("SpeedButton1")->click();
+        QCOMPARE(fx.dialogs->shown.size(), 1);
+        QVERIFY(fx.engine->spoken().isEmpty());
+        QVERIFY(outFiles().isEmpty());
+    }
+
+    void missingEncoder()
+    {
+        NoEncoderOnPath noLame;
+        memText()->setPlainText(sentences(3));
+        QVERIFY(fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
+        QCOMPARE(fx.messages->informations, QStringList{recorder::missingEncoderMessage()});
+        QCOMPARE(fx.messages->informations.first(),
+                 u"Файл mp3 кодека Lame.exe в папке программы не найден. Для исправления данной ситуации "
+                 u"либо переустановите программу, либо найдите файл и самостоятельно поместите его в папку "
+                 u"с данной программой."_qs);
+        QVERIFY(outFiles().isEmpty());
+        QVERIFY(fx.engine->spoken().isEmpty());
+        checkIdle();
+    }
+
+    void takenPartNameIsReportedOnce()
+    {
+        {
+            QFile old(out.filePath(u"0001Tale.mp3"_qs));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old part");
+        }
+        memText()->setPlainText(sentences(3));
+        QVERIFY(!fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
+        QCOMPARE(outFiles(), (QStringList{u"0001Tale (2).mp3"_qs, u"0001Tale.mp3"_qs}));
+        QFile old(out.filePath(u"0001Tale.mp3"_qs));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old part"));
+        QCOMPARE(fx.messages->informations.size(), 1);
+        QVERIFY(fx.messages->informations.first().contains(u"0001Tale (2).mp3"_qs));
+        checkIdle();
+    }
+
+    void timerTick_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("start") << 0 << 10;
+        QTest::newRow("middle") << 50 << 60;
+        QTest::newRow("wraps") << 90 << 0;
+    }
+    void timerTick()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        fx.form->ProgressBar1->setValue(before);
+        fx.form->Timer1Timer();
+        QCOMPARE(fx.form->ProgressBar1->value(), after);
+    }
+
+    void addAndDeleteBooks()
+    {
+        auto *list = fx.control<QListWidget>("ListBox2");
+        fx.dialogs->answers << u"/b/One.txt"_qs << u"/b/Two.txt"_qs << u"/b/One.txt"_qs << QString();
+        for (int i = 0; i < 4; ++i)
+            button("ButtonAdd")->click();
+        const FakeFileDialogs::Shown &shown = fx.dialogs->shown.last();
+        QCOMPARE(shown.kind, TFileDialog::Kind::Open);
+        QCOMPARE(shown.filter, u"All files (*.*)|*.*|text files (*.txt)|*.txt"_qs);
+        QCOMPARE(shown.title, u"Добавить книгу"_qs);
+        QCOMPARE(shown.filterIndex, 2);
+        QCOMPARE(list->count(), 3);
+        list->item(0)->setSelected(true);
+        list->item(2)->setSelected(true);
+        list->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+        button("ButtonDel")->click();
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), u"/b/One.txt"_qs);
+        QCOMPARE(list->item(1)->text(), u"/b/One.txt"_qs);
+        QVERIFY(list->item(0)->isSelected());
+        list->clear();
+        button("ButtonDel")->click();
+        QCOMPARE(list->count(), 0);
+    }
+
+    void batch_data()
+    {
+        QTest::addColumn<bool>("encoder");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("two books") << true
+                                   << QStringList{u"0001Novel.mp3"_qs, u"0001Story.mp3"_qs} << 0;
+        QTest::newRow("missing encoder stops the batch") << false << QStringList{} << 1;
+    }
+    void batch()
+    {
+        QFETCH(bool, encoder);
+        QFETCH(QStringList, files);
+        QFETCH(int, messages);
+        try {
+            fx.form->UpdateTextStatistics();
+        } catch (const std::exception &) {
+            QSKIP("the text statistics are not in this build yet");
+        }
+        const QString story = out.filePath(u"Story.txt"_qs), novel = out.filePath(u"Novel"_qs);
+        for (const QString &path : {story, novel}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(sentences(2).toUtf8());
+        }
+        auto *list = fx.control<QListWidget>("ListBox2");
+        list->addItems({story, novel});
+        std::unique_ptr<NoEncoderOnPath> noLame(encoder ? nullptr : new NoEncoderOnPath);
+        button("ButtonGoGo")->click();
+        noLame.reset();
+        QCOMPARE(fx.messages->errors, QStringList());
+        QCOMPARE(fx.messages->informations.size(), messages);
+        QStringList made = outFiles();
+        made.removeAll(u"Story.txt"_qs);
+        made.removeAll(u"Novel"_qs);
+        QCOMPARE(made, files);
+        QCOMPARE(list->item(0)->isSelected(), true);
+        QCOMPARE(list->item(1)->isSelected(), encoder);
+        QCOMPARE(fx.form->windowTitle(), encoder ? novel : story);
+        checkIdle();
+    }
+};
+
+QTEST_MAIN(TestRecorderForm)
+#include "tst_recorder_form.moc"

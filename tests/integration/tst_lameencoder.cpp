@@ -1,0 +1,244 @@
+#include "recorder/BookRecording.h"
+#include "recorder/EventPump.h"
+#include "recorder/LameEncoder.h"
+#include "speech/WavFileStream.h"
+#include "support/Mp3Check.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <vector>
+
+using namespace recorder;
+
+namespace {
+
+std::vector<qint16> tone(int samples, int rate, double hz = 440)
+{
+    std::vector<qint16> pcm(static_cast<size_t>(samples));
+    for (int i = 0; i < samples; ++i)
+        pcm[size_t(i)] = qint16(8000 * std::sin(2 * M_PI * hz * i / rate));
+    return pcm;
+}
+
+void writeScript(const QString &path, const QByteArray &body)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n" + body + "\n");
+    f.close();
+    QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser));
+}
+
+// Runs one job to its end with the real event loop turning.
+QString encode(Mp3Encoder &encoder, const EncodeTask &task)
+{
+    auto job = encoder.start(task);
+    pumpUntil([&job] { return job->poll(); });
+    return job->failure();
+}
+
+QString realLame()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("lame"));
+}
+
+} // namespace
+
+class TestLameEncoder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void lookup_data()
+    {
+        QTest::addColumn<bool>("besideProgram");
+        QTest::addColumn<bool>("besideIsExecutable");
+        QTest::addColumn<bool>("onPath");
+        QTest::addColumn<QString>("found"); // "program", "path" or empty
+        QTest::newRow("none anywhere") << false << false << false << QString();
+        QTest::newRow("only on the path") << false << false << true << u"path"_qs;
+        QTest::newRow("beside the program wins") << true << true << true << u"program"_qs;
+        QTest::newRow("only beside the program") << true << true << false << u"program"_qs;
+        QTest::newRow("not executable beside, none on path") << true << false << false << QString();
+        QTest::newRow("not executable beside, on path") << true << false << true << u"path"_qs;
+    }
+    void lookup()
+    {
+        QFETCH(bool, besideProgram);
+        QFETCH(bool, besideIsExecutable);
+        QFETCH(bool, onPath);
+        QFETCH(QString, found);
+        QTemporaryDir programDir, pathDir, emptyDir;
+        if (besideProgram) {
+            QFile f(programDir.filePath(u"lame"_qs));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+            f.close();
+            if (besideIsExecutable)
+                f.setPermissions(f.permissions() | QFile::ExeOwner);
+        }
+        if (onPath)
+            writeScript(pathDir.filePath(u"lame"_qs), "exit 0");
+        const QByteArray savedPath = qgetenv("PATH");
+        qputenv("PATH", (onPath ? pathDir.path() : emptyDir.path()).toLocal8Bit());
+        const QString result = findLame(programDir.path());
+        qputenv("PATH", savedPath);
+        const QString expected = found == u"program"_qs ? programDir.filePath(u"lame"_qs)
+                               : found == u"path"_qs    ? pathDir.filePath(u"lame"_qs)
+                                                        : QString();
+        QCOMPARE(result, expected);
+    }
+
+    void arguments()
+    {
+        QCOMPARE(lameArguments(22050, u"64"_qs, u"/w/0001.mp3"_qs),
+                 (QStringList{u"-r"_qs, u"-s"_qs, u"22.05"_qs, u"--bitwidth"_qs, u"16"_qs, u"--signed"_qs,
+                              u"--little-endian"_qs, u"-m"_qs, u"m"_qs, u"-b64"_qs, u"-h"_qs, u"-"_qs,
+                              u"/w/0001.mp3"_qs}));
+        QCOMPARE(lameArguments(16000, u"128"_qs, u"x"_qs).at(2), u"16"_qs);
+    }
+
+    // The real lame on a finished WAV: an MP3 of the chosen bitrate whose
+    // decoded length is exactly what was written.
+    void encodesFinishedWav_data()
+    {
+        QTest::addColumn<QString>("bitrate");
+        QTest::addColumn<int>("kbps");
+        for (const QString &b : {u"32"_qs, u"64"_qs, u"96"_qs, u"128"_qs})
+            QTest::newRow(qPrintable(b)) << b << b.toInt();
+    }
+    void encodesFinishedWav()
+    {
+        QFETCH(QString, bitrate);
+        QFETCH(int, kbps);
+        if (realLame().isEmpty())
+            QSKIP("lame is not installed");
+        QTemporaryDir dir;
+        WavFileStream stream;
+        QVERIFY(stream.Open(dir.filePath(u"in.wav"_qs), nullptr));
+        QVERIFY(stream.begin(22050, nullptr));
+        const auto pcm = tone(33075, 22050); // 1.5 s
+        QVERIFY(stream.write(pcm.data(), qsizetype(pcm.size())));
+        stream.Close();
+        LameEncoder lame(realLame());
+        const QString mp3 = dir.filePath(u"out.mp3"_qs);
+        const QString failure = encode(lame, {stream.path(), mp3, bitrate, stream.progress()});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const mp3check::FrameHeader h = mp3check::firstFrame(mp3);
+        QVERIFY(h.valid);
+        QCOMPARE(h.layer, 3);
+        QCOMPARE(h.mpegVersion, 2);
+        QCOMPARE(h.sampleRate, 22050);
+        QCOMPARE(h.bitrateKbps, kbps);
+        QVERIFY(h.mono);
+        const qint64 decoded = mp3check::decodedSamples(mp3);
+        QVERIFY2(mp3check::sameLength(decoded, qint64(pcm.size())), qPrintable(QString::number(decoded)));
+    }
+
+    // The encode starts with the part and follows the file while it grows.
+    void followsGrowingWav()
+    {
+        if (realLame().isEmpty())
+            QSKIP("lame is not installed");
+        QTemporaryDir dir;
+        WavFileStream stream;
+        QVERIFY(stream.Open(dir.filePath(u"in.wav"_qs), nullptr));
+        LameEncoder lame(realLame());
+        const QString mp3 = dir.filePath(u"out.mp3"_qs);
+        auto job = lame.start({stream.path(), mp3, u"64"_qs, stream.progress()});
+        QVERIFY(!job->poll());
+        QVERIFY(stream.begin(22050, nullptr));
+        qint64 written = 0;
+        for (int i = 0; i < 20; ++i) {
+            const auto pcm = tone(5000 + i, 22050, 200 + 10 * i);
+            QVERIFY(stream.write(pcm.data(), qsizetype(pcm.size())));
+            written += qint64(pcm.size());
+            pumpEvents(10);
+            QVERIFY(!job->poll()); // still open: it must not end early
+        }
+        stream.Close();
+        pumpUntil([&job] { return job->poll(); });
+        QVERIFY2(job->failure().isEmpty(), qPrintable(job->failure()));
+        const qint64 decoded = mp3check::decodedSamples(mp3);
+        QVERIFY2(mp3check::sameLength(decoded, written), qPrintable(QString::number(decoded)));
+    }
+
+    // A part longer than a WAV header can describe: with the limit made
+    // small, the header saturates and the whole PCM still reaches the MP3.
+    void saturatedHeaderKeepsWholePart_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("samples");
+        QTest::newRow("empty part") << qint64(1) << 0;
+        QTest::newRow("at the limit") << qint64(44100) << 22050;
+        QTest::newRow("just past") << qint64(44100) << 22051;
+        QTest::newRow("far past") << qint64(4096) << 110250;
+    }
+    void saturatedHeaderKeepsWholePart()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(int, samples);
+        if (realLame().isEmpty())
+            QSKIP("lame is not installed");
+        QTemporaryDir out, work;
+        LameEncoder lame(realLame());
+        BookRecording recording(lame);
+        recording.setWorkRoot(work.path());
+        recording.setWavDataLimit(limit);
+        bool saturated = false;
+        const auto pcm = tone(samples, 22050);
+        const RecordingReport report = recording.run(
+            out.filePath(u"Big.mp3"_qs), u"64"_qs, -8, [&](WavFileStream &stream, qint32) {
+                stream.begin(22050, nullptr);
+                // In pieces, as a voice delivers it.
+                for (size_t at = 0; at < pcm.size(); at += 4000)
+                    stream.write(pcm.data() + at, qsizetype(qMin<size_t>(4000, pcm.size() - at)));
+                stream.Close();
+                saturated = stream.sizesSaturated();
+                return false;
+            });
+        QVERIFY2(report.problems.isEmpty(), qPrintable(report.message()));
+        QCOMPARE(saturated, 2 * qint64(samples) > limit);
+        QCOMPARE(report.files, QStringList{out.filePath(u"0001Big.mp3"_qs)});
+        const qint64 decoded = mp3check::decodedSamples(report.files.first());
+        QVERIFY2(mp3check::sameLength(decoded, samples), qPrintable(QString::number(decoded)));
+    }
+
+    // Whatever goes wrong with the encoder comes back as a reason.
+    void failures_data()
+    {
+        QTest::addColumn<QByteArray>("script"); // empty: no such program
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("exit code") << QByteArray("cat >/dev/null; echo 'Could not write output' >&2; exit 3")
+                                   << u"кодом 3: Could not write output"_qs;
+        QTest::newRow("crash") << QByteArray("kill -SEGV $$") << u"аварийно"_qs;
+        QTest::newRow("no output") << QByteArray("cat >/dev/null; exit 0") << u"не создал файл MP3"_qs;
+        QTest::newRow("gone early") << QByteArray("exit 0") << u"не создал файл MP3"_qs;
+        QTest::newRow("missing program") << QByteArray() << u"не удалось запустить"_qs;
+    }
+    void failures()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString program = dir.filePath(u"lame"_qs);
+        if (!script.isEmpty())
+            writeScript(program, script);
+        WavFileStream stream;
+        QVERIFY(stream.Open(dir.filePath(u"in.wav"_qs), nullptr));
+        QVERIFY(stream.begin(22050, nullptr));
+        const auto pcm = tone(200000, 22050);
+        QVERIFY(stream.write(pcm.data(), qsizetype(pcm.size())));
+        stream.Close();
+        LameEncoder lame(program);
+        const QString failure = encode(lame, {stream.path(), dir.filePath(u"out.mp3"_qs), u"64"_qs, stream.progress()});
+        QVERIFY2(failure.contains(reason), qPrintable(failure));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLameEncoder)
+#include "tst_lameencoder.moc"
