@@ -15,7 +15,8 @@
 //                                         with "window", through the dictionary
 //                                         tab's buttons
 //
-// Each timing is the best of $BENCH_RUNS runs (5 by default), in seconds;
+// Each timing is the best of $BENCH_RUNS runs (5 by default), in seconds of
+// wall-clock time or, with BENCH_CLOCK=cpu, of CPU time;
 // several files given at once are timed by turns.
 
 #include "BenchText.h"
@@ -39,6 +40,7 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -49,6 +51,24 @@ int runs()
     return n > 0 ? n : 5;
 }
 
+// Seconds on the chosen clock: wall-clock, or with BENCH_CLOCK=cpu the CPU
+// time of the process, which time spent waiting for a busy machine's other
+// work does not inflate.
+class Clock
+{
+public:
+    Clock() : m_cpu(qgetenv("BENCH_CLOCK") == "cpu") { m_wall.start(); m_start = std::clock(); }
+    double seconds() const
+    {
+        return m_cpu ? double(std::clock() - m_start) / CLOCKS_PER_SEC : m_wall.nsecsElapsed() / 1e9;
+    }
+
+private:
+    bool m_cpu;
+    QElapsedTimer m_wall;
+    std::clock_t m_start;
+};
+
 // Best time of run(k) for each input k. The inputs take turns, so that a
 // machine busy with other work slows all of them alike.
 QList<double> bestOfEach(int inputs, const std::function<void(int)> &run)
@@ -56,10 +76,9 @@ QList<double> bestOfEach(int inputs, const std::function<void(int)> &run)
     QList<double> best(inputs, 1e100);
     for (int r = 0; r < runs(); ++r) {
         for (int k = 0; k < inputs; ++k) {
-            QElapsedTimer t;
-            t.start();
+            const Clock t;
             run(k);
-            best[k] = std::min(best[k], t.nsecsElapsed() / 1e9);
+            best[k] = std::min(best[k], t.seconds());
         }
     }
     return best;
@@ -264,10 +283,9 @@ int applyRules(const QString &book, const QString &ruleFile, const QString &out,
         s = 1e100;
         for (int run = 0; run < runs(); ++run) {
             w.form.memText->setPlainText(text); // loading the book is not part of it
-            QElapsedTimer t;
-            t.start();
+            const Clock t;
             w.form.Button16->click();
-            s = std::min(s, t.nsecsElapsed() / 1e9);
+            s = std::min(s, t.seconds());
         }
         result = w.form.memText->toPlainText();
     }
@@ -312,10 +330,9 @@ int dict(const QStringList &paths, bool window)
             for (int k = 0; k < n; ++k) {
                 windows[k]->dialogs->answer = paths[k];
                 windows[k]->form.Button6->click();
-                QElapsedTimer t;
-                t.start();
+                const Clock t;
                 windows[k]->form.Button11->click();
-                dedupe[k] = std::min(dedupe[k], t.nsecsElapsed() / 1e9);
+                dedupe[k] = std::min(dedupe[k], t.seconds());
                 keptCount[k] = windows[k]->form.ListBox1->count();
             }
         }

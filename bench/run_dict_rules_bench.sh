@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 bench="$build/bench/bench_dict_rules"
 [ -x "$bench" ] || { echo "build first: $bench is missing" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: scripts/install-deps.sh --bench" >&2; exit 1; }
 
 export QT_QPA_PLATFORM=offscreen
 # The shared corpus sits beside the checkout, or beside the folder of worktrees.
@@ -24,12 +25,19 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 "$bench" prepare "$work"
 
-seconds() { # wall-clock seconds of a shell command
-    local t0 t1
-    t0=$(date +%s.%N)
-    bash -c "$1" >/dev/null
-    t1=$(date +%s.%N)
-    echo "$t1 - $t0" | bc -l
+# CPU time by default: the machine may be busy with other work, which makes
+# wall-clock figures of long runs grow more than those of short ones.
+# BENCH_CLOCK=wall measures wall-clock time instead.
+export BENCH_CLOCK=${BENCH_CLOCK:-cpu}
+echo "clock: $BENCH_CLOCK; load average: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
+seconds() { # seconds of a shell command on the same clock (CPU: user + system of all its processes)
+    local out
+    out=$( { /usr/bin/time -f "%e %U %S" bash -c "$1" >/dev/null; } 2>&1 | tail -1)
+    if [ "$BENCH_CLOCK" = cpu ]; then
+        echo "$out" | awk '{ print $2 + $3 }'
+    else
+        echo "$out" | awk '{ print $1 }'
+    fi
 }
 min() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc -l)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
 ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
