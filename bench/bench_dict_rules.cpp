@@ -3,18 +3,21 @@
 // uniq, sed) on the same files and prints the ratios.
 //
 //   bench_dict_rules prepare DIR          write the test books, rules, dictionaries
-//   bench_dict_rules words BOOK           word analysis
-//   bench_dict_rules replace BOOK         one ReplaceAllIgnoringCase
+//   bench_dict_rules words BOOK...        word analysis
+//   bench_dict_rules replace BOOK...      one ReplaceAllIgnoringCase
 //   bench_dict_rules rules BOOK RULES OUT [window]
 //                                         the rules in order, result to OUT (UTF-8);
 //                                         with "window", all checked in the
 //                                         window's rule list and applied by its
 //                                         button, the book in its text view
-//   bench_dict_rules dict FILE [window]   load, remove repeated words, save;
+//   bench_dict_rules dict FILE... [window]
+//                                         load, remove repeated words, save;
 //                                         with "window", through the dictionary
 //                                         tab's buttons
 //
-// Each timing is the best of five runs, printed in seconds.
+// Each timing is the best of $BENCH_RUNS runs (5 by default), in seconds of
+// wall-clock time or, with BENCH_CLOCK=cpu, of CPU time;
+// several files given at once are timed by turns.
 
 #include "BenchText.h"
 #include "dictionary/DictionaryEntry.h"
@@ -37,20 +40,61 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
 
-double bestOfFive(const std::function<void()> &run)
+int runs()
 {
-    double best = 1e100;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, t.nsecsElapsed() / 1e9);
+    const int n = qEnvironmentVariableIntValue("BENCH_RUNS");
+    return n > 0 ? n : 5;
+}
+
+// Seconds on the chosen clock: wall-clock, or with BENCH_CLOCK=cpu the CPU
+// time of the process, which time spent waiting for a busy machine's other
+// work does not inflate.
+class Clock
+{
+public:
+    Clock() : m_cpu(qgetenv("BENCH_CLOCK") == "cpu") { m_wall.start(); m_start = std::clock(); }
+    double seconds() const
+    {
+        return m_cpu ? double(std::clock() - m_start) / CLOCKS_PER_SEC : m_wall.nsecsElapsed() / 1e9;
+    }
+
+private:
+    bool m_cpu;
+    QElapsedTimer m_wall;
+    std::clock_t m_start;
+};
+
+// Best time of run(k) for each input k. The inputs take turns, so that a
+// machine busy with other work slows all of them alike.
+QList<double> bestOfEach(int inputs, const std::function<void(int)> &run)
+{
+    QList<double> best(inputs, 1e100);
+    for (int r = 0; r < runs(); ++r) {
+        for (int k = 0; k < inputs; ++k) {
+            const Clock t;
+            run(k);
+            best[k] = std::min(best[k], t.seconds());
+        }
     }
     return best;
+}
+
+double bestOf(const std::function<void()> &run)
+{
+    return bestOfEach(1, [&](int) { run(); }).first();
+}
+
+QString joined(const QList<double> &times)
+{
+    QStringList parts;
+    for (double t : times)
+        parts.append(QString::number(t, 'f', 4));
+    return parts.join(u' ');
 }
 
 QByteArray readAll(const QString &path)
@@ -182,24 +226,37 @@ int prepare(const QString &dir)
     return 0;
 }
 
-int words(const QString &path)
+// Each book's time, in argument order, then the first book's distinct words.
+int words(const QStringList &paths)
 {
-    const QString text = cp1251::decode(readAll(path));
+    QList<QString> texts;
+    for (const QString &path : paths)
+        texts.append(cp1251::decode(readAll(path)));
     qsizetype distinct = 0;
-    const double s = bestOfFive([&] {
-        const auto list = dictionary::analyseWords(text);
-        distinct = dictionary::wordListLines(list).size();
+    const QList<double> times = bestOfEach(int(texts.size()), [&](int k) {
+        const auto list = dictionary::analyseWords(texts[k]);
+        if (k == 0)
+            distinct = dictionary::wordListLines(list).size();
     });
-    std::printf("%.4f %lld\n", s, static_cast<long long>(distinct));
+    std::printf("%s %lld\n", qPrintable(joined(times)), static_cast<long long>(distinct));
     return 0;
 }
 
-int replace(const QString &path)
+// Each book's time for one replacement, in argument order.
+int replace(const QStringList &paths)
 {
-    const QString text = cp1251::decode(readAll(path));
-    qsizetype size = 0;
-    const double s = bestOfFive([&] { size = rules::ReplaceAllIgnoringCase(text, u"что", u"ЧТО-ТО").size(); });
-    std::printf("%.4f %lld\n", s, static_cast<long long>(size));
+    QList<QString> texts;
+    for (const QString &path : paths)
+        texts.append(cp1251::decode(readAll(path)));
+    constexpr int kCalls = 10; // one call is too short to time on a busy machine
+    const QList<double> times = bestOfEach(int(texts.size()), [&](int k) {
+        for (int i = 0; i < kCalls; ++i)
+            rules::ReplaceAllIgnoringCase(texts[k], u"что", u"ЧТО-ТО");
+    });
+    QList<double> perCall;
+    for (double t : times)
+        perCall.append(t / kCalls);
+    std::printf("%s\n", qPrintable(joined(perCall)));
     return 0;
 }
 
@@ -210,7 +267,7 @@ int applyRules(const QString &book, const QString &ruleFile, const QString &out,
     QString result;
     double s = 0;
     if (!window) {
-        s = bestOfFive([&] {
+        s = bestOf([&] {
             result = text;
             for (const QString &line : lines)
                 result = rules::applyRuleLine(result, line);
@@ -224,12 +281,11 @@ int applyRules(const QString &book, const QString &ruleFile, const QString &out,
             item->setCheckState(Qt::Checked);
         }
         s = 1e100;
-        for (int run = 0; run < 5; ++run) {
+        for (int run = 0; run < runs(); ++run) {
             w.form.memText->setPlainText(text); // loading the book is not part of it
-            QElapsedTimer t;
-            t.start();
+            const Clock t;
             w.form.Button16->click();
-            s = std::min(s, t.nsecsElapsed() / 1e9);
+            s = std::min(s, t.seconds());
         }
         result = w.form.memText->toPlainText();
     }
@@ -238,44 +294,58 @@ int applyRules(const QString &book, const QString &ruleFile, const QString &out,
     return 0;
 }
 
-int dict(const QString &path, bool window)
+// For each file, in argument order: load, remove repeated words, save
+// (seconds), then the lines after loading and after the removal.
+int dict(const QStringList &paths, bool window)
 {
-    const QString out = path + u".saved"_qs;
-    double load = 0, dedupe = 0, save = 0;
-    qsizetype loaded = 0, unique = 0;
+    const int n = int(paths.size());
+    QList<QList<QByteArray>> loaded(n);
+    QList<QList<QByteArray>> kept(n);
+    QList<qsizetype> loadedCount(n), keptCount(n);
+    const auto out = [&](int k) { return paths[k] + u".saved"_qs; };
+    QList<double> load, dedupe, save;
     if (!window) {
-        QList<QByteArray> lines;
-        load = bestOfFive([&] {
-            lines = dictionary::readDictionaryFile(path);
-            dictionary::RemoveCommentLines(lines);
+        load = bestOfEach(n, [&](int k) {
+            loaded[k] = dictionary::readDictionaryFile(paths[k]);
+            dictionary::RemoveCommentLines(loaded[k]);
         });
-        QList<QByteArray> kept;
-        dedupe = bestOfFive([&] { kept = dictionary::removeRepeatedWords(lines); });
-        save = bestOfFive([&] { dictionary::writeDictionaryFile(out, kept); });
-        loaded = lines.size();
-        unique = kept.size();
-    } else {
-        Window w;
-        const auto timed = [](QToolButton *button) {
-            QElapsedTimer t;
-            t.start();
-            button->click();
-            return t.nsecsElapsed() / 1e9;
-        };
-        load = dedupe = save = 1e100;
-        for (int run = 0; run < 5; ++run) {
-            w.dialogs->answer = path;
-            load = std::min(load, timed(w.form.Button6));
-            loaded = w.form.ListBox1->count();
-            dedupe = std::min(dedupe, timed(w.form.Button11));
-            unique = w.form.ListBox1->count();
-            w.dialogs->answer = out;
-            save = std::min(save, timed(w.form.Button5));
+        dedupe = bestOfEach(n, [&](int k) { kept[k] = dictionary::removeRepeatedWords(loaded[k]); });
+        save = bestOfEach(n, [&](int k) { dictionary::writeDictionaryFile(out(k), kept[k]); });
+        for (int k = 0; k < n; ++k) {
+            loadedCount[k] = loaded[k].size();
+            keptCount[k] = kept[k].size();
         }
+    } else {
+        std::vector<std::unique_ptr<Window>> windows;
+        for (int k = 0; k < n; ++k)
+            windows.push_back(std::make_unique<Window>());
+        load = bestOfEach(n, [&](int k) {
+            windows[k]->dialogs->answer = paths[k];
+            windows[k]->form.Button6->click();
+            loadedCount[k] = windows[k]->form.ListBox1->count();
+        });
+        // Each removal starts from the freshly loaded file; the reload is not timed.
+        dedupe = QList<double>(n, 1e100);
+        for (int r = 0; r < runs(); ++r) {
+            for (int k = 0; k < n; ++k) {
+                windows[k]->dialogs->answer = paths[k];
+                windows[k]->form.Button6->click();
+                const Clock t;
+                windows[k]->form.Button11->click();
+                dedupe[k] = std::min(dedupe[k], t.seconds());
+                keptCount[k] = windows[k]->form.ListBox1->count();
+            }
+        }
+        save = bestOfEach(n, [&](int k) {
+            windows[k]->dialogs->answer = out(k);
+            windows[k]->form.Button5->click();
+        });
     }
-    QFile::remove(out);
-    std::printf("%.4f %.4f %.4f %lld %lld\n", load, dedupe, save, static_cast<long long>(loaded),
-                static_cast<long long>(unique));
+    for (int k = 0; k < n; ++k) {
+        QFile::remove(out(k));
+        std::printf("%.4f %.4f %.4f %lld %lld\n", load[k], dedupe[k], save[k],
+                    static_cast<long long>(loadedCount[k]), static_cast<long long>(keptCount[k]));
+    }
     return 0;
 }
 
@@ -288,14 +358,17 @@ int main(int argc, char **argv)
     const QString command = args.value(1);
     if (command == u"prepare" && args.size() == 3)
         return prepare(args[2]);
-    if (command == u"words" && args.size() == 3)
-        return words(args[2]);
-    if (command == u"replace" && args.size() == 3)
-        return replace(args[2]);
+    const QStringList rest = args.mid(2);
+    if (command == u"words" && !rest.isEmpty())
+        return words(rest);
+    if (command == u"replace" && !rest.isEmpty())
+        return replace(rest);
     if (command == u"rules" && (args.size() == 5 || args.size() == 6))
         return applyRules(args[2], args[3], args[4], args.value(5) == u"window");
-    if (command == u"dict" && (args.size() == 3 || args.size() == 4))
-        return dict(args[2], args.value(3) == u"window");
+    if (command == u"dict" && !rest.isEmpty()) {
+        const bool window = rest.last() == u"window";
+        return dict(window ? rest.first(rest.size() - 1) : rest, window);
+    }
     std::fprintf(stderr, "usage: see the comment at the top of bench_dict_rules.cpp\n");
     return 2;
 }

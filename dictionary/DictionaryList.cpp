@@ -85,15 +85,4 @@ void sortLines(QList<QByteArray> &lines, const QCollator &collator)
     lines = std::move(sorted);
 }
 
-qsizetype sortedInsertPosition(const QList<QByteArray> &lines, const QByteArray &line,
-                               const QCollator &collator)
-{
-    const QString text = cp1251::decode(line);
-    const auto it = std::upper_bound(lines.cbegin(), lines.cend(), text,
-                                     [&](const QString &t, const QByteArray &other) {
-                                         return collator.compare(t, cp1251::decode(other)) < 0;
-                                     });
-    return it - lines.cbegin();
-}
-
 } // namespace dictionary

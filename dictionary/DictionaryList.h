@@ -23,8 +23,4 @@ qsizetype findEntry(const QList<QByteArray> &lines, const QString &word,
 // Whole lines in the collator's order (stable for lines that compare equal).
 void sortLines(QList<QByteArray> &lines, const QCollator &collator = QCollator());
 
-// Where `line` goes in a list sorted by sortLines: after its equals.
-qsizetype sortedInsertPosition(const QList<QByteArray> &lines, const QByteArray &line,
-                               const QCollator &collator = QCollator());
-
 } // namespace dictionary

@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(findEntry(lines, word, russian()), index);
     }
 
-    void sortAndSortedInsert()
+    void sortByLocale()
     {
         QList<QByteArray> lines{entry(u"яма"), entry(u"ёж"), entry(u"арбуз"), entry(u"Ель"),
                                 entry(u"бочка")};
@@ -99,13 +99,6 @@ private slots:
         // Russian collation puts ё with е, not after я as its byte would.
         QVERIFY(lines.indexOf(entry(u"ёж")) < lines.indexOf(entry(u"яма")));
         QCOMPARE(lines.size(), 5);
-
-        const QByteArray added = entry(u"вилка");
-        const qsizetype at = sortedInsertPosition(lines, added, collator);
-        lines.insert(at, added);
-        QCOMPARE(lines[at - 1], entry(u"бочка"));
-        QCOMPARE(sortedInsertPosition({}, added, collator), qsizetype(0));
-        QCOMPARE(sortedInsertPosition(lines, entry(u"яма"), collator), lines.size());
     }
 };
 

@@ -173,12 +173,22 @@ private slots:
         QVERIFY(sorted.indexOf(lines[5]) > sorted.indexOf(lines[2]));
         QVERIFY(sorted.indexOf(lines[0]) > sorted.indexOf(lines[5]));
 
+        // While sorted, merged lines take their places after their equals.
+        QVERIFY(writeFileBytes(path("merge.txt"), cp(u"ёж :\t<6> /i\nабрикос :\t<7> /i\nбочка :\t<5> /i")));
+        f.dialogs->answers.enqueue(path("merge.txt"));
+        w.Button12->click();
+        const QList<QByteArray> merged = listLines(w.ListBox1);
+        QCOMPARE(merged.size(), 8);
+        QCOMPARE(merged.indexOf(cp(u"абрикос :\t<7> /i")), merged.indexOf(lines[1]) - 1);
+        QCOMPARE(merged.lastIndexOf(lines[5]), merged.indexOf(lines[5]) + 1);
+        QCOMPARE(merged.indexOf(cp(u"ёж :\t<6> /i")), merged.lastIndexOf(lines[5]) + 1);
+
         // While sorted, added lines take their places; updating moves nothing.
         w.EditWord->setText(u"вилка"_qs);
         w.EditPrononce->setText(u"в+илка"_qs);
         w.ButtonSADD->click();
         const QList<QByteArray> after = listLines(w.ListBox1);
-        QCOMPARE(after.indexOf(cp(u"вилка :\t<в+илка> /i")), after.indexOf(lines[5]) + 1);
+        QCOMPARE(after.indexOf(cp(u"вилка :\t<в+илка> /i")), after.lastIndexOf(lines[5]) + 1);
         w.EditWord->setText(u"б"_qs);
         w.Button10->click();
         const int row = w.ListBox1->currentRow();
