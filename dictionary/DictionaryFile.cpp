@@ -1,10 +1,9 @@
 #include "dictionary/DictionaryFile.h"
 
-#include "app/AppError.h"
 #include "text/Cp1251.h"
+#include "text/FileBytes.h"
 #include "text/TextCodec.h"
 
-#include <QFile>
 
 namespace dictionary {
 namespace {
@@ -62,27 +61,12 @@ const QByteArray &dictionaryHeader()
 
 QList<QByteArray> readDictionaryFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw AppError(file.errorString());
-    return textcodec::splitListLines(bytes);
+    return textcodec::splitListLines(filebytes::read(path));
 }
 
 void writeDictionaryFile(const QString &path, const QList<QByteArray> &lines)
 {
-    QByteArray bytes = dictionaryHeader();
-    bytes += textcodec::joinListLines(lines);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw AppError(file.errorString());
-    if (file.write(bytes) != bytes.size())
-        throw AppError(file.errorString());
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw AppError(file.errorString());
+    filebytes::write(path, dictionaryHeader() + textcodec::joinListLines(lines));
 }
 
 } // namespace dictionary

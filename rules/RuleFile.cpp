@@ -1,21 +1,15 @@
 #include "rules/RuleFile.h"
 
-#include "app/AppError.h"
 #include "text/Cp1251.h"
+#include "text/FileBytes.h"
 #include "text/TextCodec.h"
 
-#include <QFile>
 
 namespace rules {
 
 QStringList readRuleFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw AppError(file.errorString());
+    const QByteArray bytes = filebytes::read(path);
 
     QByteArrayView content(bytes);
     if (const qsizetype nul = content.indexOf('\0'); nul >= 0)
@@ -43,15 +37,7 @@ void writeRuleFile(const QString &path, const QStringList &lines)
     QByteArray bytes = cp1251::encode(text, &lossless);
     if (!lossless)
         bytes = text.toUtf8();
-
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw AppError(file.errorString());
-    if (file.write(bytes) != bytes.size())
-        throw AppError(file.errorString());
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw AppError(file.errorString());
+    filebytes::write(path, bytes);
 }
 
 } // namespace rules
