@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,7 +54,15 @@ W *named(W *widget, const char *name)
 
 QIcon themed(const char *themeName, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(QLatin1String(themeName), QApplication::style()->standardIcon(fallback));
+    const QString name = QLatin1String(themeName);
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    // The style draws its icons anew on every call; several buttons share one.
+    static QHash<int, QIcon> cache;
+    auto it = cache.find(int(fallback));
+    if (it == cache.end())
+        it = cache.insert(int(fallback), QApplication::style()->standardIcon(fallback));
+    return *it;
 }
 
 // A picture-only button still tells a screen reader and a mouse user its role.
@@ -388,20 +397,24 @@ void TForm1::buildPlaybackPanel()
 {
     Panel6 = named(new QFrame, "Panel6");
     Panel6->setFixedHeight(75);
+    // The four main commands have keys, and their tooltips say which.
     const auto playButton = [this](const char *name, const char *theme, QStyle::StandardPixmap fallback,
-                                   const QString &role) {
+                                   const QString &role, Qt::Key key) {
+        const QKeySequence shortcut(key);
         QToolButton *b = pictureButton(Panel6, name, theme, fallback, role);
+        b->setShortcut(shortcut);
+        b->setToolTip(QStringLiteral("%1 (%2)").arg(role, shortcut.toString(QKeySequence::NativeText)));
         b->setFixedSize(90, 50);
         b->setIconSize(QSize(32, 32));
         b->setCursor(Qt::PointingHandCursor);
         return b;
     };
     bbtnPlay = playButton("bbtnPlay", "media-playback-start", QStyle::SP_MediaPlay,
-                          QStringLiteral("Читать вслух"));
+                          QStringLiteral("Читать вслух"), Qt::Key_F5);
     bbtnPause = playButton("bbtnPause", "media-playback-pause", QStyle::SP_MediaPause,
-                           QStringLiteral("Пауза"));
+                           QStringLiteral("Пауза"), Qt::Key_F6);
     bbtnStop = playButton("bbtnStop", "media-playback-stop", QStyle::SP_MediaStop,
-                          QStringLiteral("Стоп"));
+                          QStringLiteral("Стоп"), Qt::Key_F7);
     Label10 = label(Panel6, "Label10", QStringLiteral("Длина части, мин (0- одним файлом)"));
     Edit2 = named(new QSpinBox(Panel6), "Edit2");
     Edit2->setRange(0, 100);
@@ -418,7 +431,7 @@ void TForm1::buildPlaybackPanel()
     Label11->setBuddy(ComboBoxFF);
     Label5 = label(Panel6, "Label5", QStringLiteral("kbs"));
     SpeedButton1 = playButton("SpeedButton1", "media-record", QStyle::SP_DriveHDIcon,
-                              QStringLiteral("Записать книгу в MP3"));
+                              QStringLiteral("Записать книгу в MP3"), Qt::Key_F9);
     SpeedButton1->setFixedSize(50, 50);
 
     auto *row = new QHBoxLayout(Panel6);

@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 
 int main(int argc, char *argv[])
@@ -8,7 +9,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vilmeru"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vilmeru"));
-    QApplication::setDesktopFileName(QStringLiteral("vilmeru"));
+    QApplication::setDesktopFileName(QStringLiteral("org.vilmeru.Vilmeru"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.vilmeru.Vilmeru")));
 
     TForm1 Form1(FormServices::real());
     if (const QScreen *screen = QApplication::primaryScreen())

@@ -17,9 +17,67 @@
 
 namespace {
 
-// Letting the window handle its events costs far more than looking at one
-// character; doing it every few milliseconds keeps the window as responsive.
-constexpr qint64 kPumpIntervalMs = 5;
+// Letting the window handle its events (and repaint a view whose sentence was
+// just underlined) costs far more than looking at one character or handing a
+// short sentence to a fast voice. Doing it at most every few milliseconds
+// keeps the window as responsive and the reader linear in the book.
+constexpr qint64 kPumpIntervalMs = 20;
+
+// Underlining a sentence makes the view lay its paragraph out again, and
+// selecting it scrolls: both are done when the window next gets to show
+// them, for all sentences ended since in one edit, so that a fast voice does
+// not spend its time laying out long paragraphs.
+class Pump
+{
+public:
+    explicit Pump(TForm1 *form) : m_form(form) { m_since.start(); }
+    ~Pump() { show(); }
+
+    // A sentence in the book's CR LF positions.
+    void mark(qsizetype start, qsizetype length)
+    {
+        const BookText *book = m_form->book();
+        m_underlines.append({book->toDocument(start), book->toDocument(start + length)});
+        m_start = start;
+        m_length = length;
+    }
+    void show()
+    {
+        if (!m_underlines.isEmpty()) {
+            QTextCursor cursor(m_form->memText->document());
+            QTextCharFormat underline;
+            underline.setFontUnderline(true);
+            // Inside one edit the cursor computes no layout and the view
+            // hears of one change.
+            cursor.beginEditBlock();
+            for (const auto &[from, to] : std::as_const(m_underlines)) {
+                cursor.setPosition(int(from));
+                cursor.setPosition(int(to), QTextCursor::KeepAnchor);
+                cursor.mergeCharFormat(underline);
+            }
+            cursor.endEditBlock();
+            m_underlines.clear();
+        }
+        if (m_start >= 0)
+            m_form->selectBookRange(m_start, m_length);
+        m_start = -1;
+    }
+    void operator()()
+    {
+        if (m_since.elapsed() < kPumpIntervalMs)
+            return;
+        show();
+        m_form->processMessages();
+        m_since.restart();
+    }
+
+private:
+    TForm1 *m_form;
+    QElapsedTimer m_since;
+    QList<std::pair<qsizetype, qsizetype>> m_underlines;
+    qsizetype m_start = -1;
+    qsizetype m_length = 0;
+};
 
 } // namespace
 
@@ -45,15 +103,11 @@ bool TForm1::ReadSentences(qint32 budget)
 
     qint32 count = 0;
     m_rewound = false;
-    QElapsedTimer sincePump;
-    sincePump.start();
+    Pump pump(this);
     for (;;) {
         if (m_book->length() < ScanPos)
             break;
-        if (sincePump.elapsed() >= kPumpIntervalMs) {
-            processMessages();
-            sincePump.restart();
-        }
+        pump();
         m_rewound = false;
         // The text may have changed meanwhile: never read outside it.
         const qsizetype length = m_book->length();
@@ -63,20 +117,16 @@ bool TForm1::ReadSentences(qint32 budget)
         if (sentences::isDelimiter(c)) {
             const qint32 start = qMin(SentenceStart, ScanPos);
             const qint32 sentenceLength = ScanPos - start;
-            selectBookRange(start, sentenceLength);
-            QTextCharFormat underline;
-            underline.setFontUnderline(true);
-            QTextCursor cursor = memText->textCursor();
-            cursor.mergeCharFormat(underline);
+            pump.mark(start, sentenceLength);
             const QString spoken = sentences::spokenText(m_book->mid(start, sentenceLength));
             SentenceLength = sentenceLength;
             CharactersRead += SentenceLength;
             Label8->setText(QString::number(CharactersRead));
-            processMessages();
+            pump();
             if (!spoken.isEmpty()) {
                 SpVoice1->Speak(spoken, SVSFlagsAsync);
                 do {
-                    processMessages();
+                    pump();
                 } while (!SpVoice1->WaitUntilDone(200));
             }
             if (!m_rewound)
@@ -84,7 +134,6 @@ bool TForm1::ReadSentences(qint32 budget)
             ++count;
             if (budget > 0 && count > budget)
                 return true;
-            sincePump.restart();
         }
         if (StopRequested)
             break;

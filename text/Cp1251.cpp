@@ -58,10 +58,17 @@ int byteOf(QChar c)
 
 QString decode(QByteArrayView bytes)
 {
+    // Books are megabytes long: one table lookup per byte.
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[b] = charOf(static_cast<unsigned char>(b)).unicode();
+        return t;
+    }();
     QString out(bytes.size(), Qt::Uninitialized);
-    QChar *dst = out.data();
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
     for (char b : bytes)
-        *dst++ = charOf(static_cast<unsigned char>(b));
+        *dst++ = table[static_cast<unsigned char>(b)];
     return out;
 }
 

@@ -19,16 +19,23 @@
 
 namespace {
 
-// Runs action when the reader next lets the window handle its events: the
-// first time is just before the first sentence is handed to the voice.
+// Runs action when the reader next lets the window handle its events.
 void atNextPump(std::function<void()> action)
 {
     QTimer::singleShot(0, std::move(action));
 }
-// The pump after that one, while the voice speaks the first sentence.
-void whileSpeaking(std::function<void()> action)
+
+// Runs action once the voice has begun the first sentence; with the engine in
+// manual mode it is still speaking it then, and the reader waits for it in
+// slices, letting the window in between.
+void whileSpeaking(const FakeSpeechEngine &engine, std::function<void()> action)
 {
-    atNextPump([action = std::move(action)] { atNextPump(action); });
+    QTimer::singleShot(0, [&engine, action = std::move(action)] {
+        if (engine.started() > 0)
+            action();
+        else
+            whileSpeaking(engine, action);
+    });
 }
 
 bool underlinedAt(QPlainTextEdit *edit, int documentPosition)
@@ -48,6 +55,12 @@ private:
     FormFixture fx;
     QPlainTextEdit *memText() { return fx.control<QPlainTextEdit>("memText"); }
     QToolButton *button(const char *name) { return fx.control<QToolButton>(name); }
+    // The sentence under way ends, and every later one at once.
+    void finishSentence()
+    {
+        fx.engine->setMode(FakeSpeechEngine::Mode::Instant);
+        fx.engine->release();
+    }
 
 private slots:
     void init()
@@ -133,9 +146,12 @@ private slots:
 
     void pauseThenPlayGoesOnWithTheNextSentence()
     {
-        fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 50);
+        fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
         memText()->setPlainText(u"Первое. Второе. Третье."_qs);
-        whileSpeaking([this] { button("bbtnPause")->click(); });
+        whileSpeaking(*fx.engine, [this] {
+            button("bbtnPause")->click();
+            finishSentence();
+        });
         button("bbtnPlay")->click();
         QCOMPARE(fx.engine->spoken(), QStringList{u"Первое"_qs});
         QVERIFY(button("bbtnPlay")->isEnabled());
@@ -147,11 +163,14 @@ private slots:
 
     void playDuringAPausedSentenceDoesNotSayItTwice()
     {
-        fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 100);
+        fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
         memText()->setPlainText(u"Первое. Второе."_qs);
-        atNextPump([this] {
+        whileSpeaking(*fx.engine, [this] {
             button("bbtnPause")->click();
-            atNextPump([this] { button("bbtnPlay")->click(); });
+            atNextPump([this] {
+                button("bbtnPlay")->click();
+                finishSentence();
+            });
         });
         button("bbtnPlay")->click();
         QCOMPARE(fx.engine->spoken(), (QStringList{u"Первое"_qs, u" Второе"_qs}));
@@ -159,9 +178,12 @@ private slots:
 
     void stopThenPlayStartsAtTheBeginning()
     {
-        fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 50);
+        fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
         memText()->setPlainText(u"Первое. Второе. Третье."_qs);
-        whileSpeaking([this] { button("bbtnStop")->click(); });
+        whileSpeaking(*fx.engine, [this] {
+            button("bbtnStop")->click();
+            finishSentence();
+        });
         button("bbtnPlay")->click();
         QCOMPARE(fx.form->ScanPos, 1);
         QCOMPARE(fx.form->SentenceStart, 0);
@@ -187,9 +209,12 @@ private slots:
 
     void clearingDuringReadingEndsTheRun()
     {
-        fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 50);
+        fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
         memText()->setPlainText(u"Первое. Второе. Третье."_qs);
-        whileSpeaking([this] { fx.form->N7->trigger(); });
+        whileSpeaking(*fx.engine, [this] {
+            fx.form->N7->trigger();
+            finishSentence();
+        });
         button("bbtnPlay")->click();
         QVERIFY(memText()->toPlainText().isEmpty());
         QCOMPARE(fx.engine->spoken(), QStringList{u"Первое"_qs});
@@ -198,12 +223,13 @@ private slots:
 
     void editsDuringReadingTakeEffectAtTheNextCharacter()
     {
-        fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 50);
+        fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
         memText()->setPlainText(u"Первое. Второе. Третье."_qs);
-        whileSpeaking([this] {
+        whileSpeaking(*fx.engine, [this] {
             QTextCursor c(memText()->document());
             c.movePosition(QTextCursor::End);
             c.insertText(u" Четвёртое!"_qs);
+            finishSentence();
         });
         button("bbtnPlay")->click();
         QCOMPARE(fx.engine->spoken().last(), u" Четвёртое!"_qs);
@@ -213,7 +239,7 @@ private slots:
     {
         fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
         memText()->setPlainText(u"Первое. Второе. Третье."_qs);
-        whileSpeaking([this] {
+        whileSpeaking(*fx.engine, [this] {
             QTextCursor c(memText()->document());
             c.setPosition(8);
             c.setPosition(14, QTextCursor::KeepAnchor);

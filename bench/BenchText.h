@@ -1,0 +1,37 @@
+#pragma once
+// Russian text of a given size for the benchmarks: the shared corpus's
+// largest book, repeated, or generated sentences when the corpus is absent.
+
+#include "text/TextCodec.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+namespace benchtext {
+
+inline QString corpusDir()
+{
+    const QByteArray env = qgetenv("VILMERU_CORPUS");
+    return env.isEmpty() ? QStringLiteral(VILMERU_CORPUS_DEFAULT) : QString::fromLocal8Bit(env);
+}
+
+inline QString russian(qsizetype characters)
+{
+    QString base;
+    QFile f(QDir(corpusDir()).filePath(QStringLiteral("books/tolstoy_anna_karenina.utf8.txt")));
+    if (f.open(QIODevice::ReadOnly))
+        base = textcodec::decodeBook(f.readAll());
+    if (base.isEmpty())
+        base = QStringLiteral("Все счастливые семьи похожи друг на друга, каждая несчастливая семья "
+                              "несчастлива по-своему. Всё смешалось в доме Облонских!\n");
+    QString out;
+    out.reserve(characters + base.size());
+    while (out.size() < characters)
+        out += base;
+    out.truncate(characters);
+    return out;
+}
+
+} // namespace benchtext

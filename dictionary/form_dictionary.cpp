@@ -1,0 +1,242 @@
+// The dictionary tab: the file commands, the entry editor, listening, and the
+// word analysis of the book.
+
+#include "app/TForm1.h"
+#include "dictionary/DictionaryEntry.h"
+#include "dictionary/DictionaryFile.h"
+#include "dictionary/DictionaryList.h"
+#include "dictionary/ListBoxLines.h"
+#include "dictionary/WordAnalysis.h"
+#include "speech/SpVoice.h"
+#include "text/BookText.h"
+#include "text/Cp1251.h"
+
+#include <QCheckBox>
+#include <QCollator>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QTextCursor>
+
+namespace lb = dictionary::listbox;
+
+namespace {
+
+const QString kFilter = QStringLiteral("All files (*.*)|*.*|text files (*.txt)|*.txt");
+
+// The user's locale, letter case significant.
+QCollator userCollator()
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    return collator;
+}
+
+void prepareOpen(TFileDialog &dialog)
+{
+    dialog.Filter = kFilter;
+    dialog.FilterIndex = 2;
+    dialog.Title = QStringLiteral("Open text");
+}
+
+// A selection of a text view as the book counts it: line breaks as CR LF,
+// then without the control characters and spaces at either end.
+QByteArray trimmedSelection(const QPlainTextEdit *edit)
+{
+    QString text = edit->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    const QByteArray bytes = cp1251::encode(text);
+    qsizetype from = 0;
+    qsizetype to = bytes.size();
+    while (from < to && static_cast<unsigned char>(bytes[from]) <= 0x20)
+        ++from;
+    while (to > from && static_cast<unsigned char>(bytes[to - 1]) <= 0x20)
+        --to;
+    return bytes.sliced(from, to - from);
+}
+
+QString countCaption(const QListWidget *list)
+{
+    return QStringLiteral("Слов ") + QString::number(list->count());
+}
+
+} // namespace
+
+bool TForm1::SplitDictionaryEntry(int index)
+{
+    if (index < 0 || index >= ListBox1->count())
+        return false;
+    const auto entry = dictionary::SplitDictionaryEntry(QByteArrayView(lb::lineAt(ListBox1, index)));
+    if (!entry)
+        return false;
+    EntryWord = entry->word;
+    EntryPronunciation = entry->pronunciation;
+    return true;
+}
+
+void TForm1::RemoveCommentLines()
+{
+    // Marking is one quick pass over the bytes; the marked lines go at once.
+    lb::removeRows(ListBox1, dictionary::commentLineIndices(lb::lines(ListBox1)));
+}
+
+void TForm1::Button6Click()
+{
+    prepareOpen(OpenDialog1);
+    if (!OpenDialog1.Execute())
+        return;
+    QList<QByteArray> lines = dictionary::readDictionaryFile(OpenDialog1.FileName);
+    // The comment lines would go below anyway; dropping them before they
+    // become items spares the list a second rebuild.
+    dictionary::RemoveCommentLines(lines);
+    if (CheckBox1->isChecked())
+        dictionary::sortLines(lines, userCollator());
+    lb::replaceAll(ListBox1, lines);
+    setTabCaption(TabSheet2, QFileInfo(OpenDialog1.FileName).fileName());
+    Label1->setText(QStringLiteral("Словарь подключен"));
+    RemoveCommentLines();
+    Label2->setText(countCaption(ListBox1));
+}
+
+void TForm1::Button12Click()
+{
+    prepareOpen(OpenDialog1);
+    if (OpenDialog1.Execute()) {
+        QList<QByteArray> lines = dictionary::readDictionaryFile(OpenDialog1.FileName);
+        dictionary::RemoveCommentLines(lines); // as for loading
+        lb::add(ListBox1, lines, CheckBox1->isChecked(), userCollator());
+        setTabCaption(TabSheet2, QFileInfo(OpenDialog1.FileName).fileName());
+    }
+    Label1->setText(QStringLiteral("Словарь подключен"));
+    RemoveCommentLines();
+    Label2->setText(countCaption(ListBox1));
+}
+
+void TForm1::Button5Click()
+{
+    SaveDialog1.Filter = kFilter;
+    SaveDialog1.FilterIndex = 2;
+    SaveDialog1.Title = QStringLiteral("Save dictionary");
+    SaveDialog1.DefaultExt = QStringLiteral(".txt");
+    if (!SaveDialog1.Execute())
+        return;
+    dictionary::writeDictionaryFile(SaveDialog1.FileName, lb::lines(ListBox1));
+    setTabCaption(TabSheet2, QFileInfo(SaveDialog1.FileName).fileName());
+}
+
+void TForm1::ListBox1Click()
+{
+    if (!SplitDictionaryEntry(ListBox1->currentRow()))
+        return;
+    EditWord->setText(cp1251::decode(EntryWord));
+    EditPrononce->setText(cp1251::decode(EntryPronunciation));
+}
+
+void TForm1::ListBox1DblClick()
+{
+    if (!SplitDictionaryEntry(ListBox1->currentRow()))
+        return;
+    EditWord->setText(cp1251::decode(EntryWord));
+    EditPrononce->setText(cp1251::decode(EntryPronunciation));
+    SpVoice1->Speak(cp1251::decode(EntryPronunciation), SVSFlagsAsync | SVSFPurgeBeforeSpeak);
+}
+
+void TForm1::EditPrononceDblClick()
+{
+    SpVoice1->Speak(EditPrononce->text(), SVSFlagsAsync | SVSFPurgeBeforeSpeak);
+}
+
+void TForm1::ButtonSADDClick()
+{
+    const QByteArray line = dictionary::ComposeDictionaryEntry(cp1251::encode(EditWord->text()),
+                                                               cp1251::encode(EditPrononce->text()));
+    const QSignalBlocker block(ListBox1); // the new line does not become current
+    lb::add(ListBox1, {line}, CheckBox1->isChecked(), userCollator());
+}
+
+void TForm1::ButtonSUPDClick()
+{
+    const QByteArray line = dictionary::ComposeDictionaryEntry(cp1251::encode(EditWord->text()),
+                                                               cp1251::encode(EditPrononce->text()));
+    if (ListBox1->count() == 0) {
+        const QSignalBlocker block(ListBox1);
+        lb::add(ListBox1, {line}, false, userCollator());
+        return;
+    }
+    // Updating never moves a line, sorted list or not.
+    lb::setLineAt(ListBox1, ListBox1->currentRow(), line);
+}
+
+void TForm1::ButtonSDElClick()
+{
+    const int row = ListBox1->currentRow();
+    if (row < 0)
+        return;
+    // No line is current afterwards: the fields still show the deleted entry,
+    // and Update must not write it over a neighbour.
+    const QSignalBlocker block(ListBox1);
+    delete ListBox1->takeItem(row);
+    ListBox1->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+}
+
+void TForm1::Button10Click()
+{
+    const qsizetype row = dictionary::findEntry(lb::lines(ListBox1), EditWord->text(), userCollator());
+    if (row < 0)
+        return;
+    const QSignalBlocker block(ListBox1); // the fields are not refilled
+    ListBox1->setCurrentRow(int(row), QItemSelectionModel::Select);
+    ListBox1->scrollToItem(ListBox1->item(int(row)));
+    ListBox1->setFocus();
+}
+
+void TForm1::Button11Click()
+{
+    ProgressBar1->setRange(0, ListBox1->count());
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    const QList<QByteArray> lines = lb::lines(ListBox1);
+    lb::removeRows(ListBox1, dictionary::repeatedWordLines(lines));
+    ListBox1->setFocus();
+    ProgressBar1->hide();
+    Label2->setText(countCaption(ListBox1));
+}
+
+void TForm1::CheckBox1Click()
+{
+    if (CheckBox1->isChecked())
+        lb::sortAll(ListBox1, userCollator());
+}
+
+void TForm1::N1Click()
+{
+    const QByteArray text = trimmedSelection(memText);
+    const QSignalBlocker block(ListBox1);
+    lb::add(ListBox1, {dictionary::ComposeDictionaryEntry(text, text)}, CheckBox1->isChecked(), userCollator());
+    Label1->setText(QStringLiteral("Словарь подключен"));
+}
+
+void TForm1::N5Click()
+{
+    const QByteArray text = trimmedSelection(Memo1);
+    const QSignalBlocker block(ListBox1);
+    lb::add(ListBox1, {dictionary::ComposeDictionaryEntry(text, text)}, CheckBox1->isChecked(), userCollator());
+}
+
+void TForm1::ButtonssClick()
+{
+    // The reading position is left alone: the analysis keeps its own cursor,
+    // so Play goes on where the reader stopped.
+    Memo1->clear();
+    dictionary::BookRange last{-1, -1};
+    const QList<dictionary::WordCount> words = dictionary::analyseWords(book()->plain(), &last);
+    if (last.start >= 0)
+        selectBookRange(last.start, last.length);
+    Memo1->setPlainText(dictionary::wordListLines(words).join(QLatin1Char('\n')));
+    Label12->setText(QString::number(words.size()));
+}

@@ -1,0 +1,177 @@
+// The rules tab: the rule list and its editor, rule files, and applying the
+// checked rules to the book.
+
+#include "app/TForm1.h"
+#include "rules/ReplacementRule.h"
+#include "rules/RuleFile.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QTextDocument>
+
+namespace {
+
+const QString kFilter = QStringLiteral("All files (*.*)|*.*|text files (*.txt)|*.txt");
+
+void appendRules(QListWidget *list, const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        auto *item = new QListWidgetItem(line, list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+QStringList ruleLines(const QListWidget *list)
+{
+    QStringList lines;
+    lines.reserve(list->count());
+    for (int i = 0; i < list->count(); ++i)
+        lines.append(list->item(i)->text());
+    return lines;
+}
+
+} // namespace
+
+void TForm1::CheckListBox1Click()
+{
+    const QListWidgetItem *item = CheckListBox1->currentItem();
+    if (!item)
+        return;
+    const rules::ReplacementRule rule = rules::SplitReplacementRule(item->text());
+    EditReplace->setText(rule.search);
+    Edit1->setText(rule.replacement);
+}
+
+void TForm1::ButtonPClick()
+{
+    appendRules(CheckListBox1, {EditReplace->text() + QLatin1Char(';') + Edit1->text()});
+}
+
+void TForm1::ButtonUClick()
+{
+    if (QListWidgetItem *item = CheckListBox1->currentItem())
+        item->setText(EditReplace->text() + QLatin1Char(';') + Edit1->text());
+}
+
+void TForm1::ButtonDClick()
+{
+    const int row = CheckListBox1->currentRow();
+    if (row < 0)
+        return;
+    // The fields keep their texts, and no rule is selected afterwards.
+    const QSignalBlocker block(CheckListBox1);
+    delete CheckListBox1->takeItem(row);
+    CheckListBox1->setCurrentRow(-1, QItemSelectionModel::Clear);
+}
+
+void TForm1::Button18Click()
+{
+    OpenDialog1.Filter = kFilter;
+    OpenDialog1.FilterIndex = 2;
+    OpenDialog1.Title = QStringLiteral("Open replace strings");
+    if (!OpenDialog1.Execute())
+        return;
+    const QStringList lines = rules::readRuleFile(OpenDialog1.FileName);
+    const QSignalBlocker block(CheckListBox1);
+    CheckListBox1->clear();
+    appendRules(CheckListBox1, lines);
+}
+
+void TForm1::Button17Click()
+{
+    SaveDialog1.Filter = kFilter;
+    SaveDialog1.Title = QStringLiteral("Save replace dictionary");
+    SaveDialog1.FilterIndex = 2;
+    SaveDialog1.DefaultExt = QStringLiteral(".txt");
+    if (!SaveDialog1.Execute())
+        return;
+    rules::writeRuleFile(SaveDialog1.FileName, ruleLines(CheckListBox1));
+}
+
+void TForm1::Button19Click()
+{
+    OpenDialog1.Filter = kFilter;
+    OpenDialog1.FilterIndex = 2;
+    OpenDialog1.Title = QStringLiteral("Add replace string");
+    if (!OpenDialog1.Execute())
+        return;
+    appendRules(CheckListBox1, rules::readRuleFile(OpenDialog1.FileName));
+}
+
+void TForm1::Button16Click()
+{
+    ApplyReplacementRules();
+}
+
+void TForm1::ApplyReplacementRules()
+{
+    if (CheckListBox1->count() == 0)
+        return;
+    ProgressBar1->setRange(0, CheckListBox1->count());
+    ProgressBar1->show();
+    memText->setUpdatesEnabled(false);
+    struct Restore
+    {
+        TForm1 *form;
+        ~Restore()
+        {
+            form->memText->setUpdatesEnabled(true);
+            form->ProgressBar1->hide();
+        }
+    } restore{this};
+
+    // Reading a book-sized text back out of the view costs as much as the
+    // replacement itself, so the text last set is kept and read again only
+    // when something else changed the view while messages were handled.
+    QTextDocument *document = memText->document();
+    QString text = memText->toPlainText();
+    bool settingText = false;
+    bool changedElsewhere = false;
+    const QMetaObject::Connection watch = connect(document, &QTextDocument::contentsChanged, this,
+                                                  [&] { changedElsewhere = changedElsewhere || !settingText; });
+    struct Disconnect
+    {
+        QMetaObject::Connection c;
+        ~Disconnect() { QObject::disconnect(c); }
+    } disconnectWatch{watch};
+
+    // Setting a book-sized text costs the view far more than the replacement
+    // (its paragraphs are rebuilt), so a rule that matched nothing leaves the
+    // view as it is; the text is still set once at the end, so the caret and
+    // the undo history end up as after setting it for every checked rule.
+    bool anyChecked = false;
+    bool setSinceLastRead = false;
+    const auto setText = [&] {
+        settingText = true;
+        memText->setPlainText(text);
+        settingText = false;
+        setSinceLastRead = true;
+    };
+    for (int i = 0; i < CheckListBox1->count(); ++i) {
+        const QListWidgetItem *item = CheckListBox1->item(i);
+        if (item->checkState() == Qt::Checked) {
+            anyChecked = true;
+            const rules::ReplacementRule rule = rules::SplitReplacementRule(item->text());
+            ProgressBar1->setValue(i);
+            if (changedElsewhere || memText->document() != document) {
+                text = memText->toPlainText();
+                changedElsewhere = false;
+                setSinceLastRead = false;
+            }
+            if (rule.changesText()) {
+                QString result = rules::ReplaceAllIgnoringCase(text, rule.search, rule.replacement);
+                if (result.constData() != text.constData()) { // something matched
+                    text = std::move(result);
+                    setText();
+                }
+            }
+        }
+        processMessages();
+    }
+    if (anyChecked && !setSinceLastRead && !changedElsewhere)
+        setText();
+}

@@ -1,0 +1,99 @@
+#include "app/AppError.h"
+#include "support/Corpus.h"
+#include "support/Documents.h"
+#include "text/BookFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestBookFile : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void load_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("cp1251, every kind of line break")
+            << QByteArray("\xCF\xF0\xE8\r\n\xE2\xE5\xF2\r\xEC\xE8\xF0\n!") << u"При\nвет\nмир\n!"_qs;
+        QTest::newRow("utf-8") << QByteArray("\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0\r\n") << u"Ёлка\n"_qs;
+        QTest::newRow("utf-16 bom") << QByteArray("\xFF\xFE\x01\x04\n\x00", 6) << u"Ё\n"_qs;
+    }
+    void load()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QVERIFY(documents::writeFile(path(u"in.txt"_qs), bytes));
+        QCOMPARE(bookfile::load(path(u"in.txt"_qs)), text);
+    }
+
+    void saveWritesCp1251WithCrLf()
+    {
+        bookfile::save(path(u"out.txt"_qs), u"При\nвет\n"_qs);
+        QCOMPARE(documents::readFile(path(u"out.txt"_qs)), QByteArray("\xCF\xF0\xE8\r\n\xE2\xE5\xF2\r\n"));
+    }
+
+    void saveKeepsWhatCp1251CannotHoldAsUtf8()
+    {
+        bookfile::save(path(u"utf8.txt"_qs), u"Да 書\n"_qs);
+        QCOMPARE(documents::readFile(path(u"utf8.txt"_qs)), QByteArray("\xD0\x94\xD0\xB0 \xE6\x9B\xB8\r\n"));
+        QCOMPARE(bookfile::load(path(u"utf8.txt"_qs)), u"Да 書\n"_qs);
+    }
+
+    void saveReplacesAnExistingFile()
+    {
+        QVERIFY(documents::writeFile(path(u"old.txt"_qs), QByteArray(1000, 'x')));
+        bookfile::save(path(u"old.txt"_qs), u"я"_qs);
+        QCOMPARE(documents::readFile(path(u"old.txt"_qs)), QByteArray("\xFF"));
+    }
+
+    void openAndSaveGiveBackTheSameBytes()
+    {
+        CORPUS_FILE_OR_SKIP(book, "books/pushkin_evgeniy_onegin.cp1251.txt");
+        QByteArray crlf = documents::readFile(book);
+        crlf.replace("\r\n", "\n").replace("\n", "\r\n");
+        QVERIFY(documents::writeFile(path(u"onegin.txt"_qs), crlf));
+        bookfile::save(path(u"copy.txt"_qs), bookfile::load(path(u"onegin.txt"_qs)));
+        QCOMPARE(documents::readFile(path(u"copy.txt"_qs)), crlf);
+    }
+
+    void unreadableFileThrowsWithTheSystemReason()
+    {
+        const QString missing = path(u"нет такого.txt"_qs);
+        QFile probe(missing);
+        QVERIFY(!probe.open(QIODevice::ReadOnly));
+        try {
+            bookfile::load(missing);
+            QFAIL("no error for a missing file");
+        } catch (const AppError &e) {
+            QVERIFY2(e.message().contains(probe.errorString()), qPrintable(e.message()));
+            QVERIFY(e.message().contains(u"нет такого.txt"_qs));
+        }
+        QVERIFY_THROWS_EXCEPTION(AppError, bookfile::load(m_dir.path()));
+    }
+
+    void unwritableFileThrowsAndChangesNothing_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("missing folder") << u"no/such/folder/book.txt"_qs;
+        QTest::newRow("a folder") << u"folder"_qs;
+    }
+    void unwritableFileThrowsAndChangesNothing()
+    {
+        QFETCH(QString, target);
+        QVERIFY(QDir(m_dir.path()).mkpath(u"folder"_qs));
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QVERIFY_THROWS_EXCEPTION(AppError, bookfile::save(path(target), u"текст"_qs));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBookFile)
+#include "tst_bookfile.moc"

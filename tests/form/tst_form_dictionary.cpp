@@ -1,0 +1,282 @@
+#include "support/FormFixture.h"
+#include "dictionary/DictionaryFile.h"
+#include "speech/SpVoice.h"
+#include "text/Cp1251.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QToolButton>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QList<QByteArray> listLines(const QListWidget *list)
+{
+    QList<QByteArray> out;
+    for (int i = 0; i < list->count(); ++i)
+        out.append(list->item(i)->data(Qt::UserRole).toByteArray());
+    return out;
+}
+
+QByteArray cp(QStringView text)
+{
+    return cp1251::encode(text);
+}
+
+QString tabText(const TForm1 &w)
+{
+    return w.PageControl1->tabText(w.PageControl1->indexOf(w.TabSheet2));
+}
+
+} // namespace
+
+class TestFormDictionary : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString path(const char *name) { return m_dir.filePath(QLatin1String(name)); }
+
+private slots:
+    // Sorting and Find follow the user's locale; the tests fix it.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void loadMergeSave()
+    {
+        FormFixture f;
+        f.make();
+        TForm1 &w = *f.form;
+        const QByteArray entry = cp(u"замок :\t<зам+ок> /i");
+        QVERIFY(writeFileBytes(path("dict.txt"), "// c\r\n" + entry + "\r\n  // kept\r\n\r\nx\x98y\r\n"));
+        f.dialogs->answers.enqueue(path("dict.txt"));
+        w.Button6->click();
+        QCOMPARE(f.dialogs->shown.last().title, u"Open text"_qs);
+        QCOMPARE(f.dialogs->shown.last().filterIndex, 2);
+        QCOMPARE(listLines(w.ListBox1), (QList<QByteArray>{entry, "  // kept", "", "x\x98y"}));
+        QCOMPARE(w.ListBox1->item(0)->text(), u"замок :\t<зам+ок> /i"_qs);
+        QCOMPARE(w.Label1->text(), u"Словарь подключен"_qs);
+        QCOMPARE(w.Label2->text(), u"Слов 4"_qs);
+        QCOMPARE(tabText(w), u"dict.txt"_qs);
+
+        // Merge appends; a cancelled merge still refreshes the labels.
+        QVERIFY(writeFileBytes(path("more.txt"), "//\nb :\t<b> /i"));
+        f.dialogs->answers.enqueue(path("more.txt"));
+        w.Button12->click();
+        QCOMPARE(w.ListBox1->count(), 5);
+        QCOMPARE(tabText(w), u"more.txt"_qs);
+        w.ListBox1->addItem(u"// typed"_qs);
+        w.ListBox1->item(5)->setData(Qt::UserRole, QByteArray("// typed"));
+        w.Button12->click();
+        QCOMPARE(w.ListBox1->count(), 5);
+        QCOMPARE(w.Label2->text(), u"Слов 5"_qs);
+
+        f.dialogs->answers.enqueue(path("saved"));
+        w.Button5->click();
+        QCOMPARE(f.dialogs->shown.last().title, u"Save dictionary"_qs);
+        QCOMPARE(f.dialogs->shown.last().defaultExt, u".txt"_qs);
+        QCOMPARE(fileBytes(path("saved.txt")),
+                 dictionary::dictionaryHeader() + entry + "\r\n  // kept\r\n\r\nx\x98y\r\nb :\t<b> /i\r\n");
+        QCOMPARE(tabText(w), u"saved.txt"_qs);
+
+        // A file that cannot be read changes nothing and is reported.
+        f.dialogs->answers.enqueue(path("missing.txt"));
+        w.Button6->click();
+        QCOMPARE(f.messages->errors.size(), 1);
+        QCOMPARE(w.ListBox1->count(), 5);
+        QCOMPARE(tabText(w), u"saved.txt"_qs);
+    }
+
+    void showUpdateAddDelete()
+    {
+        FormFixture f;
+        f.make();
+        TForm1 &w = *f.form;
+        w.EditWord->setText(u"кот"_qs);
+        w.EditPrononce->setText(u"к+от"_qs);
+        w.ButtonSUPD->click(); // empty list: becomes its only line
+        w.EditWord->clear();
+        w.EditPrononce->clear();
+        w.ButtonSADD->click();
+        QCOMPARE(listLines(w.ListBox1), (QList<QByteArray>{cp(u"кот :\t<к+от> /i"), " :\t<> /i"}));
+        QCOMPARE(w.ListBox1->currentRow(), -1);
+
+        w.ListBox1->addItem(u"no colon"_qs);
+        w.ListBox1->item(2)->setData(Qt::UserRole, QByteArray("no colon"));
+        w.ListBox1->addItem(u"дом : <д+ом>"_qs);
+        w.ListBox1->item(3)->setData(Qt::UserRole, cp(u"дом : <д+ом>"));
+
+        w.ListBox1->setCurrentRow(0);
+        QCOMPARE(w.EditWord->text(), u"кот"_qs);
+        QCOMPARE(w.EditPrononce->text(), u"к+от"_qs);
+        w.ListBox1->setCurrentRow(2); // no colon: fields stay
+        QCOMPARE(w.EditWord->text(), u"кот"_qs);
+        w.ListBox1->setCurrentRow(3);
+        QCOMPARE(w.EditPrononce->text(), u"д+о"_qs);
+        w.ButtonSUPD->click(); // the hand-written line comes back composed, shortened
+        QCOMPARE(listLines(w.ListBox1)[3], cp(u"дом :\t<д+о> /i"));
+        QCOMPARE(w.ListBox1->currentRow(), 3);
+
+        w.ButtonSDEl->click();
+        QCOMPARE(w.ListBox1->count(), 3);
+        QCOMPARE(w.EditWord->text(), u"дом"_qs);
+        w.ButtonSUPD->click(); // nothing current: nothing overwritten
+        QCOMPARE(listLines(w.ListBox1)[2], QByteArray("no colon"));
+    }
+
+    void findRemoveRepeatedSort()
+    {
+        FormFixture f;
+        f.make();
+        TForm1 &w = *f.form;
+        const QList<QByteArray> lines{cp(u"яма :\t<1> /i"), cp(u"арбуз :\t<2> /i"), cp(u"Арбуз :\t<3> /i"),
+                                      cp(u"арбуз :\t<4> /i"), "plain", cp(u"бочка :\t<5> /i")};
+        QVERIFY(writeFileBytes(path("find.txt"), lines.join("\n")));
+        f.dialogs->answers.enqueue(path("find.txt"));
+        w.Button6->click();
+
+        w.ListBox1->setCurrentRow(4);
+        w.EditWord->setText(u"б"_qs);
+        w.EditPrononce->setText(u"unchanged"_qs);
+        w.Button10->click(); // unsorted: the first word not less than "б"
+        QCOMPARE(w.ListBox1->currentRow(), 0);
+        QVERIFY(w.ListBox1->item(4)->isSelected());
+        QVERIFY(w.ListBox1->item(0)->isSelected());
+        QCOMPARE(w.EditPrononce->text(), u"unchanged"_qs);
+
+        w.Button11->click();
+        QCOMPARE(listLines(w.ListBox1), (QList<QByteArray>{lines[0], lines[1], lines[2], "plain", lines[5]}));
+        QCOMPARE(w.Label2->text(), u"Слов 5"_qs);
+
+        w.CheckBox1->click();
+        const QList<QByteArray> sorted = listLines(w.ListBox1);
+        QCOMPARE(sorted.indexOf(lines[1]), sorted.indexOf(lines[2]) - 1);
+        QVERIFY(sorted.indexOf(lines[5]) > sorted.indexOf(lines[2]));
+        QVERIFY(sorted.indexOf(lines[0]) > sorted.indexOf(lines[5]));
+
+        // While sorted, added lines take their places; updating moves nothing.
+        w.EditWord->setText(u"вилка"_qs);
+        w.EditPrononce->setText(u"в+илка"_qs);
+        w.ButtonSADD->click();
+        const QList<QByteArray> after = listLines(w.ListBox1);
+        QCOMPARE(after.indexOf(cp(u"вилка :\t<в+илка> /i")), after.indexOf(lines[5]) + 1);
+        w.EditWord->setText(u"б"_qs);
+        w.Button10->click();
+        const int row = w.ListBox1->currentRow();
+        QCOMPARE(listLines(w.ListBox1)[row], lines[5]);
+        w.EditWord->setText(u"ящик"_qs);
+        w.ButtonSUPD->click();
+        QCOMPARE(w.ListBox1->currentRow(), row);
+        QCOMPARE(listLines(w.ListBox1)[row], cp(u"ящик :\t<в+илка> /i"));
+    }
+
+    // Many repeated words at once: the list is rebuilt, and the lines that
+    // stay keep their selection and the current line.
+    void removingManyRepeatedKeepsSelection()
+    {
+        FormFixture f;
+        f.make();
+        TForm1 &w = *f.form;
+        QByteArray file;
+        for (int i = 0; i < 60; ++i)
+            file += "w" + QByteArray::number(i % 20) + " :\t<" + QByteArray::number(i) + "> /i\r\n";
+        QVERIFY(writeFileBytes(path("many.txt"), file));
+        f.dialogs->answers.enqueue(path("many.txt"));
+        w.Button6->click();
+        QCOMPARE(w.ListBox1->count(), 60);
+        w.ListBox1->setCurrentRow(7);
+        w.ListBox1->item(3)->setSelected(true);
+        w.ListBox1->item(25)->setSelected(true);
+        w.EditPrononce->setText(u"kept"_qs);
+        w.Button11->click();
+        QCOMPARE(w.ListBox1->count(), 20);
+        QCOMPARE(w.Label2->text(), u"Слов 20"_qs);
+        QCOMPARE(w.ListBox1->currentRow(), 7);
+        QCOMPARE(listLines(w.ListBox1)[7], QByteArray("w7 :\t<7> /i"));
+        QList<int> selected;
+        for (int i = 0; i < w.ListBox1->count(); ++i)
+            if (w.ListBox1->item(i)->isSelected())
+                selected.append(i);
+        QCOMPARE(selected, (QList<int>{3, 7}));
+        QCOMPARE(w.EditPrononce->text(), u"kept"_qs);
+    }
+
+    void listenSpeaksThePronunciation()
+    {
+        FormFixture f;
+        f.make();
+        TForm1 &w = *f.form;
+        w.EditWord->setText(u"замок"_qs);
+        w.EditPrononce->setText(u"зам+ок"_qs);
+        w.ButtonSADD->click();
+        w.ListBox1->setCurrentRow(0);
+        w.ListBox1DblClick();
+        QVERIFY(w.SpVoice1->WaitUntilDone(5000));
+        w.EditPrononce->setText(u"з+амок"_qs);
+        w.EditPrononceDblClick();
+        QVERIFY(w.SpVoice1->WaitUntilDone(5000));
+        QCOMPARE(f.engine->spoken(), (QStringList{u"зам+ок"_qs, u"з+амок"_qs}));
+    }
+
+    void addFromSelections()
+    {
+        FormFixture f;
+        f.make();
+        TForm1 &w = *f.form;
+        w.memText->setPlainText(u"  Мир\nдом  ."_qs);
+        QTextCursor c(w.memText->document());
+        c.setPosition(0);
+        c.setPosition(9, QTextCursor::KeepAnchor);
+        w.memText->setTextCursor(c);
+        w.N1->trigger();
+        QCOMPARE(listLines(w.ListBox1), (QList<QByteArray>{cp(u"Мир\r\nдом :\t<Мир\r\nдом> /i")}));
+        QCOMPARE(w.Label1->text(), u"Словарь подключен"_qs);
+
+        w.Label1->setText(u"Нет словаря"_qs);
+        w.Memo1->setPlainText(u"слово\t3"_qs);
+        w.Memo1->selectAll();
+        w.N5->trigger();
+        QCOMPARE(listLines(w.ListBox1).last(), cp(u"слово\t3 :\t<слово\t3> /i"));
+        QCOMPARE(w.Label1->text(), u"Нет словаря"_qs);
+    }
+
+    void wordAnalysisFillsTheList()
+    {
+        FormFixture f;
+        f.make();
+        TForm1 &w = *f.form;
+        w.memText->setPlainText(u"Кот кот, КОТ. Дом\nмир да ..."_qs);
+        w.Buttonss->click();
+        QCOMPARE(w.Memo1->toPlainText(), u"дом\nмир\t1\nкот\t3"_qs);
+        QCOMPARE(w.Label12->text(), u"2"_qs);
+        // The book view is left on the last segment examined.
+        QCOMPARE(w.memText->textCursor().selectedText(), u"да"_qs);
+
+        w.memText->clear();
+        w.Buttonss->click();
+        QCOMPARE(w.Memo1->toPlainText(), QString());
+        QCOMPARE(w.Label12->text(), u"0"_qs);
+    }
+};
+
+QTEST_MAIN(TestFormDictionary)
+#include "tst_form_dictionary.moc"

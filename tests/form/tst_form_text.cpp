@@ -1,0 +1,186 @@
+#include "support/Documents.h"
+#include "support/FormFixture.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestFormText : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    FormFixture m_fx;
+    TForm1 *m_form = nullptr;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString tabCaption() const { return m_form->tabCaption(m_form->TabSheet1); }
+    const QStringList &errors() const { return m_fx.messages->errors; }
+    const FakeFileDialogs::Shown &lastDialog() const { return m_fx.dialogs->shown.constLast(); }
+
+    void answer(const QString &file)
+    {
+        m_fx.dialogs->answers.clear();
+        m_fx.dialogs->answers.enqueue(file);
+    }
+    void open(const QString &file)
+    {
+        answer(file);
+        m_form->Button3->click();
+    }
+    void extract(const QString &file)
+    {
+        answer(file);
+        m_form->Button2->click();
+    }
+
+private slots:
+    void init()
+    {
+        m_fx = FormFixture();
+        m_form = &m_fx.make();
+    }
+    void cleanup() { m_fx.form.reset(); }
+
+    void openShowsTextNameAndStatistics_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("characters");
+        QTest::addColumn<QString>("minutes");
+        QTest::newRow("two lines of two") << QByteArray("\xE0\xE1\r\n\xE2\xE3") << u"аб\nвг"_qs
+                                          << u"Символов 6"_qs << u"Примерное время звучания, мин 0"_qs;
+        QTest::newRow("empty") << QByteArray() << QString() << u"Символов 0"_qs
+                               << u"Примерное время звучания, мин 0"_qs;
+        QTest::newRow("1700 characters") << QByteArray(1698, 'a') + "\n" << (QString(1698, u'a') + u"\n"_qs)
+                                         << u"Символов 1700"_qs << u"Примерное время звучания, мин 2"_qs;
+    }
+    void openShowsTextNameAndStatistics()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(QString, characters);
+        QFETCH(QString, minutes);
+        const QString file = path(u"Книга.txt"_qs);
+        QVERIFY(documents::writeFile(file, bytes));
+        open(file);
+        QVERIFY(errors().isEmpty());
+        QCOMPARE(m_form->memText->toPlainText(), text);
+        QCOMPARE(tabCaption(), u"Книга.txt"_qs);
+        QCOMPARE(m_form->windowTitle(), file);
+        QCOMPARE(m_form->Label4->text(), characters);
+        QCOMPARE(m_form->Label9->text(), minutes);
+        QVERIFY(m_form->memText->updatesEnabled());
+        const FakeFileDialogs::Shown &call = lastDialog();
+        QCOMPARE(call.filter, u"All files (*.*)|*.*|text files (*.txt)|*.txt"_qs);
+        QCOMPARE(call.filterIndex, 2);
+        QCOMPARE(call.title, u"Open text"_qs);
+    }
+
+    void cancelledOpenChangesNothing()
+    {
+        const QString before = m_form->memText->toPlainText();
+        answer(QString());
+        m_form->Button3->click();
+        QCOMPARE(m_form->memText->toPlainText(), before);
+        QCOMPARE(tabCaption(), u"Книга"_qs);
+        QCOMPARE(m_form->Label4->text(), u"Label4"_qs);
+    }
+
+    void unreadableFileIsReportedAndChangesNothing()
+    {
+        const QString before = m_form->memText->toPlainText();
+        open(path(u"нет.txt"_qs));
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors().first().contains(u"No such file"_qs), qPrintable(errors().first()));
+        QCOMPARE(m_form->memText->toPlainText(), before);
+        QCOMPARE(tabCaption(), u"Книга"_qs);
+        QCOMPARE(m_form->windowTitle(), u"Vilmeru 03.07.2010"_qs);
+        QCOMPARE(m_form->Label4->text(), u"Label4"_qs);
+        QVERIFY(m_form->memText->updatesEnabled());
+    }
+
+    void saveWritesCrLfAndRenamesButKeepsStatistics_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no extension gets .txt") << u"копия"_qs << u"копия.txt"_qs;
+        QTest::newRow("other extension kept") << u"копия.text"_qs << u"копия.text"_qs;
+    }
+    void saveWritesCrLfAndRenamesButKeepsStatistics()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        const QByteArray cp1251("\xCF\xF0\xE8\r\n\r\n\xE2\xE5\xF2\xA0!");
+        QVERIFY(documents::writeFile(path(u"in.txt"_qs), cp1251));
+        open(path(u"in.txt"_qs));
+        const QString labels = m_form->Label4->text() + m_form->Label9->text();
+        answer(path(typed));
+        m_form->Button4->click();
+        QVERIFY(errors().isEmpty());
+        QCOMPARE(documents::readFile(path(saved)), cp1251);
+        QCOMPARE(tabCaption(), saved);
+        QCOMPARE(m_form->windowTitle(), path(saved));
+        QCOMPARE(m_form->Label4->text() + m_form->Label9->text(), labels);
+        const FakeFileDialogs::Shown &call = lastDialog();
+        QCOMPARE(call.kind, TFileDialog::Kind::Save);
+        QCOMPARE(call.title, u"Сохранить в файл"_qs);
+        QCOMPARE(call.filterIndex, 2);
+        QCOMPARE(call.defaultExt, u".txt"_qs);
+    }
+
+    void unwritableFileIsReportedAndCaptionsStay()
+    {
+        answer(path(u"нет/такой/папки.txt"_qs));
+        m_form->Button4->click();
+        QCOMPARE(errors().size(), 1);
+        QCOMPARE(tabCaption(), u"Книга"_qs);
+        QCOMPARE(m_form->windowTitle(), u"Vilmeru 03.07.2010"_qs);
+    }
+
+    void extractFillsTheWindowLineByLine()
+    {
+        const QString docx = path(u"doc.docx"_qs);
+        QVERIFY(documents::writeZip(docx, documents::docx(
+            "<w:p><w:r><w:t>Глава 1</w:t></w:r></w:p><w:p><w:r><w:t>Текст 書</w:t></w:r></w:p>")));
+        open(path(u"missing-so-the-title-stays.txt"_qs)); // leaves "Open text" as the title
+        m_fx.messages->errors.clear();
+        extract(docx);
+        QVERIFY(errors().isEmpty());
+        QCOMPARE(m_form->memText->toPlainText(), u"Глава 1\nТекст ?"_qs);
+        QCOMPARE(tabCaption(), u"doc.docx"_qs);
+        QCOMPARE(m_form->windowTitle(), docx);
+        QCOMPARE(m_form->Label4->text(), u"Символов 16"_qs);
+        const FakeFileDialogs::Shown &call = lastDialog();
+        QCOMPARE(call.filter, u"Извелчь текст из ... |*.*"_qs);
+        QCOMPARE(call.defaultExt, u"*"_qs);
+        QCOMPARE(call.title, u"Open text"_qs);
+    }
+
+    void extractKeepsALeadingEmptyLine()
+    {
+        QVERIFY(documents::writeFile(path(u"lines.txt"_qs), "\r\n\xE0\xE1\xE2"));
+        extract(path(u"lines.txt"_qs));
+        QCOMPARE(m_form->memText->toPlainText(), u"\nабв"_qs);
+        QCOMPARE(m_form->Label4->text(), u"Символов 5"_qs);
+    }
+
+    void extractWithoutFilterEmptiesTheWindowSilently()
+    {
+        const QString file = path(u"image.bin"_qs);
+        QVERIFY(documents::writeFile(file, QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)));
+        extract(file);
+        QVERIFY(errors().isEmpty());
+        QCOMPARE(m_form->memText->toPlainText(), QString());
+        QCOMPARE(tabCaption(), u"image.bin"_qs);
+        QCOMPARE(m_form->windowTitle(), file);
+        QCOMPARE(m_form->Label4->text(), u"Символов 0"_qs);
+        QCOMPARE(m_form->Label9->text(), u"Примерное время звучания, мин 0"_qs);
+        QCOMPARE(m_form->ListeningMinutes, 0);
+    }
+};
+
+QTEST_MAIN(TestFormText)
+#include "tst_form_text.moc"

@@ -1,0 +1,82 @@
+// The desktop entry and AppStream data pass their validators, and an install
+// into a fresh prefix gives a program that starts.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString source(const char *relative)
+{
+    return QDir(QStringLiteral(VILMERU_SOURCE_DIR)).filePath(QLatin1String(relative));
+}
+
+int run(const QString &program, const QStringList &args, QString *output, int timeoutMs = 120000)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs))
+        return -1;
+    *output = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace
+
+class TestInstall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void validators_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("desktop entry") << u"desktop-file-validate"_qs
+                                       << QStringList{source("data/org.vilmeru.Vilmeru.desktop")};
+        QTest::newRow("appstream") << u"appstreamcli"_qs
+                                   << QStringList{u"validate"_qs, u"--no-net"_qs,
+                                                  source("data/org.vilmeru.Vilmeru.metainfo.xml")};
+    }
+    void validators()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QStringList, args);
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            QSKIP("validator not installed");
+        QString out;
+        QCOMPARE(run(tool, args, &out), 0);
+    }
+
+    void installedProgramStarts()
+    {
+        QTemporaryDir prefix;
+        QVERIFY(prefix.isValid());
+        QString out;
+        const QString build = QStringLiteral(VILMERU_BUILD_DIR);
+        QVERIFY2(run(u"cmake"_qs, {u"--install"_qs, build, u"--prefix"_qs, prefix.path()}, &out) == 0,
+                 qPrintable(out));
+        const QString exe = prefix.filePath(u"bin/vilmeru"_qs);
+        QVERIFY(QFileInfo(exe).isExecutable());
+        QVERIFY(QFileInfo::exists(prefix.filePath(u"share/applications/org.vilmeru.Vilmeru.desktop"_qs)));
+        QVERIFY(QFileInfo::exists(prefix.filePath(u"share/metainfo/org.vilmeru.Vilmeru.metainfo.xml"_qs)));
+        QVERIFY(QFileInfo::exists(prefix.filePath(u"share/icons/hicolor/scalable/apps/org.vilmeru.Vilmeru.svg"_qs)));
+
+        // Started, it shows its window and runs until it is told to end.
+        QProcess program;
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(exe, {u"-platform"_qs, u"offscreen"_qs});
+        QVERIFY(program.waitForStarted(5000));
+        QVERIFY2(!program.waitForFinished(3000), qPrintable(QString::fromLocal8Bit(program.readAll())));
+        program.terminate();
+        program.waitForFinished(5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"

@@ -1,0 +1,110 @@
+#pragma once
+// Small real documents built by the tests themselves.
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+#include <zip.h>
+
+namespace documents {
+
+using Entries = QList<std::pair<QString, QByteArray>>;
+
+// Writes a ZIP archive with the given members, deflated.
+inline bool writeZip(const QString &path, const Entries &entries)
+{
+    QFile::remove(path);
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return false;
+    for (const auto &[name, bytes] : entries) {
+        // The archive copies the data only on close; keep it alive until then.
+        zip_source_t *source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!source || zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(source);
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline QByteArray docxDocument(const QByteArray &body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+           "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+           "<w:body>" + body + "</w:body></w:document>";
+}
+
+inline Entries docx(const QByteArray &body)
+{
+    return {{QStringLiteral("[Content_Types].xml"), "<?xml version=\"1.0\"?><Types/>"},
+            {QStringLiteral("word/document.xml"), docxDocument(body)}};
+}
+
+inline Entries odt(const QByteArray &body)
+{
+    return {{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"},
+            {QStringLiteral("content.xml"),
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+             "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\">"
+             "<office:body><office:text>" + body + "</office:text></office:body></office:document-content>"}};
+}
+
+inline QByteArray xhtml(const QByteArray &body)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n"
+           "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\">"
+           "<head><title>Глава</title><style>p { margin: 0 }</style></head><body>" + body + "</body></html>";
+}
+
+// An EPUB whose spine lists chapters in the order given by spine (ids of
+// chapters), which may differ from the manifest's order.
+inline Entries epub(const QList<std::pair<QByteArray, QByteArray>> &chapters, const QByteArray &spine)
+{
+    QByteArray manifest;
+    Entries entries{{QStringLiteral("mimetype"), "application/epub+zip"},
+                    {QStringLiteral("META-INF/container.xml"),
+                     "<?xml version=\"1.0\"?><container version=\"1.0\" "
+                     "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles>"
+                     "<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
+                     "</rootfiles></container>"}};
+    for (const auto &[id, body] : chapters) {
+        manifest += "<item id=\"" + id + "\" href=\"text/" + id + ".xhtml\" media-type=\"application/xhtml+xml\"/>";
+        entries.append({QStringLiteral("OEBPS/text/") + QString::fromUtf8(id) + QStringLiteral(".xhtml"), xhtml(body)});
+    }
+    entries.append({QStringLiteral("OEBPS/content.opf"),
+                    "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\">"
+                    "<manifest>" + manifest + "</manifest><spine>" + spine + "</spine></package>"});
+    return entries;
+}
+
+inline QByteArray fb2(const QByteArray &bodies, const QByteArray &encoding = "utf-8")
+{
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n"
+           "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+           "xmlns:l=\"http://www.w3.org/1999/xlink\">"
+           "<description><title-info><book-title>Метаданные</book-title></title-info></description>"
+           + bodies + "<binary id=\"c.jpg\" content-type=\"image/jpeg\">AAAA</binary></FictionBook>";
+}
+
+} // namespace documents

@@ -1,0 +1,175 @@
+#include "text/DocumentFilters.h"
+#include "text/ParagraphFilter.h"
+
+#include <QFile>
+#include <QList>
+#include <QStringList>
+
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-page.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace filter_result;
+
+namespace {
+
+QString fromUstring(const poppler::ustring &s)
+{
+    // ustring holds UTF-16 code units in the host's byte order.
+    return QString(reinterpret_cast<const QChar *>(s.data()), qsizetype(s.size()));
+}
+
+bool endsSentence(QStringView line)
+{
+    static const QString kEnds = QStringLiteral(".!?:;…»\"”");
+    return !line.isEmpty() && kEnds.contains(line.back());
+}
+
+bool startsDialogue(QStringView line)
+{
+    return !line.isEmpty() && (line.front() == QChar(0x2013) || line.front() == QChar(0x2014));
+}
+
+// A PDF page has lines, not paragraphs. A line ends its paragraph when it is
+// clearly shorter than the page's full lines (the last line of a paragraph
+// rarely reaches the margin), when it ends a sentence short of the margin,
+// or when it ends a sentence and the next line's first word would have fitted
+// after it. A dialogue dash opens a paragraph only after a sentence's end:
+// elsewhere it is a remark's dash that the line break happened to put first.
+QStringList joinLines(const QString &pageText, bool *lastIsOpen)
+{
+    QStringList lines = pageText.split(QLatin1Char('\n'));
+    for (QString &l : lines)
+        l = l.trimmed();
+    // The length of a full line, in characters. Not the longest line: the
+    // text layer sometimes glues two lines into one.
+    std::vector<qsizetype> lengths;
+    for (const QString &l : lines)
+        if (!l.isEmpty())
+            lengths.push_back(l.size());
+    qsizetype full = 0;
+    if (!lengths.empty()) {
+        const auto at = lengths.begin() + qsizetype(lengths.size() * 3 / 4);
+        std::nth_element(lengths.begin(), at, lengths.end());
+        full = *at;
+    }
+    // What fits on a line: the longest that is not two lines glued.
+    qsizetype width = 0;
+    for (const qsizetype n : lengths)
+        if (n * 4 <= full * 5)
+            width = qMax(width, n);
+
+    QStringList paragraphs;
+    QString current;
+    bool open = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line.isEmpty()) {
+            if (!current.isEmpty())
+                paragraphs.append(std::exchange(current, QString()));
+            open = false;
+            continue;
+        }
+        if (!current.isEmpty() && startsDialogue(line) && endsSentence(lines.at(i - 1)))
+            paragraphs.append(std::exchange(current, QString()));
+        if (!current.isEmpty() && !current.endsWith(QLatin1Char('-')))
+            current += QLatin1Char(' ');
+        current += line;
+        bool ends = line.size() * 5 < full * 4 || (endsSentence(line) && line.size() * 10 < full * 9);
+        if (!ends && endsSentence(line) && i + 1 < lines.size() && !lines.at(i + 1).isEmpty()) {
+            const qsizetype space = lines.at(i + 1).indexOf(QLatin1Char(' '));
+            const qsizetype nextWord = space < 0 ? lines.at(i + 1).size() : space;
+            ends = (line.size() + 1 + nextWord) * 100 <= width * 98;
+        }
+        open = !ends;
+        if (ends)
+            paragraphs.append(std::exchange(current, QString()));
+    }
+    if (!current.isEmpty())
+        paragraphs.append(current);
+    *lastIsOpen = open && !paragraphs.isEmpty();
+    return paragraphs;
+}
+
+// One page after the other; the page's paragraphs go out one by one, and a
+// paragraph that runs on to the next page is held back to be joined with it.
+class PdfFilter : public ParagraphFilter
+{
+public:
+    explicit PdfFilter(QString path) : m_path(std::move(path)) {}
+
+protected:
+    FilterResult open() override
+    {
+        // Broken documents are expected; poppler's complaints about them
+        // would only clutter the terminal.
+        poppler::set_debug_error_function([](const std::string &, void *) {}, nullptr);
+        m_document.reset(poppler::document::load_from_file(
+            QFile::encodeName(m_path).toStdString()));
+        if (!m_document)
+            return FILTER_E_UNKNOWNFORMAT;
+        return S_OK;
+    }
+
+    FilterResult nextParagraph(QString *text) override
+    {
+        if (m_document->is_locked())
+            return FILTER_E_PASSWORD;
+        // Extraction for reading aloud is what the accessibility permission
+        // grants, so a document that allows it but forbids copying is read.
+        if (!m_document->has_permission(poppler::perm_copy)
+            && !m_document->has_permission(poppler::perm_accessibility))
+            return FILTER_E_ACCESS;
+        while (m_queue.isEmpty()) {
+            if (m_page >= m_document->pages()) {
+                if (m_carry.isEmpty())
+                    return FILTER_E_END_OF_CHUNKS;
+                m_queue.append(std::exchange(m_carry, QString()));
+                break;
+            }
+            bool lastIsOpen = false;
+            QStringList paragraphs = joinLines(pageText(m_page++), &lastIsOpen);
+            if (paragraphs.isEmpty())
+                continue;
+            if (!m_carry.isEmpty()) {
+                QString &first = paragraphs.first();
+                first = m_carry + (m_carry.endsWith(QLatin1Char('-')) ? QString() : u" "_qs) + first;
+                m_carry.clear();
+            }
+            if (lastIsOpen)
+                m_carry = paragraphs.takeLast();
+            m_queue = std::move(paragraphs);
+        }
+        *text = m_queue.takeFirst();
+        return S_OK;
+    }
+
+private:
+    // Pages are read on this thread only. Two poppler documents on two
+    // threads would be faster on an idle machine, but poppler shares colour
+    // management state (lcms2) between documents, and a thread sanitizer
+    // run showed it raced.
+    QString pageText(int page)
+    {
+        const std::unique_ptr<poppler::page> p(m_document->create_page(page));
+        return p ? fromUstring(p->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout))
+                 : QString();
+    }
+
+    QString m_path;
+    std::unique_ptr<poppler::document> m_document;
+    int m_page = 0;
+    QStringList m_queue;
+    QString m_carry;
+};
+
+} // namespace
+
+std::unique_ptr<DocumentFilter> makePdfFilter(const QString &path)
+{
+    return std::make_unique<PdfFilter>(path);
+}

@@ -1,0 +1,112 @@
+#include "text/XmlParagraphReader.h"
+
+namespace {
+
+bool isNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+bool hasInternalSubset(const QByteArray &xml)
+{
+    const qsizetype doctype = xml.indexOf("<!DOCTYPE");
+    if (doctype < 0)
+        return false;
+    const qsizetype end = xml.indexOf('>', doctype);
+    const qsizetype bracket = xml.indexOf('[', doctype);
+    return bracket >= 0 && (end < 0 || bracket < end);
+}
+
+} // namespace
+
+QByteArray replaceUndeclaredEntities(const QByteArray &xml)
+{
+    if (hasInternalSubset(xml))
+        return xml;
+    QByteArray out;
+    qsizetype copied = 0;
+    for (qsizetype amp = xml.indexOf('&'); amp >= 0; amp = xml.indexOf('&', amp + 1)) {
+        qsizetype end = amp + 1;
+        while (end < xml.size() && end - amp < 32 && isNameChar(xml[end]))
+            ++end;
+        if (end >= xml.size() || xml[end] != ';' || end == amp + 1 || xml[amp + 1] == '#')
+            continue;
+        const QByteArray name = xml.mid(amp + 1, end - amp - 1);
+        if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
+            continue;
+        if (out.isEmpty())
+            out.reserve(xml.size());
+        out.append(xml.constData() + copied, amp - copied);
+        const QString ch = htmlEntity(QString::fromLatin1(name));
+        if (!ch.isEmpty())
+            out += "&#" + QByteArray::number(ch.at(0).unicode()) + ';';
+        copied = end + 1;
+    }
+    if (copied == 0)
+        return xml;
+    out.append(xml.constData() + copied, xml.size() - copied);
+    return out;
+}
+
+void XmlParagraphReader::setDocument(const QByteArray &xml)
+{
+    m_xml.clear();
+    m_xml.addData(replaceUndeclaredEntities(xml));
+    m_builder.take();
+    m_textDepth = 0;
+    m_done = false;
+}
+
+bool XmlParagraphReader::isIn(const QStringList &names) const
+{
+    const QStringView name = m_xml.name();
+    for (const QString &n : names)
+        if (name == n)
+            return true;
+    return false;
+}
+
+FilterResult XmlParagraphReader::next(QString *paragraph)
+{
+    while (!m_done) {
+        QString ready;
+        switch (m_xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (isIn(m_rules.skipped) || (m_rules.skipIf && m_rules.skipIf(m_xml))) {
+                m_xml.skipCurrentElement();
+                break;
+            }
+            if (isIn(m_rules.blocks) || isIn(m_rules.breaks))
+                ready = m_builder.take();
+            else if (isIn(m_rules.spaces))
+                m_builder.appendSpace();
+            if (isIn(m_rules.textElements))
+                ++m_textDepth;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (isIn(m_rules.blocks))
+                ready = m_builder.take();
+            if (isIn(m_rules.textElements))
+                --m_textDepth;
+            break;
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            if (m_rules.textElements.isEmpty() || m_textDepth > 0)
+                m_builder.append(m_xml.text());
+            break;
+        case QXmlStreamReader::EndDocument:
+        case QXmlStreamReader::Invalid:
+            m_done = true;
+            ready = m_builder.take();
+            break;
+        default:
+            break;
+        }
+        if (!ready.isEmpty()) {
+            *paragraph = std::move(ready);
+            return filter_result::S_OK;
+        }
+    }
+    return filter_result::FILTER_E_END_OF_CHUNKS;
+}
