@@ -9,12 +9,11 @@
 #include "recorder/PartNaming.h"
 #include "speech/SpVoice.h"
 #include "speech/WavFileStream.h"
-#include "text/TextCodec.h"
+#include "text/BookFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -145,13 +144,7 @@ void TForm1::ButtonGoGoClick()
         QListWidgetItem *item = ListBox2->item(index);
         const QString book = item->text();
         item->setSelected(true);
-        QFile file(book);
-        if (!file.open(QIODevice::ReadOnly))
-            throw AppError(QStringLiteral("Не удалось открыть файл %1: %2").arg(book, file.errorString()));
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw AppError(QStringLiteral("Не удалось прочитать файл %1: %2").arg(book, file.errorString()));
-        memText->setPlainText(textcodec::decodeBook(bytes));
+        memText->setPlainText(bookfile::load(book));
         setTabCaption(TabSheet1, QFileInfo(book).fileName());
         setWindowTitle(book);
         UpdateTextStatistics();
