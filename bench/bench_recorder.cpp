@@ -81,6 +81,11 @@ int main(int argc, char *argv[])
     std::printf("audio_seconds: %.1f\n", audio);
     std::printf("wall_seconds: %.2f\n", wall);
     std::printf("audio_per_wall: %.1f\n", audio / wall);
+    auto cpu = [](const rusage &u) {
+        return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    std::printf("cpu_seconds: %.2f (voice and feeding %.2f, encoders %.2f)\n", cpu(self) + cpu(children),
+                cpu(self), cpu(children));
     std::printf("peak_rss_mb: %.1f\n", self.ru_maxrss / 1024.0);
     std::printf("peak_rss_encoder_mb: %.1f\n", children.ru_maxrss / 1024.0);
     if (!report.problems.isEmpty()) {

@@ -28,11 +28,11 @@ seconds_of() { # decoded length of an MP3
 }
 
 reference() { # text -> "audio_seconds wall_seconds"
-    local start end
-    start=$(date +%s.%N)
-    espeak-ng -v ru -f "$1" --stdout | lame --quiet -b64 -h - "$work/ref.mp3"
-    end=$(date +%s.%N)
-    echo "$(seconds_of "$work/ref.mp3") $(echo "$end - $start" | bc -l)"
+    /usr/bin/time -f '%e %U %S' -o "$work/ref.time" \
+        sh -c 'espeak-ng -v ru -f "$1" --stdout | lame --quiet -b64 -h - "$2"' sh "$1" "$work/ref.mp3"
+    read -r wall user sys < "$work/ref.time"
+    printf 'reference cpu_seconds: %.2f\n' "$(echo "$user + $sys" | bc -l)" >&2
+    echo "$(seconds_of "$work/ref.mp3") $wall"
 }
 
 ours() { # text minutes -> "audio_seconds wall_seconds" (and the full report on stderr)
@@ -44,6 +44,8 @@ ours() { # text minutes -> "audio_seconds wall_seconds" (and the full report on 
 
 compare() { # label text minutes goal
     echo "== $1"
+    # The machine may be shared: the load tells how far the ratio can be trusted.
+    echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
     read -r ra rw < <(reference "$2")
     read -r oa ow < <(ours "$2" "$3")
     local rt ot

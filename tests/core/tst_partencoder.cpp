@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <stdexcept>
 #include <vector>
@@ -332,6 +333,31 @@ private slots:
         QCOMPARE(pcmOf(out.filePath(u"0001Tale.mp3"_qs)), expectedPcm(1, 50));
         QCOMPARE(pcmOf(out.filePath(u"0002Tale.mp3"_qs)), expectedPcm(2, 50));
         QVERIFY(QDir(work.path()).isEmpty());
+    }
+
+    // While the recording waits for its encoders the event loop keeps
+    // running (the window repaints, its timer ticks); user input waits.
+    void waitsKeepEventsFlowing()
+    {
+        QTemporaryDir out, work;
+        FakeEncoder fake;
+        fake.holdPolls[2] = 15; // about 300 ms of waiting in finish()
+        BookRecording recording(fake);
+        recording.setWorkRoot(work.path());
+        int ticks = 0;
+        int ticksDuringCapture = -1;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        timer.start(5);
+        int calls = 0;
+        auto capture = scripted({{10, true}, {10, false}}, &calls);
+        recording.run(out.filePath(u"Tale.mp3"_qs), u"64"_qs, 8, [&](WavFileStream &s, qint32 b) {
+            const bool more = capture(s, b);
+            if (!more)
+                ticksDuringCapture = ticks;
+            return more;
+        });
+        QVERIFY2(ticks - ticksDuringCapture >= 10, qPrintable(QString::number(ticks - ticksDuringCapture)));
     }
 
     void unlistedBitrateNeverReachesTheEncoder()
