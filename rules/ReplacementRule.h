@@ -44,4 +44,8 @@ QString applyCheckedRules(QString text, const QList<RuleListItem> &rules);
 // The rules the list holds when the window opens, none checked.
 QList<RuleListItem> defaultRules();
 
+// How often applying the rules to the book lets the window handle its
+// messages (and shows it the text so far); tests set 0 to see every step.
+extern int applyPumpIntervalMs;
+
 } // namespace rules

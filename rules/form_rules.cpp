@@ -5,12 +5,17 @@
 #include "rules/ReplacementRule.h"
 #include "rules/RuleFile.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTextDocument>
+
+namespace rules {
+int applyPumpIntervalMs = 100;
+}
 
 namespace {
 
@@ -140,17 +145,24 @@ void TForm1::ApplyReplacementRules()
     } disconnectWatch{watch};
 
     // Setting a book-sized text costs the view far more than the replacement
-    // (its paragraphs are rebuilt), so a rule that matched nothing leaves the
-    // view as it is; the text is still set once at the end, so the caret and
-    // the undo history end up as after setting it for every checked rule.
+    // (its paragraphs are rebuilt). So the view gets the text only before the
+    // window handles its messages, which happens every applyPumpIntervalMs
+    // rather than after every rule: whenever another command may run, the
+    // view shows every rule applied so far. A checked rule still ends with
+    // the text set, so the caret and the undo history end up as after
+    // setting it for every checked rule.
     bool anyChecked = false;
     bool setSinceLastRead = false;
+    bool pending = false; // text holds results the view does not show yet
     const auto setText = [&] {
         settingText = true;
         memText->setPlainText(text);
         settingText = false;
         setSinceLastRead = true;
+        pending = false;
     };
+    QElapsedTimer sincePump;
+    sincePump.start();
     for (int i = 0; i < CheckListBox1->count(); ++i) {
         const QListWidgetItem *item = CheckListBox1->item(i);
         if (item->checkState() == Qt::Checked) {
@@ -166,12 +178,17 @@ void TForm1::ApplyReplacementRules()
                 QString result = rules::ReplaceAllIgnoringCase(text, rule.search, rule.replacement);
                 if (result.constData() != text.constData()) { // something matched
                     text = std::move(result);
-                    setText();
+                    pending = true;
                 }
             }
         }
-        processMessages();
+        if (sincePump.elapsed() >= rules::applyPumpIntervalMs) {
+            if (pending)
+                setText();
+            processMessages();
+            sincePump.restart();
+        }
     }
-    if (anyChecked && !setSinceLastRead && !changedElsewhere)
+    if (pending || (anyChecked && !setSinceLastRead && !changedElsewhere))
         setText();
 }

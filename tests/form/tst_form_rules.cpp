@@ -1,4 +1,5 @@
 #include "support/FormFixture.h"
+#include "rules/ReplacementRule.h"
 #include "text/Cp1251.h"
 
 #include <QFile>
@@ -239,8 +240,15 @@ private slots:
             item->setCheckState(Qt::Checked);
         }
         w.memText->setPlainText(u"a"_qs);
-        QTimer::singleShot(0, &w, [&w] { w.memText->setPlainText(u"ax"_qs); });
+        // The window shows the first rule's result, then the edit comes in.
+        QTimer::singleShot(0, &w, [&w] {
+            QCOMPARE(w.memText->toPlainText(), u"b"_qs);
+            w.memText->setPlainText(u"ax"_qs);
+        });
+        const int interval = rules::applyPumpIntervalMs;
+        rules::applyPumpIntervalMs = 0;
         w.ApplyReplacementRules();
+        rules::applyPumpIntervalMs = interval;
         QCOMPARE(w.memText->toPlainText(), u"ay"_qs);
     }
 };
