@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -260,11 +261,6 @@ private slots:
         QFETCH(bool, encoder);
         QFETCH(QStringList, files);
         QFETCH(int, messages);
-        try {
-            fx.form->UpdateTextStatistics();
-        } catch (const std::exception &) {
-            QSKIP("the text statistics are not in this build yet");
-        }
         const QString story = out.filePath(u"Story.txt"_qs), novel = out.filePath(u"Novel"_qs);
         for (const QString &path : {story, novel}) {
             QFile f(path);
@@ -285,6 +281,37 @@ private slots:
         QCOMPARE(list->item(0)->isSelected(), true);
         QCOMPARE(list->item(1)->isSelected(), encoder);
         QCOMPARE(fx.form->windowTitle(), encoder ? novel : story);
+        checkIdle();
+    }
+
+    // Each book is recorded as the checked rules rewrite it; the book files
+    // themselves stay as they were.
+    void batchAppliesTheRulesToTheTextOnly()
+    {
+        const QString story = out.filePath(u"Story.txt"_qs), novel = out.filePath(u"Novel.txt"_qs);
+        const QByteArray storyBytes = QByteArray("\xC2 1812 \xE3. \xE1\xFB\xEB\xE0 \xE2\xEE\xE9\xED\xE0.");
+        const QByteArray novelBytes = QByteArray("\xC3. \xCC\xEE\xF1\xEA\xE2\xE0.");
+        for (const auto &[path, bytes] : {std::pair{story, storyBytes}, std::pair{novel, novelBytes}}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        fx.form->CheckListBox1->item(2)->setCheckState(Qt::Checked); // "г.;год"
+        fx.form->CheckBox2->setChecked(true);
+        fx.form->ListBox2->addItems({story, novel});
+        button("ButtonGoGo")->click();
+
+        // "г." with its full stop became "год": each book is one sentence now.
+        QCOMPARE(fx.engine->spoken(), (QStringList{u"В 1812 год была война"_qs, u"год Москва"_qs}));
+        for (const auto &[path, bytes] : {std::pair{story, storyBytes}, std::pair{novel, novelBytes}}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), bytes);
+        }
+        QVERIFY(QFile::exists(out.filePath(u"0001Story.mp3"_qs)));
+        QVERIFY(QFile::exists(out.filePath(u"0001Novel.mp3"_qs)));
+        // The statistics are those of the book as loaded.
+        QCOMPARE(fx.form->Label4->text(), u"Символов 10"_qs);
         checkIdle();
     }
 };
