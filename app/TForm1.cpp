@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "app/AppError.h"
+#include "app/TabStopDelegate.h"
 #include "speech/AudioDeviceOutput.h"
 #include "speech/EspeakEngine.h"
 #include "speech/SpVoice.h"
@@ -225,6 +226,7 @@ void TForm1::buildDictionaryPage()
     ListBox1->setCursor(Qt::PointingHandCursor);
     ListBox1->setFont(listFont);
     ListBox1->setUniformItemSizes(true);
+    ListBox1->setItemDelegate(new TabStopDelegate(25, ListBox1));
     ListBox1->setAccessibleName(QStringLiteral("Словарь произношений"));
     ListBox1->setToolTip(QStringLiteral("Двойной щелчок — прослушать произношение"));
     EditWord = named(new QLineEdit(TabSheet2), "EditWord");
