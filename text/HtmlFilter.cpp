@@ -151,7 +151,7 @@ QStringList htmlParagraphs(const QString &html)
     return paragraphs;
 }
 
-class HtmlFilter : public ParagraphFilter
+class HtmlFilter : public ParagraphListFilter
 {
 public:
     explicit HtmlFilter(QString path) : m_path(std::move(path)) {}
@@ -165,18 +165,9 @@ protected:
         m_paragraphs = htmlParagraphs(decodeHtml(file.readAll()));
         return S_OK;
     }
-    FilterResult nextParagraph(QString *text) override
-    {
-        if (m_next >= m_paragraphs.size())
-            return FILTER_E_END_OF_CHUNKS;
-        *text = std::move(m_paragraphs[m_next++]);
-        return S_OK;
-    }
 
 private:
     QString m_path;
-    QStringList m_paragraphs;
-    qsizetype m_next = 0;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "text/DocumentFilter.h"
 
 #include <QString>
+#include <QStringList>
 
 class ParagraphFilter : public DocumentFilter
 {
@@ -32,4 +33,22 @@ private:
     bool m_inChunk = false;
     bool m_opened = false;
     bool m_finished = false;
+};
+
+// A document read whole on opening into its list of paragraphs.
+class ParagraphListFilter : public ParagraphFilter
+{
+protected:
+    FilterResult nextParagraph(QString *text) override
+    {
+        if (m_next >= m_paragraphs.size())
+            return filter_result::FILTER_E_END_OF_CHUNKS;
+        *text = std::move(m_paragraphs[m_next++]);
+        return filter_result::S_OK;
+    }
+
+    QStringList m_paragraphs;
+
+private:
+    qsizetype m_next = 0;
 };

@@ -218,7 +218,7 @@ QStringList RtfParser::parse(QByteArrayView rtf)
     return m_paragraphs;
 }
 
-class RtfFilter : public ParagraphFilter
+class RtfFilter : public ParagraphListFilter
 {
 public:
     explicit RtfFilter(QString path) : m_path(std::move(path)) {}
@@ -235,18 +235,9 @@ protected:
         m_paragraphs = RtfParser().parse(bytes);
         return S_OK;
     }
-    FilterResult nextParagraph(QString *text) override
-    {
-        if (m_next >= m_paragraphs.size())
-            return FILTER_E_END_OF_CHUNKS;
-        *text = std::move(m_paragraphs[m_next++]);
-        return S_OK;
-    }
 
 private:
     QString m_path;
-    QStringList m_paragraphs;
-    qsizetype m_next = 0;
 };
 
 } // namespace
