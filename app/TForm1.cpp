@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -566,6 +567,14 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // The program ends once the command in progress returns; a reading or a
+    // recording then ends after its sentence instead of running on unseen.
+    StopRequested = true;
+    QMainWindow::closeEvent(event);
 }
 
 void TForm1::processMessages()

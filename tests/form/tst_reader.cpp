@@ -257,6 +257,18 @@ private slots:
         QVERIFY(fx.form->StopRequested);
     }
 
+    void closingTheWindowEndsTheReadingAfterItsSentence()
+    {
+        fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
+        memText()->setPlainText(u"Первое. Второе. Третье."_qs);
+        whileSpeaking(*fx.engine, [this] {
+            fx.form->close();
+            finishSentence();
+        });
+        button("bbtnPlay")->click();
+        QCOMPARE(fx.engine->spoken(), QStringList{u"Первое"_qs});
+    }
+
     void twentyMegabytesAreCountedWithoutReadingOutside()
     {
         QString big;
