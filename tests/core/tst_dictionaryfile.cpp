@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "app/AppError.h"
 #include "dictionary/DictionaryEntry.h"
 #include "dictionary/DictionaryFile.h"
@@ -10,21 +11,6 @@
 using namespace dictionary;
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // What the dictionary tab's load does to the list.
 QList<QByteArray> load(const QString &path)
@@ -72,37 +58,37 @@ private slots:
     void readCutsLinesAtEveryLineEndAndAtNul()
     {
         const char raw[] = "a\r\nb\rc\nd\r\n\r\n\n e\rlast\0ignored\r\nmore";
-        writeBytes(file("mixed.txt"), QByteArray(raw, sizeof raw - 1));
+        QVERIFY(testfiles::write(file("mixed.txt"), QByteArray(raw, sizeof raw - 1)));
         QCOMPARE(readDictionaryFile(file("mixed.txt")),
                  (QList<QByteArray>{"a", "b", "c", "d", "", "", " e", "last"}));
-        writeBytes(file("tail.txt"), "x\r\ny");
+        QVERIFY(testfiles::write(file("tail.txt"), "x\r\ny"));
         QCOMPARE(readDictionaryFile(file("tail.txt")), (QList<QByteArray>{"x", "y"}));
-        writeBytes(file("empty.txt"), QByteArray());
+        QVERIFY(testfiles::write(file("empty.txt"), QByteArray()));
         QVERIFY(readDictionaryFile(file("empty.txt")).isEmpty());
     }
 
     void loadDropsCommentsOnlyAndSaveWritesOneHeader()
     {
         const QByteArray entry = cp1251::encode(u"замок :\t<зам+ок> /i");
-        writeBytes(file("in.txt"), "// own comment\r\n" + entry + "\r\n\r\n  // indented\r\n"
-                                   "\t// tabbed\r\nno colon\r\n//tail comment\r\n");
+        QVERIFY(testfiles::write(file("in.txt"), "// own comment\r\n" + entry + "\r\n\r\n  // indented\r\n"
+                                   "\t// tabbed\r\nno colon\r\n//tail comment\r\n"));
         const QList<QByteArray> lines = load(file("in.txt"));
         QCOMPARE(lines, (QList<QByteArray>{entry, "", "  // indented", "\t// tabbed", "no colon"}));
 
         writeDictionaryFile(file("out.txt"), lines);
-        const QByteArray saved = readBytes(file("out.txt"));
+        const QByteArray saved = testfiles::read(file("out.txt"));
         QCOMPARE(saved, dictionaryHeader() + entry + "\r\n\r\n  // indented\r\n\t// tabbed\r\nno colon\r\n");
 
         // Loading a saved file removes the header again; saving again is identical.
         QCOMPARE(load(file("out.txt")), lines);
         writeDictionaryFile(file("out2.txt"), load(file("out.txt")));
-        QCOMPARE(readBytes(file("out2.txt")), saved);
+        QCOMPARE(testfiles::read(file("out2.txt")), saved);
     }
 
     void mergeAppendsFileLinesInOrder()
     {
-        writeBytes(file("a.txt"), "one :\t<1> /i\r\n");
-        writeBytes(file("b.txt"), "// c\nthree :\t<3> /i\none :\t<uno> /i");
+        QVERIFY(testfiles::write(file("a.txt"), "one :\t<1> /i\r\n"));
+        QVERIFY(testfiles::write(file("b.txt"), "// c\nthree :\t<3> /i\none :\t<uno> /i"));
         QList<QByteArray> lines = readDictionaryFile(file("a.txt"));
         lines += readDictionaryFile(file("b.txt"));
         RemoveCommentLines(lines);
@@ -112,8 +98,8 @@ private slots:
     void emptyListSavesHeaderAlone()
     {
         writeDictionaryFile(file("empty-out.txt"), {});
-        QCOMPARE(readBytes(file("empty-out.txt")).size(), 1681);
-        QCOMPARE(readBytes(file("empty-out.txt")), dictionaryHeader());
+        QCOMPARE(testfiles::read(file("empty-out.txt")).size(), 1681);
+        QCOMPARE(testfiles::read(file("empty-out.txt")), dictionaryHeader());
     }
 
     void everyByteSurvivesLoadAndSave()
@@ -123,16 +109,16 @@ private slots:
             if (b != '\r' && b != '\n')
                 all.append(char(b));
         QVERIFY(all.contains('\x98'));
-        writeBytes(file("bytes.txt"), all + "\r\n");
+        QVERIFY(testfiles::write(file("bytes.txt"), all + "\r\n"));
         writeDictionaryFile(file("bytes-out.txt"), load(file("bytes.txt")));
-        QCOMPARE(readBytes(file("bytes-out.txt")), dictionaryHeader() + all + "\r\n");
+        QCOMPARE(testfiles::read(file("bytes-out.txt")), dictionaryHeader() + all + "\r\n");
     }
 
     void saveReplacesExistingFile()
     {
-        writeBytes(file("old.txt"), QByteArray(5000, 'x'));
+        QVERIFY(testfiles::write(file("old.txt"), QByteArray(5000, 'x')));
         writeDictionaryFile(file("old.txt"), {"a"});
-        QCOMPARE(readBytes(file("old.txt")), dictionaryHeader() + "a\r\n");
+        QCOMPARE(testfiles::read(file("old.txt")), dictionaryHeader() + "a\r\n");
     }
 
     void failuresThrowWithSystemMessage()

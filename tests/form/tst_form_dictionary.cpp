@@ -1,4 +1,5 @@
 #include "support/FormFixture.h"
+#include "support/TestFiles.h"
 #include "dictionary/DictionaryFile.h"
 #include "speech/SpVoice.h"
 #include "text/Cp1251.h"
@@ -18,18 +19,6 @@
 #include <QToolButton>
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFileBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QList<QByteArray> listLines(const QListWidget *list)
 {
@@ -67,7 +56,7 @@ private slots:
         f.make();
         TForm1 &w = *f.form;
         const QByteArray entry = cp(u"замок :\t<зам+ок> /i");
-        QVERIFY(writeFileBytes(path("dict.txt"), "// c\r\n" + entry + "\r\n  // kept\r\n\r\nx\x98y\r\n"));
+        QVERIFY(testfiles::write(path("dict.txt"), "// c\r\n" + entry + "\r\n  // kept\r\n\r\nx\x98y\r\n"));
         f.dialogs->answers.enqueue(path("dict.txt"));
         w.Button6->click();
         QCOMPARE(f.dialogs->shown.last().title, u"Open text"_qs);
@@ -79,7 +68,7 @@ private slots:
         QCOMPARE(tabText(w), u"dict.txt"_qs);
 
         // Merge appends; a cancelled merge still refreshes the labels.
-        QVERIFY(writeFileBytes(path("more.txt"), "//\nb :\t<b> /i"));
+        QVERIFY(testfiles::write(path("more.txt"), "//\nb :\t<b> /i"));
         f.dialogs->answers.enqueue(path("more.txt"));
         w.Button12->click();
         QCOMPARE(w.ListBox1->count(), 5);
@@ -94,7 +83,7 @@ private slots:
         w.Button5->click();
         QCOMPARE(f.dialogs->shown.last().title, u"Save dictionary"_qs);
         QCOMPARE(f.dialogs->shown.last().defaultExt, u".txt"_qs);
-        QCOMPARE(fileBytes(path("saved.txt")),
+        QCOMPARE(testfiles::read(path("saved.txt")),
                  dictionary::dictionaryHeader() + entry + "\r\n  // kept\r\n\r\nx\x98y\r\nb :\t<b> /i\r\n");
         QCOMPARE(tabText(w), u"saved.txt"_qs);
 
@@ -150,7 +139,7 @@ private slots:
         TForm1 &w = *f.form;
         const QList<QByteArray> lines{cp(u"яма :\t<1> /i"), cp(u"арбуз :\t<2> /i"), cp(u"Арбуз :\t<3> /i"),
                                       cp(u"арбуз :\t<4> /i"), "plain", cp(u"бочка :\t<5> /i")};
-        QVERIFY(writeFileBytes(path("find.txt"), lines.join("\n")));
+        QVERIFY(testfiles::write(path("find.txt"), lines.join("\n")));
         f.dialogs->answers.enqueue(path("find.txt"));
         w.Button6->click();
 
@@ -174,7 +163,7 @@ private slots:
         QVERIFY(sorted.indexOf(lines[0]) > sorted.indexOf(lines[5]));
 
         // While sorted, merged lines take their places after their equals.
-        QVERIFY(writeFileBytes(path("merge.txt"), cp(u"ёж :\t<6> /i\nабрикос :\t<7> /i\nбочка :\t<5> /i")));
+        QVERIFY(testfiles::write(path("merge.txt"), cp(u"ёж :\t<6> /i\nабрикос :\t<7> /i\nбочка :\t<5> /i")));
         f.dialogs->answers.enqueue(path("merge.txt"));
         w.Button12->click();
         const QList<QByteArray> merged = listLines(w.ListBox1);
@@ -209,7 +198,7 @@ private slots:
         QByteArray file;
         for (int i = 0; i < 60; ++i)
             file += "w" + QByteArray::number(i % 20) + " :\t<" + QByteArray::number(i) + "> /i\r\n";
-        QVERIFY(writeFileBytes(path("many.txt"), file));
+        QVERIFY(testfiles::write(path("many.txt"), file));
         f.dialogs->answers.enqueue(path("many.txt"));
         w.Button6->click();
         QCOMPARE(w.ListBox1->count(), 60);

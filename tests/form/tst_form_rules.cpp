@@ -1,4 +1,5 @@
 #include "support/FormFixture.h"
+#include "support/TestFiles.h"
 #include "rules/ReplacementRule.h"
 #include "text/Cp1251.h"
 
@@ -14,18 +15,6 @@
 #include <QToolButton>
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFileBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QStringList lines(const QListWidget *list)
 {
@@ -133,9 +122,9 @@ private slots:
         QCOMPARE(f.dialogs->shown.last().filter, u"All files (*.*)|*.*|text files (*.txt)|*.txt"_qs);
         QCOMPARE(f.dialogs->shown.last().filterIndex, 2);
         QCOMPARE(f.dialogs->shown.last().defaultExt, u".txt"_qs);
-        QCOMPARE(fileBytes(saved + u".txt"_qs), cp1251::encode(kDefaults.join(u"\r\n"_qs) + u"\r\n"_qs));
+        QCOMPARE(testfiles::read(saved + u".txt"_qs), cp1251::encode(kDefaults.join(u"\r\n"_qs) + u"\r\n"_qs));
 
-        QVERIFY(writeFileBytes(m_dir.filePath(u"more.txt"_qs), "a;b\r\n\r\nc;d\r\n"));
+        QVERIFY(testfiles::write(m_dir.filePath(u"more.txt"_qs), "a;b\r\n\r\nc;d\r\n"));
         f.dialogs->answers.enqueue(m_dir.filePath(u"more.txt"_qs));
         w.Button19->click();
         QCOMPARE(f.dialogs->shown.last().title, u"Add replace string"_qs);
