@@ -96,12 +96,6 @@ bool SpVoice::WaitUntilDone(int ms)
     return finished;
 }
 
-bool SpVoice::isSpeaking() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_pending > 0;
-}
-
 void SpVoice::reportPendingError()
 {
     QString error;

@@ -48,7 +48,6 @@ public:
     int Volume() const { return m_volume; }
     void setVolume(int volume);
     void setAllowAudioOutputFormatChangesOnNextSet(bool allow) { m_allowFormatChanges = allow; }
-    bool AllowAudioOutputFormatChangesOnNextSet() const { return m_allowFormatChanges; }
     // nullptr means the sound output again.
     void setAudioOutputStream(AudioOutput *output);
     AudioOutput *AudioOutputStream() const { return m_output; }
@@ -58,7 +57,6 @@ public:
     // ms < 0 waits without limit. True once all queued speech is finished.
     bool WaitUntilDone(int ms);
 
-    bool isSpeaking() const;
     int sampleRate() const { return m_engine->sampleRate(); }
 
 private:

@@ -111,13 +111,6 @@ qsizetype BookText::toDocument(qsizetype position) const
     return position - (k + 1);
 }
 
-qsizetype BookText::fromDocument(qsizetype documentPosition) const
-{
-    refresh();
-    const auto before = std::lower_bound(m_breaks.cbegin(), m_breaks.cend(), documentPosition);
-    return documentPosition + (before - m_breaks.cbegin());
-}
-
 QString BookText::mid(qsizetype start, qsizetype count) const
 {
     refresh();

@@ -26,10 +26,9 @@ public:
     // The whole text with line breaks as '\n' (the view's own form).
     const QString &plain() const;
 
-    // Between the two ways of counting. A position between CR and LF maps to
+    // The view's position of a CR LF position; one between CR and LF maps to
     // the start of the line break.
     qsizetype toDocument(qsizetype position) const;
-    qsizetype fromDocument(qsizetype documentPosition) const;
 
     // For code that holds a plain string rather than a document.
     static qsizetype crlfLength(QStringView plain);
