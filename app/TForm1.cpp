@@ -1,6 +1,6 @@
 #include "app/TForm1.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "app/TabStopDelegate.h"
 #include "speech/AudioDeviceOutput.h"
 #include "speech/EspeakEngine.h"

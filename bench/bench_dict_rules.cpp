@@ -29,7 +29,7 @@
 #include "text/Cp1251.h"
 #include "text/TextCodec.h"
 #include "app/TForm1.h"
-#include "speech/FakeSpeech.h"
+#include "support/FakeSpeech.h"
 
 #include <QApplication>
 #include <QListWidget>

@@ -5,7 +5,7 @@
 #include "BenchText.h"
 
 #include "app/TForm1.h"
-#include "speech/FakeSpeech.h"
+#include "support/FakeSpeech.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

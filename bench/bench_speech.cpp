@@ -8,7 +8,7 @@
 #include "reader/Sentences.h"
 #include "speech/AudioDeviceOutput.h"
 #include "speech/EspeakEngine.h"
-#include "speech/FakeSpeech.h"
+#include "support/FakeSpeech.h"
 #include "speech/SpVoice.h"
 
 #include <QAudioDevice>

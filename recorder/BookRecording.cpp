@@ -1,6 +1,6 @@
 #include "recorder/BookRecording.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "recorder/PartEncoder.h"
 #include "recorder/PartNaming.h"
 #include "speech/WavFileStream.h"

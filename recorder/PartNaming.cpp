@@ -1,6 +1,6 @@
 #include "recorder/PartNaming.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 
 namespace recorder {
 

@@ -1,4 +1,4 @@
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "support/Corpus.h"
 #include "support/Documents.h"
 #include "text/BookFile.h"

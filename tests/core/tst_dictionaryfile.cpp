@@ -1,5 +1,5 @@
 #include "support/TestFiles.h"
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "dictionary/DictionaryEntry.h"
 #include "dictionary/DictionaryFile.h"
 #include "text/Cp1251.h"

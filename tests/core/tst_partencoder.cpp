@@ -1,4 +1,4 @@
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "recorder/BookRecording.h"
 #include "recorder/PartEncoder.h"
 #include "speech/WavFileStream.h"

@@ -1,4 +1,4 @@
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "rules/ReplacementRule.h"
 #include "rules/RuleFile.h"
 #include "text/Cp1251.h"

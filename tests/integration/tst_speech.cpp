@@ -2,7 +2,7 @@
 
 #include "speech/AudioDeviceOutput.h"
 #include "speech/EspeakEngine.h"
-#include "speech/FakeSpeech.h"
+#include "support/FakeSpeech.h"
 #include "speech/SpVoice.h"
 #include "speech/WavFileStream.h"
 

@@ -4,7 +4,7 @@
 // what they were asked to show. Tests drive it through its controls.
 
 #include "app/TForm1.h"
-#include "speech/FakeSpeech.h"
+#include "support/FakeSpeech.h"
 
 #include <QQueue>
 #include <QStringList>

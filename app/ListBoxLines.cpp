@@ -1,4 +1,4 @@
-#include "dictionary/ListBoxLines.h"
+#include "app/ListBoxLines.h"
 
 #include "text/Cp1251.h"
 

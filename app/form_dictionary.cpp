@@ -5,7 +5,7 @@
 #include "dictionary/DictionaryEntry.h"
 #include "dictionary/DictionaryFile.h"
 #include "dictionary/DictionaryList.h"
-#include "dictionary/ListBoxLines.h"
+#include "app/ListBoxLines.h"
 #include "dictionary/WordAnalysis.h"
 #include "speech/SpVoice.h"
 #include "text/BookText.h"

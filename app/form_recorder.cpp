@@ -1,7 +1,7 @@
 // The record button, the recording of the book into numbered MP3 parts, the
 // activity bar's timer and the batch page.
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "app/TForm1.h"
 #include "recorder/BatchRecording.h"
 #include "recorder/BookRecording.h"

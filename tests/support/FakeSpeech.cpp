@@ -1,4 +1,4 @@
-#include "speech/FakeSpeech.h"
+#include "support/FakeSpeech.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 // Start-up, the voice list and the speaking rate.
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "app/TForm1.h"
 #include "speech/SpVoice.h"
 
