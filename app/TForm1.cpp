@@ -5,6 +5,7 @@
 #include "speech/AudioDeviceOutput.h"
 #include "speech/EspeakEngine.h"
 #include "speech/SpVoice.h"
+#include "recorder/PartNaming.h"
 #include "text/BookText.h"
 
 #include <QAction>
@@ -427,8 +428,7 @@ void TForm1::buildPlaybackPanel()
     Label10->setBuddy(Edit2);
     Label11 = label(Panel6, "Label11", QStringLiteral("Битрейт"));
     ComboBoxFF = named(new QComboBox(Panel6), "ComboBoxFF");
-    ComboBoxFF->addItems({QStringLiteral("32"), QStringLiteral("64"), QStringLiteral("96"),
-                          QStringLiteral("128")});
+    ComboBoxFF->addItems(recorder::offeredBitrates());
     ComboBoxFF->setCurrentIndex(1);
     ComboBoxFF->setAccessibleName(QStringLiteral("Битрейт MP3, кбит/с"));
     Label11->setBuddy(ComboBoxFF);

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kTextFilter = QStringLiteral("All files (*.*)|*.*|text files (*.txt)|*.txt");
+const QString kTextFilter = TFileDialog::textFilesFilter();
 
 // Redrawing stays suspended only while the handler runs, whichever way it ends.
 class SuspendedRedraw

@@ -2,6 +2,7 @@
 
 #include "app/TForm1.h"
 #include "speech/SpVoice.h"
+#include "text/BookText.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -12,10 +13,7 @@ namespace {
 // the book's own CR LF.
 QString selectionOf(const QPlainTextEdit *edit)
 {
-    QString text = edit->textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-    return text;
+    return BookText::selectionWithCrLf(edit->textCursor().selectedText());
 }
 
 } // namespace

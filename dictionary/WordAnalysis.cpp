@@ -1,5 +1,6 @@
 #include "dictionary/WordAnalysis.h"
 
+#include "text/BookText.h"
 #include "text/Cp1251.h"
 
 #include <QHash>
@@ -53,8 +54,7 @@ void appendSegment(QString &out, QStringView segment)
 
 QList<WordCount> analyseWords(QStringView text, BookRange *lastSegment)
 {
-    // Length of the text with each line break counted twice.
-    const qsizetype length = text.size() + text.count(QLatin1Char('\n'));
+    const qsizetype length = BookText::crlfLength(text);
     // Positions (1-based, line breaks counted twice) examined: 1 .. length - 3.
     const qsizetype lastPosition = length - 3;
 

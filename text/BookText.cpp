@@ -25,6 +25,13 @@ qsizetype BookText::crlfLength(QStringView plain)
     return plain.size() + plain.count(QLatin1Char('\n'));
 }
 
+QString BookText::selectionWithCrLf(QString selected)
+{
+    selected.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    selected.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return selected;
+}
+
 void BookText::onContentsChange(int from, int removed, int added)
 {
     if (m_dirty)

@@ -32,6 +32,9 @@ public:
 
     // For code that holds a plain string rather than a document.
     static qsizetype crlfLength(QStringView plain);
+    // A view's selected text (line breaks as U+2029 or U+2028) with the
+    // book's own CR LF line breaks.
+    static QString selectionWithCrLf(QString selected);
 
 private:
     void onContentsChange(int from, int removed, int added);
