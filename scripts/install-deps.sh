@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config dpkg-dev file
     qt6-base-dev qt6-multimedia-dev libgl-dev
     libespeak-ng-dev espeak-ng-data espeak-ng
     libpoppler-cpp-dev libzip-dev
