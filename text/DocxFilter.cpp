@@ -1,4 +1,5 @@
 #include "text/DocumentFilters.h"
+#include "text/DocumentMetadata.h"
 #include "text/OfficePackage.h"
 #include "text/ParagraphFilter.h"
 #include "text/XmlParagraphReader.h"
@@ -84,6 +85,7 @@ protected:
             return FILTER_E_UNKNOWNFORMAT;
         }
         m_reader.setDocument(xml);
+        m_info = metadata::ooxmlInfo(zip);
         return S_OK;
     }
     FilterResult nextParagraph(QString *text) override { return m_reader.next(text); }

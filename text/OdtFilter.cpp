@@ -1,4 +1,5 @@
 #include "text/DocumentFilters.h"
+#include "text/DocumentMetadata.h"
 #include "text/OfficePackage.h"
 #include "text/ParagraphFilter.h"
 #include "text/XmlParagraphReader.h"
@@ -42,6 +43,8 @@ protected:
         if (!m_locked && (content.isEmpty() || zip.read(content, &xml) != ZipReader::Status::Ok))
             return FILTER_E_UNKNOWNFORMAT;
         m_reader.setDocument(xml);
+        if (!m_locked)
+            m_info = metadata::odfInfo(zip);
         return S_OK;
     }
     FilterResult nextParagraph(QString *text) override
