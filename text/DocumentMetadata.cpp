@@ -121,28 +121,55 @@ DocumentInfo opfInfo(const QByteArray &opf, const QString &opfPath, QString *cov
     return info;
 }
 
+namespace {
+
+// The base64 data of the FB2 binary with the given id. The binaries follow
+// the text: they are found by their tags rather than by reading the whole
+// book a second time.
+QByteArray fb2Binary(const QByteArray &xml, const QString &id, QString *type)
+{
+    for (qsizetype at = xml.indexOf("<binary"); at >= 0; at = xml.indexOf("<binary", at + 1)) {
+        const qsizetype tagEnd = xml.indexOf('>', at);
+        const qsizetype end = xml.indexOf("</binary>", at);
+        if (tagEnd < 0 || end < 0)
+            break;
+        QXmlStreamReader tag(xml.mid(at, tagEnd - at + 1).replace("/>", ">") + "</binary>");
+        if (!tag.readNextStartElement() || attribute(tag, u"id") != id)
+            continue;
+        *type = attribute(tag, u"content-type");
+        const qsizetype dataStart = tagEnd + 1;
+        // Base64 takes four characters for three bytes.
+        if ((end - dataStart) / 4 * 3 > kMaxCoverBytes + 3)
+            return {};
+        return QByteArray::fromBase64(xml.mid(dataStart, end - dataStart));
+    }
+    return {};
+}
+
+} // namespace
+
 DocumentInfo fb2Info(const QByteArray &bytes)
 {
     DocumentInfo info;
     QStringList authors;
     QString coverId;
     QString publishYear;
-    QXmlStreamReader xml(replaceUndeclaredEntities(bytes));
+    // The details are all in the description, ahead of the text.
+    const qsizetype descriptionEnd = bytes.indexOf("</description>");
+    QXmlStreamReader xml(replaceUndeclaredEntities(
+        descriptionEnd < 0 ? bytes : bytes.left(descriptionEnd + QByteArrayView("</description>").size())));
     bool inTitleInfo = false;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         const QStringView name = xml.name();
-        if (token == QXmlStreamReader::EndElement && name == u"title-info") {
+        if (token == QXmlStreamReader::EndElement && name == u"title-info")
             inTitleInfo = false;
-            continue;
-        }
+        if (token == QXmlStreamReader::EndElement && name == u"description")
+            break;
         if (token != QXmlStreamReader::StartElement)
             continue;
         if (name == u"title-info") {
             inTitleInfo = true;
-        } else if (name == u"body") {
-            // The text itself holds no details; only binaries follow it.
-            xml.skipCurrentElement();
         } else if (inTitleInfo && name == u"book-title") {
             info.title = elementText(xml);
         } else if (inTitleInfo && name == u"author") {
@@ -161,7 +188,7 @@ DocumentInfo fb2Info(const QByteArray &bytes)
         } else if (inTitleInfo && name == u"date") {
             const QString value = attribute(xml, u"value");
             const QString text = elementText(xml);
-            info.year = yearOf(value.isEmpty() ? text : value);
+            info.year = yearOf(value);
             if (info.year.isEmpty())
                 info.year = yearOf(text);
         } else if (inTitleInfo && name == u"coverpage") {
@@ -176,18 +203,13 @@ DocumentInfo fb2Info(const QByteArray &bytes)
                     publishYear = yearOf(elementText(xml));
                 else
                     xml.skipCurrentElement();
-        } else if (name == u"binary" && !coverId.isEmpty() && attribute(xml, u"id") == coverId) {
-            info.coverMimeType = attribute(xml, u"content-type");
-            const QString data = xml.readElementText();
-            // Base64 takes four characters for three bytes.
-            if (data.size() / 4 * 3 <= kMaxCoverBytes + 3)
-                info.cover = QByteArray::fromBase64(data.toLatin1());
-            break;
         }
     }
     info.author = joined(authors);
     if (info.year.isEmpty())
         info.year = publishYear;
+    if (!coverId.isEmpty())
+        info.cover = fb2Binary(bytes, coverId, &info.coverMimeType);
     return info;
 }
 
