@@ -133,9 +133,12 @@ QByteArray fb2Binary(const QByteArray &xml, const QString &id, QString *type)
         const qsizetype end = xml.indexOf("</binary>", at);
         if (tagEnd < 0 || end < 0)
             break;
-        QXmlStreamReader tag(xml.mid(at, tagEnd - at + 1).replace("/>", ">") + "</binary>");
+        const bool empty = xml.at(tagEnd - 1) == '/';
+        QXmlStreamReader tag(xml.mid(at, tagEnd - at - (empty ? 1 : 0)) + "></binary>");
         if (!tag.readNextStartElement() || attribute(tag, u"id") != id)
             continue;
+        if (empty)
+            return {};
         *type = attribute(tag, u"content-type");
         const qsizetype dataStart = tagEnd + 1;
         // Base64 takes four characters for three bytes.

@@ -168,6 +168,12 @@ private slots:
                    "<binary id=\"c\" content-type=\"image/png\">"
                    + (kCover + QByteArray(kMaxCoverBytes, '\0')).toBase64() + "</binary>")
             << QStringList{u"Онегин"_qs, QString(), u"1999"_qs} << QByteArray() << QString();
+        QTest::newRow("fb2: an empty cover binary before another picture")
+            << u"empty.fb2"_qs
+            << fb2("<book-title>Онегин</book-title><coverpage><image l:href=\"#c\"/></coverpage>",
+                   "<binary id=\"c\" content-type=\"image/png\"/><binary id=\"d\" content-type=\"image/png\">"
+                   + kCover.toBase64() + "</binary>")
+            << QStringList{u"Онегин"_qs, QString(), u"1999"_qs} << QByteArray() << QString();
         QTest::newRow("fb2 without a title: the file's name")
             << u"Пушкин. Онегин.fb2"_qs << fb2("<author><last-name>Пушкин</last-name></author>", {})
             << QStringList{u"Пушкин. Онегин"_qs, u"Пушкин"_qs, u"1999"_qs} << QByteArray() << QString();
