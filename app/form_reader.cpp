@@ -25,8 +25,9 @@ constexpr qint64 kPumpIntervalMs = 20;
 
 // Underlining a sentence makes the view lay its paragraph out again, and
 // selecting it scrolls: both are done when the window next gets to show
-// them, for all sentences ended since in one edit, so that a fast voice does
-// not spend its time laying out long paragraphs.
+// them, for all sentences ended since in one edit, so that a fast voice (a
+// recording's, or empty sentences) does not spend its time laying out long
+// paragraphs. A sentence about to be heard is shown before its voice starts.
 class Pump
 {
 public:
