@@ -603,12 +603,45 @@ void TForm1::selectBookRange(qsizetype start, qsizetype length)
     memText->ensureCursorVisible();
 }
 
-void TForm1::clearBookMarks()
+void TForm1::clearBookMarks(bool caretToStart)
 {
-    QTextCursor cursor(memText->document());
-    cursor.select(QTextCursor::Document);
-    cursor.setCharFormat(QTextCharFormat());
-    memText->setTextCursor(cursor);
+    QTextCursor all(memText->document());
+    all.select(QTextCursor::Document);
+    all.setCharFormat(QTextCharFormat());
+    QTextCursor caret = memText->textCursor();
+    if (caretToStart)
+        caret.setPosition(0);
+    else
+        caret.clearSelection();
+    memText->setTextCursor(caret);
+    memText->setCurrentCharFormat(QTextCharFormat());
+}
+
+void TForm1::startNewText()
+{
+    SentenceStart = 0;
+    ScanPos = 1;
+    m_positionHeld = true;
+    QTextDocument *document = memText->document();
+    if (!document->isEmpty()) {
+        // The view gives a new text the character format its caret had,
+        // which may be an old sentence's underline. A loaded text starts
+        // without an undo history, so its format cannot be undone either.
+        document->setUndoRedoEnabled(false);
+        QTextCursor all(document);
+        all.select(QTextCursor::Document);
+        all.setCharFormat(QTextCharFormat());
+        document->setUndoRedoEnabled(true);
+    }
+    memText->setTextCursor(QTextCursor(document));
+    memText->setCurrentCharFormat(QTextCharFormat());
+}
+
+bool TForm1::silenceVoice()
+{
+    if (recording())
+        return false;
+    return SpVoice1->Purge();
 }
 
 void TForm1::reportSpeechFailure(const QString &call, const QString &reason)

@@ -145,6 +145,7 @@ void TForm1::ButtonGoGoClick()
         const QString book = item->text();
         item->setSelected(true);
         memText->setPlainText(bookfile::load(book));
+        startNewText();
         setTabCaption(TabSheet1, QFileInfo(book).fileName());
         setWindowTitle(book);
         UpdateTextStatistics();

@@ -45,6 +45,7 @@ void TForm1::Button3Click()
     // Read in full before the window changes: a file that cannot be read
     // leaves text, captions and statistics as they were.
     memText->setPlainText(bookfile::load(path));
+    startNewText();
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();
@@ -87,6 +88,7 @@ void TForm1::Button2Click()
             cursor.insertText(textcodec::normalizeLineBreaks(line.toString()));
         },
         [this] { processMessages(); });
+    startNewText();
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();

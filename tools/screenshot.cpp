@@ -1,6 +1,7 @@
 // Shows the window reading the opening of a Russian book and saves a picture
 // of it: vilmeru_screenshot OUT.png [BOOK.txt]. Run under a display (Xvfb).
 
+#include "app/QtTranslations.h"
 #include "app/TForm1.h"
 #include "text/TextCodec.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() < 2)
         return 2;
+    installQtTranslations(app);
     TForm1 form(FormServices::real());
     QString text = QStringLiteral(
         "Лев Толстой\nАнна Каренина\n\nЧасть первая\n\nI\n\n"
