@@ -1,6 +1,5 @@
 #include "text/ExtractDocumentText.h"
 
-#include "text/Cp1251.h"
 #include "text/FilterLoader.h"
 
 #include <memory>
@@ -30,7 +29,9 @@ QString windowPiece(QStringView piece)
     const qsizetype nul = piece.indexOf(QChar(u'\0'));
     if (nul >= 0)
         piece = piece.first(nul);
-    return cp1251::decode(cp1251::encode(piece));
+    // The window holds Unicode: a stress mark or a letter with a diacritic
+    // turned into '?' would read as a sentence end in the middle of a word.
+    return piece.toString();
 }
 
 void extractFromFilter(DocumentFilter &filter, const AppendLine &appendLine,

@@ -33,8 +33,8 @@ void extractFromFilter(DocumentFilter &filter, const AppendLine &appendLine,
 void ExtractDocumentText(const QString &path, const AppendLine &appendLine,
                          const ProcessEvents &processEvents);
 
-// A piece as the window receives it: cut at the first NUL and reduced to what
-// cp1251 can show, other characters becoming '?'.
+// A piece as the window receives it: cut at the first NUL, every other
+// character kept.
 QString windowPiece(QStringView piece);
 
 } // namespace extraction

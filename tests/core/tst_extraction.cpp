@@ -181,8 +181,12 @@ private slots:
         QTest::addColumn<QString>("piece");
         QTest::addColumn<QString>("shown");
         QTest::newRow("cyrillic kept") << u"Ёлка — «да»…"_qs << u"Ёлка — «да»…"_qs;
-        QTest::newRow("chinese becomes ?") << u"書 и 书"_qs << u"? и ?"_qs;
-        QTest::newRow("accents of other scripts become ?") << u"Pétri"_qs << u"P?tri"_qs;
+        QTest::newRow("chinese kept") << u"書 и 书"_qs << u"書 и 书"_qs;
+        QTest::newRow("latin letters with diacritics kept") << u"Pétri Müller Łódź"_qs
+                                                            << u"Pétri Müller Łódź"_qs;
+        QTest::newRow("stress mark kept inside the word")
+            << u"замо\u0301к и за\u0301мок"_qs << u"замо\u0301к и за\u0301мок"_qs;
+        QTest::newRow("surrogate pair kept") << u"нота 𝄞"_qs << u"нота 𝄞"_qs;
         QTest::newRow("NUL ends the piece") << QString(u"до\0после"_qs) << u"до"_qs;
         QTest::newRow("line breaks stay") << u"а\nб"_qs << u"а\nб"_qs;
     }

@@ -149,7 +149,7 @@ private slots:
         m_fx.messages->errors.clear();
         extract(docx);
         QVERIFY(errors().isEmpty());
-        QCOMPARE(m_form->memText->toPlainText(), u"Глава 1\nТекст ?"_qs);
+        QCOMPARE(m_form->memText->toPlainText(), u"Глава 1\nТекст 書"_qs);
         QCOMPARE(tabCaption(), u"doc.docx"_qs);
         QCOMPARE(m_form->windowTitle(), docx);
         QCOMPARE(m_form->Label4->text(), u"Символов 16"_qs);
@@ -157,6 +157,22 @@ private slots:
         QCOMPARE(call.filter, u"Извелчь текст из ... |*.*"_qs);
         QCOMPARE(call.defaultExt, u"*"_qs);
         QCOMPARE(call.title, u"Open text"_qs);
+    }
+
+    // Stress marks and foreign letters survive Extract and a following Save,
+    // which then needs UTF-8.
+    void extractKeepsCharactersOutsideCp1251()
+    {
+        const QString docx = path(u"accents.docx"_qs);
+        const QString text = u"За\u0301мок Pétri Łódź"_qs;
+        QVERIFY(documents::writeZip(docx, documents::docx(
+            "<w:p><w:r><w:t>" + text.toUtf8() + "</w:t></w:r></w:p>")));
+        extract(docx);
+        QVERIFY(errors().isEmpty());
+        QCOMPARE(m_form->memText->toPlainText(), text);
+        answer(path(u"saved.txt"_qs));
+        m_form->Button4->click();
+        QCOMPARE(documents::readFile(path(u"saved.txt"_qs)), text.toUtf8());
     }
 
     void extractKeepsALeadingEmptyLine()
