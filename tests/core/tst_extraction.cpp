@@ -15,6 +15,7 @@ constexpr FilterResult kOtherError = FilterResult(0x8004170Cu);
 struct Run
 {
     QStringList lines;
+    extraction::Result result;
     int eventsProcessed = 0;
     QStringList order; // calls and "events", interleaved
 };
@@ -22,12 +23,18 @@ struct Run
 Run run(ScriptedFilter &filter)
 {
     Run r;
-    extraction::extractFromFilter(
-        filter, [&](QStringView line) { r.lines.append(line.toString()); },
-        [&] {
-            ++r.eventsProcessed;
-            filter.calls.append(QStringLiteral("events"));
-        });
+    extraction::Sink sink;
+    sink.append = [&](QStringView text, bool continues) {
+        if (continues)
+            r.lines.last() += text;
+        else
+            r.lines.append(text.toString());
+    };
+    sink.processEvents = [&] {
+        ++r.eventsProcessed;
+        filter.calls.append(QStringLiteral("events"));
+    };
+    r.result = extraction::extractFromFilter(filter, sink);
     r.order = filter.calls;
     return r;
 }
@@ -83,6 +90,17 @@ private slots:
             << C{S_OK} << T{{kOtherError, u"а"_qs}, {kOther, u"б"_qs}, {FILTER_S_LAST_TEXT, u"в"_qs}}
             << QStringList{u"а"_qs, u"б"_qs, u"в"_qs};
         QTest::newRow("end of chunks at once") << C{} << T{} << QStringList{};
+        QTest::newRow("a piece that filled the buffer goes on in the next")
+            << C{S_OK, S_OK}
+            << T{{S_OK, QString(extraction::kPieceCapacity, u'ж')}, {S_OK, u"и"_qs},
+                 {FILTER_S_LAST_TEXT, u"дальше"_qs}, {FILTER_S_LAST_TEXT, u"второй"_qs}}
+            << QStringList{QString(extraction::kPieceCapacity, u'ж') + u"и"_qs, u"дальше"_qs,
+                           u"второй"_qs};
+        QTest::newRow("a full piece with a NUL was cut by the NUL, not the buffer")
+            << C{S_OK}
+            << T{{S_OK, QString(u"а\0"_qs) + QString(extraction::kPieceCapacity - 2, u'ж')},
+                 {FILTER_S_LAST_TEXT, u"б"_qs}}
+            << QStringList{u"а"_qs, u"б"_qs};
     }
     void resultCodes()
     {
@@ -208,8 +226,10 @@ private slots:
     void fileWithoutFilterExtractsNothing()
     {
         QStringList lines;
-        extraction::ExtractDocumentText(u"/nonexistent/книга.docx"_qs,
-                                        [&](QStringView l) { lines.append(l.toString()); }, [] {});
+        extraction::Sink sink;
+        sink.append = [&](QStringView l, bool) { lines.append(l.toString()); };
+        QCOMPARE(extraction::ExtractDocumentText(u"/nonexistent/книга.docx"_qs, sink).outcome,
+                 extraction::Outcome::NoFilter);
         QVERIFY(lines.isEmpty());
     }
 };

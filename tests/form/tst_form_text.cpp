@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 class TestFormText : public QObject
 {
@@ -173,6 +174,19 @@ private slots:
         answer(path(u"saved.txt"_qs));
         m_form->Button4->click();
         QCOMPARE(documents::readFile(path(u"saved.txt"_qs)), text.toUtf8());
+    }
+
+    // A paragraph longer than one piece stays one line, cut inside no word.
+    void extractKeepsALongParagraphWhole()
+    {
+        QString paragraph;
+        for (int i = 0; paragraph.size() < 70000; ++i)
+            paragraph += u"слово%1 "_qs.arg(i);
+        paragraph = paragraph.trimmed();
+        QVERIFY(documents::writeFile(path(u"long.txt"_qs), paragraph.toUtf8() + "\r\nконец"));
+        extract(path(u"long.txt"_qs));
+        QCOMPARE(m_form->memText->document()->blockCount(), 2);
+        QCOMPARE(m_form->memText->toPlainText(), paragraph + u"\nконец"_qs);
     }
 
     void extractKeepsALeadingEmptyLine()

@@ -18,7 +18,14 @@ namespace {
 QStringList extract(const QString &path)
 {
     QStringList lines;
-    extraction::ExtractDocumentText(path, [&](QStringView l) { lines.append(l.toString()); }, [] {});
+    extraction::Sink sink;
+    sink.append = [&](QStringView text, bool continues) {
+        if (continues)
+            lines.last() += text;
+        else
+            lines.append(text.toString());
+    };
+    extraction::ExtractDocumentText(path, sink);
     return lines;
 }
 
@@ -88,7 +95,7 @@ private slots:
             "<v>Когда не в шутку <emphasis>занемог</emphasis><a l:href=\"#n1\" type=\"note\">[1]</a>,</v>"
             "</stanza></poem></section></body>"
             "<body name=\"notes\"><section id=\"n1\"><p>Примечание</p></section></body>";
-        const QStringList fb2Lines{u"Евгений Онегин"_qs, u"P?tri de vanit?"_qs, u"Из письма"_qs,
+        const QStringList fb2Lines{u"Евгений Онегин"_qs, u"Pétri de vanité"_qs, u"Из письма"_qs,
                                    u"Мой дядя самых честных правил,"_qs,
                                    u"Когда не в шутку занемог,"_qs};
         QTest::newRow("fb2: body, verse; description, binary and notes left out")
@@ -155,7 +162,7 @@ private slots:
             << QStringList{u"Первая"_qs, QString(), u"Вторая"_qs};
         QTest::newRow("text file: a line longer than a piece")
             << u"long.txt"_qs << (QByteArray(70000, 'a') + "\nb")
-            << QStringList{QString(65536, u'a'), QString(70000 - 65536, u'a'), u"b"_qs};
+            << QStringList{QString(70000, u'a'), u"b"_qs};
     }
     void formats()
     {
@@ -254,10 +261,7 @@ private slots:
         QTest::newRow("html comment never closed")
             << u"open.html"_qs << QByteArray("<p>до</p><!-- <p>после") << QStringList{u"до"_qs};
         // A long paragraph comes in pieces of the full capacity.
-        QStringList ampersands;
-        const QString amps = QString(4 << 20, u'&') + u";"_qs;
-        for (qsizetype at = 0; at < amps.size(); at += extraction::kPieceCapacity)
-            ampersands.append(amps.mid(at, extraction::kPieceCapacity));
+        const QStringList ampersands{QString(4 << 20, u'&') + u";"_qs};
         QTest::newRow("html of bare ampersands")
             << u"amps.html"_qs << ("<p>" + QByteArray(4 << 20, '&') + ";</p>") << ampersands;
         QTest::newRow("binary data has no filter")
