@@ -169,6 +169,14 @@ private:
 
 } // namespace
 
+bool pdfOpens(const QString &path)
+{
+    poppler::set_debug_error_function([](const std::string &, void *) {}, nullptr);
+    const std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_file(QFile::encodeName(path).toStdString()));
+    return document != nullptr;
+}
+
 std::unique_ptr<DocumentFilter> makePdfFilter(const QString &path)
 {
     return std::make_unique<PdfFilter>(path);

@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
 #include <QTextDocument>
 
 class TestFormText : public QObject
@@ -101,6 +104,27 @@ private slots:
         QCOMPARE(m_form->windowTitle(), u"Vilmeru 03.07.2010"_qs);
         QCOMPARE(m_form->Label4->text(), u"Label4"_qs);
         QVERIFY(m_form->memText->updatesEnabled());
+    }
+
+    // A FIFO chosen by mistake would block the window for ever in open().
+    void fifoIsRefusedWithAnErrorBox_data()
+    {
+        QTest::addColumn<bool>("viaExtract");
+        QTest::newRow("open") << false;
+        QTest::newRow("extract") << true;
+    }
+    void fifoIsRefusedWithAnErrorBox()
+    {
+        QFETCH(bool, viaExtract);
+        const QString fifo = path(u"канал"_qs);
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 || errno == EEXIST);
+        m_form->memText->setPlainText(u"прежний текст"_qs);
+        viaExtract ? extract(fifo) : open(fifo);
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors().first().contains(u"не обычный файл"_qs), qPrintable(errors().first()));
+        QVERIFY(errors().first().contains(u"канал"_qs));
+        QCOMPARE(m_form->memText->toPlainText(), u"прежний текст"_qs);
+        QCOMPARE(m_form->windowTitle(), u"Vilmeru 03.07.2010"_qs);
     }
 
     void saveWritesCrLfAndRenamesButKeepsStatistics_data()

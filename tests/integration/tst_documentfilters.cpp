@@ -160,6 +160,18 @@ private slots:
         QTest::newRow("text file: lines kept, blank ones too")
             << u"book.txt"_qs << QByteArray("\xCF\xE5\xF0\xE2\xE0\xFF\r\n\r\n\xC2\xF2\xEE\xF0\xE0\xFF\r\n")
             << QStringList{u"Первая"_qs, QString(), u"Вторая"_qs};
+        // Readable text that a signature or a control character must not hide.
+        QTest::newRow("text file with a form feed")
+            << u"pages.txt"_qs << QByteArray("\x0C\xC3\xEB\xE0\xE2\xE0 1\r\n\x0C\xD2\xE5\xEA\xF1\xF2")
+            << QStringList{u"\fГлава 1"_qs, u"\fТекст"_qs};
+        QTest::newRow("text file with escape sequences")
+            << u"log"_qs << QByteArray("\x1B[1m\xC6\xE8\xF0\xED\xFB\xE9\x1B[0m text")
+            << QStringList{u"\x1B[1mЖирный\x1B[0m text"_qs};
+        QTest::newRow("text that mentions %PDF-")
+            << u"notes.txt"_qs << QByteArray("A PDF file begins with %PDF-1.7 and then\nmore")
+            << QStringList{u"A PDF file begins with %PDF-1.7 and then"_qs, u"more"_qs};
+        QTest::newRow("text that begins with PK")
+            << u"pk"_qs << QByteArray("PK: notes\nsecond") << QStringList{u"PK: notes"_qs, u"second"_qs};
         QTest::newRow("text file: a line longer than a piece")
             << u"long.txt"_qs << (QByteArray(70000, 'a') + "\nb")
             << QStringList{QString(70000, u'a'), u"b"_qs};
