@@ -75,6 +75,8 @@ protected:
                 return FILTER_E_ACCESS;
             xml = file.readAll();
         }
+        if (hasCrowdedElement(xml))
+            return FILTER_E_UNKNOWNFORMAT;
         m_reader.setDocument(withKnownEncoding(xml));
         return S_OK;
     }

@@ -289,6 +289,31 @@ private slots:
         QCOMPARE(extract(path), lines);
     }
 
+    // An element with 200,000 attributes would take the XML reader minutes.
+    void crowdedElementIsRefusedAsDamaged_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("zipped");
+        QTest::newRow("fb2") << u"crowded.fb2"_qs << false;
+        QTest::newRow("fb2 in a zip") << u"crowded.fb2.zip"_qs << true;
+    }
+    void crowdedElementIsRefusedAsDamaged()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, zipped);
+        QByteArray attributes;
+        for (int i = 0; i < 200000; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"x\"";
+        const QByteArray fb2 = documents::fb2("<body><section><p" + attributes + ">Текст</p></section></body>");
+        const QString path = file(name);
+        QVERIFY(zipped ? documents::writeZip(path, {{u"book.fb2"_qs, fb2}}) : documents::writeFile(path, fb2));
+        extraction::Sink sink;
+        QStringList lines;
+        sink.append = [&](QStringView text, bool) { lines.append(text.toString()); };
+        QCOMPARE(extraction::ExtractDocumentText(path, sink).outcome, extraction::Outcome::Damaged);
+        QVERIFY(lines.isEmpty());
+    }
+
     void noFilterForUnknownContent()
     {
         const QString path = file(u"picture.bin"_qs);
