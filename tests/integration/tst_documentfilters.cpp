@@ -172,6 +172,21 @@ private slots:
             << QStringList{u"A PDF file begins with %PDF-1.7 and then"_qs, u"more"_qs};
         QTest::newRow("text that begins with PK")
             << u"pk"_qs << QByteArray("PK: notes\nsecond") << QStringList{u"PK: notes"_qs, u"second"_qs};
+        // Valid HTML5 leaves these end tags out; browsers show what follows.
+        QTest::newRow("html: head never closed")
+            << u"nohead.html"_qs
+            << QByteArray("<html><head><meta charset=\"utf-8\"><title>Окно</title><body><p>Первый<p>Второй")
+            << QStringList{u"Первый"_qs, u"Второй"_qs};
+        QTest::newRow("html: head ended by its first paragraph")
+            << u"nobody.html"_qs << QByteArray("<head><meta charset=\"utf-8\"><p>Текст</p>")
+            << QStringList{u"Текст"_qs};
+        QTest::newRow("html: ruby annotations without end tags")
+            << u"ruby.html"_qs
+            << QByteArray("<meta charset=\"utf-8\"><p><ruby>漢<rp>(<rt>kan<rp>)</ruby>字 и дальше</p><p>Ещё")
+            << QStringList{u"漢字 и дальше"_qs, u"Ещё"_qs};
+        QTest::newRow("html: an unclosed annotation outside ruby")
+            << u"rt.html"_qs << QByteArray("<meta charset=\"utf-8\"><p>до<rt>после</p><p>конец")
+            << QStringList{u"допосле"_qs, u"конец"_qs};
         QTest::newRow("text file: a line longer than a piece")
             << u"long.txt"_qs << (QByteArray(70000, 'a') + "\nb")
             << QStringList{QString(70000, u'a'), u"b"_qs};
