@@ -194,6 +194,44 @@ private slots:
         QCOMPARE(r.lines.size(), 6 * extraction::kMaxUnknownInARow);
     }
 
+    // A filter that never ends is cut at the cap, as a line that runs on.
+    void textIsCutAtTheCap()
+    {
+        ScriptedFilter filter;
+        filter.chunks = {S_OK};
+        filter.textAfterScript = {S_OK, QString(extraction::kPieceCapacity, u'я')};
+        qint64 characters = 0;
+        int lines = 0;
+        extraction::Sink sink;
+        sink.append = [&](QStringView text, bool continues) {
+            characters += text.size();
+            lines += continues ? 0 : 1;
+        };
+        const extraction::Result result = extraction::extractFromFilter(filter, sink);
+        QCOMPARE(result.outcome, extraction::Outcome::TooLong);
+        QCOMPARE(characters, extraction::kMaxCharacters);
+        QCOMPARE(lines, 1);
+        QVERIFY(!extraction::outcomeMessage(u"книга.docx"_qs, result).isEmpty());
+    }
+
+    // The caller's stop is heard at the next event pass; what came stays.
+    void stopEndsAtTheNextEventPass()
+    {
+        ScriptedFilter filter;
+        filter.chunkAfterScript = S_OK;
+        filter.textAfterScript = {FILTER_S_LAST_TEXT, u"абзац"_qs};
+        QStringList lines;
+        int passes = 0;
+        extraction::Sink sink;
+        sink.append = [&](QStringView text, bool) { lines.append(text.toString()); };
+        sink.processEvents = [&] { ++passes; };
+        sink.stopRequested = [&] { return passes >= 7; };
+        const extraction::Result result = extraction::extractFromFilter(filter, sink);
+        QCOMPARE(result.outcome, extraction::Outcome::Stopped);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(extraction::outcomeMessage(u"книга.docx"_qs, result).isEmpty());
+    }
+
     void windowPiece_data()
     {
         QTest::addColumn<QString>("piece");

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -211,6 +213,40 @@ private slots:
         extract(path(u"long.txt"_qs));
         QCOMPARE(m_form->memText->document()->blockCount(), 2);
         QCOMPARE(m_form->memText->toPlainText(), paragraph + u"\nконец"_qs);
+    }
+
+    // Stop and closing the window end an extraction in progress: the window
+    // takes events while it runs, and keeps what was read.
+    void extractionEndsOnStopOrClose_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("window closed") << true;
+    }
+    void extractionEndsOnStopOrClose()
+    {
+        QFETCH(bool, close);
+        constexpr int kLines = 400000;
+        QByteArray text;
+        for (int i = 0; i < kLines; ++i)
+            text += "\xF1\xF2\xF0\xEE\xEA\xE0 " + QByteArray::number(i) + "\r\n";
+        QVERIFY(documents::writeFile(path(u"many.txt"_qs), text));
+        m_form->show();
+        m_form->bbtnStop->setEnabled(false); // as when nothing is being read
+
+        bool stopWasEnabled = false;
+        QTimer::singleShot(0, m_form, [&] {
+            stopWasEnabled = m_form->bbtnStop->isEnabled();
+            if (close)
+                m_form->close();
+            else
+                QTest::mouseClick(m_form->bbtnStop, Qt::LeftButton);
+        });
+        extract(path(u"many.txt"_qs));
+        QVERIFY(stopWasEnabled);
+        QVERIFY(errors().isEmpty());
+        QVERIFY(m_form->memText->document()->blockCount() < kLines);
+        QVERIFY(!m_form->bbtnStop->isEnabled());
     }
 
     void extractKeepsALeadingEmptyLine()
