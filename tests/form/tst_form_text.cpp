@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -247,6 +249,49 @@ private slots:
         QVERIFY(errors().isEmpty());
         QVERIFY(m_form->memText->document()->blockCount() < kLines);
         QVERIFY(!m_form->bbtnStop->isEnabled());
+    }
+
+    // A document that gives no text says why and leaves the book alone.
+    void documentWithoutTextKeepsTheBookAndSaysWhy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("damaged docx") << u"broken.docx"_qs << QByteArray("not a zip at all")
+                                      << u"повреждён"_qs;
+        QTest::newRow("damaged pdf") << u"broken.pdf"_qs << QByteArray("%PDF-1.4\ngarbage")
+                                     << u"повреждён"_qs;
+        QTest::newRow("encrypted docx")
+            << u"secret.docx"_qs
+            << (QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + QByteArray(4096, '\0'))
+            << u"паролем"_qs;
+        QTest::newRow("scanned pdf") << u"scan.pdf"_qs << QByteArray() << u"текстового слоя"_qs;
+    }
+    void documentWithoutTextKeepsTheBookAndSaysWhy()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString file = path(name);
+        if (bytes.isEmpty()) {
+            // A page with a picture only, as a scanner makes it.
+            QPdfWriter writer(file);
+            QPainter painter(&writer);
+            painter.fillRect(QRect(100, 100, 2000, 1000), Qt::black);
+        } else {
+            QVERIFY(documents::writeFile(file, bytes));
+        }
+        QVERIFY(documents::writeFile(path(u"book.txt"_qs), "\xCA\xED\xE8\xE3\xE0"));
+        open(path(u"book.txt"_qs));
+        const QString labels = m_form->Label4->text() + m_form->Label9->text();
+        extract(file);
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors().first().contains(reason), qPrintable(errors().first()));
+        QVERIFY(errors().first().contains(name));
+        QCOMPARE(m_form->memText->toPlainText(), u"Книга"_qs);
+        QCOMPARE(m_form->windowTitle(), path(u"book.txt"_qs));
+        QCOMPARE(tabCaption(), u"book.txt"_qs);
+        QCOMPARE(m_form->Label4->text() + m_form->Label9->text(), labels);
     }
 
     void extractKeepsALeadingEmptyLine()
