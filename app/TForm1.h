@@ -266,6 +266,10 @@ private:
     void layOut();
     void reportSpeechFailure(const QString &call, const QString &reason);
 
+    // The document the text was last extracted from: Save asks before
+    // replacing it, as it does for any file the book did not come from.
+    QString m_extractedFrom;
+
     // Runs a handler; an escaping error goes to the error box.
     template<typename F> void guarded(F &&handler);
     template<typename Signal, typename Sender>

@@ -32,6 +32,16 @@ private:
     QWidget *m_widget;
 };
 
+bool samePath(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo x(a);
+    const QFileInfo y(b);
+    const QString cx = x.canonicalFilePath();
+    return cx.isEmpty() ? x.absoluteFilePath() == y.absoluteFilePath() : cx == y.canonicalFilePath();
+}
+
 bool g_extracting = false;
 
 // Marks the extraction as running and lets the stop button end it.
@@ -118,6 +128,7 @@ void TForm1::Button3Click()
     // Read in full before the window changes: a file that cannot be read
     // leaves text, captions and statistics as they were.
     memText->setPlainText(bookfile::load(path));
+    m_extractedFrom.clear();
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();
@@ -132,7 +143,14 @@ void TForm1::Button4Click()
     if (!SaveDialog1.Execute())
         return;
     const QString path = SaveDialog1.FileName;
+    // The window's caption names the file the book was opened from or last
+    // saved to; replacing any other file needs the user's word.
+    const bool ownFile = samePath(windowTitle(), path) && !samePath(m_extractedFrom, path);
+    if (!ownFile && QFileInfo::exists(path)
+        && !messages().yesNo(this, QStringLiteral("Файл уже существует. Заменить?")))
+        return;
     bookfile::save(path, m_book->plain());
+    m_extractedFrom.clear();
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
 }
@@ -181,6 +199,7 @@ void TForm1::Button2Click()
     }
     if (!lines.shown())
         memText->clear();
+    m_extractedFrom = path;
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();

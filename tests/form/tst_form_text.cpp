@@ -160,6 +160,57 @@ private slots:
         QCOMPARE(call.defaultExt, u".txt"_qs);
     }
 
+    // Only the book's own file is replaced without a question.
+    void saveAsksBeforeReplacingAnotherFile_data()
+    {
+        QTest::addColumn<QString>("before");  // "open", "save" or "extract" of in.txt
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("replaced");
+        using A = QList<bool>;
+        QTest::newRow("the file it was opened from") << u"open"_qs << u"in.txt"_qs << A{} << false << true;
+        QTest::newRow("the file last saved to") << u"save"_qs << u"saved.txt"_qs << A{} << false << true;
+        QTest::newRow("another file, no") << u"open"_qs << u"other.txt"_qs << A{false} << true << false;
+        QTest::newRow("another file, yes") << u"open"_qs << u"other.txt"_qs << A{true} << true << true;
+        QTest::newRow("the document it was extracted from")
+            << u"extract"_qs << u"in.txt"_qs << A{false} << true << false;
+        QTest::newRow("a new file") << u"open"_qs << u"new.txt"_qs << A{} << false << true;
+    }
+    void saveAsksBeforeReplacingAnotherFile()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, target);
+        QFETCH(QList<bool>, answers);
+        QFETCH(bool, asked);
+        QFETCH(bool, replaced);
+        const QByteArray old("\xF1\xF2\xE0\xF0\xEE\xE5"); // "старое"
+        QVERIFY(documents::writeFile(path(u"in.txt"_qs), old));
+        QVERIFY(documents::writeFile(path(u"other.txt"_qs), old));
+        QVERIFY(documents::writeFile(path(u"saved.txt"_qs), old));
+        if (before == u"extract")
+            extract(path(u"in.txt"_qs));
+        else
+            open(path(u"in.txt"_qs));
+        if (before == u"save") {
+            m_fx.messages->yesNoAnswers.enqueue(true);
+            answer(path(u"saved.txt"_qs));
+            m_form->Button4->click();
+            m_fx.messages->questions.clear();
+        }
+        m_form->memText->setPlainText(u"новое"_qs);
+        const QString title = m_form->windowTitle();
+        for (const bool a : answers)
+            m_fx.messages->yesNoAnswers.enqueue(a);
+        answer(path(target));
+        m_form->Button4->click();
+        QVERIFY(errors().isEmpty());
+        QCOMPARE(m_fx.messages->questions,
+                 asked ? QStringList{u"Файл уже существует. Заменить?"_qs} : QStringList{});
+        QCOMPARE(documents::readFile(path(target)), replaced ? QByteArray("\xED\xEE\xE2\xEE\xE5") : old);
+        QCOMPARE(m_form->windowTitle(), replaced ? path(target) : title);
+    }
+
     void unwritableFileIsReportedAndCaptionsStay()
     {
         answer(path(u"нет/такой/папки.txt"_qs));
@@ -199,9 +250,9 @@ private slots:
         extract(docx);
         QVERIFY(errors().isEmpty());
         QCOMPARE(m_form->memText->toPlainText(), text);
-        answer(path(u"saved.txt"_qs));
+        answer(path(u"accents.txt"_qs));
         m_form->Button4->click();
-        QCOMPARE(documents::readFile(path(u"saved.txt"_qs)), text.toUtf8());
+        QCOMPARE(documents::readFile(path(u"accents.txt"_qs)), text.toUtf8());
     }
 
     // A paragraph longer than one piece stays one line, cut inside no word.
