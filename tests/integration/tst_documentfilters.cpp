@@ -329,6 +329,51 @@ private slots:
         QVERIFY(lines.isEmpty());
     }
 
+    // A page whose content stream inflates to tens of megabytes takes
+    // a while to decode: the caller's thread keeps passing events meanwhile,
+    // and its stop ends the extraction before the next page.
+    void slowPdfPageLeavesTheCallerLive()
+    {
+        const QByteArray content = QByteArray("q Q\n").repeated(6 << 20)
+            + "BT /F1 12 Tf 72 700 Td (Last words.) Tj ET\n";
+        const QByteArray deflated = qCompress(content, 1).mid(4); // a zlib stream
+        QByteArray pdf = "%PDF-1.4\n";
+        QList<qsizetype> offsets;
+        const auto object = [&](const QByteArray &body) {
+            offsets.append(pdf.size());
+            pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+        };
+        object("<< /Type /Catalog /Pages 2 0 R >>");
+        object("<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>");
+        // Both pages show the same slow stream.
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+               "/Resources << /Font << /F1 5 0 R >> >> >>");
+        object("<< /Length " + QByteArray::number(deflated.size()) + " /Filter /FlateDecode >>\nstream\n"
+               + deflated + "\nendstream");
+        object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+               "/Resources << /Font << /F1 5 0 R >> >> >>");
+        const qsizetype xref = pdf.size();
+        pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+        for (const qsizetype at : offsets)
+            pdf += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+        pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+            + QByteArray::number(xref) + "\n%%EOF\n";
+        const QString path = file(u"slow.pdf"_qs);
+        QVERIFY(documents::writeFile(path, pdf));
+
+        QStringList lines;
+        int passes = 0;
+        extraction::Sink sink;
+        sink.append = [&](QStringView text, bool) { lines.append(text.toString()); };
+        sink.processEvents = [&] { ++passes; };
+        // Asked while the first page is being decoded.
+        sink.stopRequested = [&] { return passes >= 3; };
+        const extraction::Result result = extraction::ExtractDocumentText(path, sink);
+        QCOMPARE(result.outcome, extraction::Outcome::Stopped);
+        QVERIFY(lines.isEmpty());
+    }
+
     void noFilterForUnknownContent()
     {
         const QString path = file(u"picture.bin"_qs);
