@@ -149,8 +149,9 @@ protected:
     }
 
 private:
-    // Pages are read on this thread only. Two poppler documents on two
-    // threads would be faster on an idle machine, but poppler shares colour
+    // Pages are read on the one thread that runs this filter, and only one
+    // document is extracted at a time. Two poppler documents on two threads
+    // would be faster on an idle machine, but poppler shares colour
     // management state (lcms2) between documents, and a thread sanitizer
     // run showed it raced.
     QString pageText(int page)
