@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 void QtMessageBoxes::error(QWidget *parent, const QString &text)
 {
@@ -18,4 +19,16 @@ bool QtMessageBoxes::abortOrIgnore(QWidget *parent, const QString &text)
     return QMessageBox::warning(parent, QApplication::applicationDisplayName(), text,
                                 QMessageBox::Abort | QMessageBox::Ignore, QMessageBox::Abort)
         == QMessageBox::Abort;
+}
+
+bool QtMessageBoxes::yesNo(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                    QMessageBox::NoButton, parent);
+    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }

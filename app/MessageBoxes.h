@@ -16,6 +16,9 @@ public:
     virtual void information(QWidget *parent, const QString &text) = 0;
     // A failed call that the user may abort (true) or go on from (false).
     virtual bool abortOrIgnore(QWidget *parent, const QString &text) = 0;
+    // A question with the buttons "Да" (true) and "Нет" (false); "Нет" is the
+    // default, so that Enter never destroys anything.
+    virtual bool yesNo(QWidget *parent, const QString &text) = 0;
 };
 
 class QtMessageBoxes : public MessageBoxes
@@ -24,4 +27,5 @@ public:
     void error(QWidget *parent, const QString &text) override;
     void information(QWidget *parent, const QString &text) override;
     bool abortOrIgnore(QWidget *parent, const QString &text) override;
+    bool yesNo(QWidget *parent, const QString &text) override;
 };

@@ -275,6 +275,10 @@ private:
     // Says text at once, cutting off whatever the voice said; the window stays live.
     void sayAloud(const QString &text);
 
+    // The document the text was last extracted from: Save asks before
+    // replacing it, as it does for any file the book did not come from.
+    QString m_extractedFrom;
+
     // Runs a handler; an escaping error goes to the error box.
     template<typename F> void guarded(F &&handler);
     template<typename Signal, typename Sender>

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolButton>
 
 namespace {
 
@@ -31,6 +32,88 @@ private:
     QWidget *m_widget;
 };
 
+bool samePath(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo x(a);
+    const QFileInfo y(b);
+    const QString cx = x.canonicalFilePath();
+    return cx.isEmpty() ? x.absoluteFilePath() == y.absoluteFilePath() : cx == y.canonicalFilePath();
+}
+
+bool g_extracting = false;
+
+// Marks the extraction as running and lets the stop button end it.
+class ExtractionInProgress
+{
+public:
+    explicit ExtractionInProgress(QWidget *stop) : m_stop(stop), m_stopWasEnabled(stop->isEnabled())
+    {
+        g_extracting = true;
+        m_stop->setEnabled(true);
+    }
+    ~ExtractionInProgress()
+    {
+        m_stop->setEnabled(m_stopWasEnabled);
+        g_extracting = false;
+    }
+    ExtractionInProgress(const ExtractionInProgress &) = delete;
+    ExtractionInProgress &operator=(const ExtractionInProgress &) = delete;
+
+private:
+    QWidget *m_stop;
+    bool m_stopWasEnabled;
+};
+
+// The extracted lines reach the window in batches, one insert per event
+// pass: a block insert per line made a text of many short lines quadratic.
+// The window keeps the previous book until the document shows some text.
+class WindowLines
+{
+public:
+    explicit WindowLines(QPlainTextEdit *edit) : m_edit(edit) {}
+
+    void append(QStringView text, bool continuesLine)
+    {
+        if (!continuesLine && m_lines++ > 0)
+            m_pending += QLatin1Char('\n');
+        const qsizetype from = m_pending.size();
+        m_pending += text;
+        if (text.contains(QLatin1Char('\r')))
+            m_pending = m_pending.first(from) + textcodec::normalizeLineBreaks(text.toString());
+        if (!m_hasText)
+            for (const QChar c : text)
+                if (!c.isSpace()) {
+                    m_hasText = true;
+                    break;
+                }
+    }
+
+    void flush()
+    {
+        if (!m_hasText || m_pending.isEmpty())
+            return;
+        if (!m_shown) {
+            m_edit->clear();
+            m_shown = true;
+        }
+        QTextCursor cursor(m_edit->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(m_pending);
+        m_pending.clear();
+    }
+
+    bool shown() const { return m_shown; }
+
+private:
+    QPlainTextEdit *m_edit;
+    QString m_pending;
+    qsizetype m_lines = 0;
+    bool m_hasText = false;
+    bool m_shown = false;
+};
+
 } // namespace
 
 void TForm1::Button3Click()
@@ -46,6 +129,7 @@ void TForm1::Button3Click()
     // leaves text, captions and statistics as they were.
     memText->setPlainText(bookfile::load(path));
     startNewText();
+    m_extractedFrom.clear();
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();
@@ -60,38 +144,69 @@ void TForm1::Button4Click()
     if (!SaveDialog1.Execute())
         return;
     const QString path = SaveDialog1.FileName;
+    // The window's caption names the file the book was opened from or last
+    // saved to; replacing any other file needs the user's word.
+    const bool ownFile = samePath(windowTitle(), path) && !samePath(m_extractedFrom, path);
+    if (!ownFile && QFileInfo::exists(path)
+        && !messages().yesNo(this, QStringLiteral("Файл уже существует. Заменить?")))
+        return;
     bookfile::save(path, m_book->plain());
+    m_extractedFrom.clear();
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
 }
 
 void TForm1::Button2Click()
 {
+    // One extraction at a time: a second one started from the first one's
+    // event passes would run two documents at once under the first.
+    if (g_extracting)
+        return;
     OpenDialog1.DefaultExt = QStringLiteral("*");
     OpenDialog1.Filter = QStringLiteral("Извелчь текст из ... |*.*");
     if (!OpenDialog1.Execute())
         return;
     const QString path = OpenDialog1.FileName;
+    const QString previousTitle = windowTitle();
     setWindowTitle(path);
-    memText->clear();
-    // The first line goes into the emptied window's one empty block; every
-    // further one starts a block of its own, so empty lines are kept too.
-    bool first = true;
-    extraction::ExtractDocumentText(
-        path,
-        [this, &first](QStringView line) {
-            QTextCursor cursor(memText->document());
-            cursor.movePosition(QTextCursor::End);
-            if (!first || !memText->document()->isEmpty())
-                cursor.insertBlock();
-            first = false;
-            cursor.insertText(textcodec::normalizeLineBreaks(line.toString()));
-        },
-        [this] { processMessages(); });
+
+    const ExtractionInProgress running(bbtnStop);
+    if (!readerRunning())
+        StopRequested = false;
+    WindowLines lines(memText);
+    extraction::Sink sink;
+    sink.append = [&lines](QStringView text, bool continues) { lines.append(text, continues); };
+    sink.processEvents = [this, &lines] {
+        lines.flush();
+        processMessages();
+    };
+    sink.stopRequested = [this] { return StopRequested; };
+    extraction::Result result;
+    try {
+        result = extraction::ExtractDocumentText(path, sink);
+    } catch (...) {
+        setWindowTitle(previousTitle);
+        throw;
+    }
+    lines.flush();
+
+    const QString message = extraction::outcomeMessage(path, result);
+    // A document that gave nothing to read leaves the book as it was.
+    if (!lines.shown() && result.outcome != extraction::Outcome::NoFilter) {
+        setWindowTitle(previousTitle);
+        if (!message.isEmpty())
+            messages().error(this, message);
+        return;
+    }
+    if (!lines.shown())
+        memText->clear();
+    m_extractedFrom = path;
     startNewText();
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();
+    if (!message.isEmpty())
+        messages().information(this, message);
 }
 
 void TForm1::UpdateTextStatistics()

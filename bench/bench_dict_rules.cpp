@@ -196,6 +196,7 @@ public:
     }
     void information(QWidget *, const QString &) override {}
     bool abortOrIgnore(QWidget *, const QString &) override { return false; }
+    bool yesNo(QWidget *, const QString &) override { return false; }
 };
 
 struct Window

@@ -45,7 +45,9 @@ int main(int argc, char **argv)
     for (const QString &file : args) {
         const double details = bestMs(repeat, [&] { documentInfoForFile(file); });
         const double text = bestMs(repeat, [&] {
-            extraction::ExtractDocumentText(file, [](QStringView) {}, [] {});
+            extraction::Sink sink;
+            sink.append = [](QStringView, bool) {};
+            extraction::ExtractDocumentText(file, sink);
         });
         std::printf("%s\t%.1f\t%.1f\t%.3f\n", qPrintable(file), details, text,
                     text > 0 ? details / text : 0.0);

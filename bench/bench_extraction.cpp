@@ -32,18 +32,19 @@ int main(int argc, char **argv)
             lines = chars = 0;
             QElapsedTimer timer;
             timer.start();
-            extraction::ExtractDocumentText(
-                file,
-                [&](QStringView line) {
-                    ++lines;
-                    chars += line.size();
-                    if (print)
-                        std::printf("%s\n", line.toUtf8().constData());
-                },
-                [] {});
+            extraction::Sink sink;
+            sink.append = [&](QStringView text, bool continues) {
+                lines += continues ? 0 : 1;
+                chars += text.size();
+                if (print)
+                    std::printf(continues || lines == 1 ? "%s" : "\n%s", text.toUtf8().constData());
+            };
+            extraction::ExtractDocumentText(file, sink);
             const qint64 ms = timer.elapsed();
             best = best < 0 ? ms : qMin(best, ms);
         }
+        if (print && lines > 0)
+            std::printf("\n");
         if (!print)
             std::printf("%s\t%lld\t%lld\t%lld\n", qPrintable(file), best, lines, chars);
     }

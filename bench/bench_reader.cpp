@@ -24,6 +24,7 @@ class NoMessages : public MessageBoxes
     void error(QWidget *, const QString &) override {}
     void information(QWidget *, const QString &) override {}
     bool abortOrIgnore(QWidget *, const QString &) override { return true; }
+    bool yesNo(QWidget *, const QString &) override { return false; }
 };
 
 double secondsToRead(const QString &text, int *sentences)

@@ -4,7 +4,9 @@
 #   1. a PDF book of 500+ pages against pdftotext (must not be slower);
 #   2. DOCX, ODT and EPUB books against pandoc -t plain (must be faster);
 #   3. opening a 10 MB cp1251 book against QPlainTextEdit::setPlainText alone
-#      (at most 1.5), and the memory the open takes (under 10x the file).
+#      (at most 1.5), and the memory the open takes (under 10x the file);
+#   4. Extract of 100,000 short lines against Open of the same file, both in
+#      the window (at most 2).
 # Wall-clock time of whole processes, best of REPEAT alternating runs
 # (default 3). The machine's load shows in the figures: run it on a quiet one.
 # Usage: bench/run_text_bench.sh [BUILD_DIR]   (needs poppler-utils, pandoc)
@@ -17,7 +19,7 @@ corpus=$VILMERU_CORPUS
 [ -d "$corpus" ] || { echo "no corpus: set VILMERU_CORPUS" >&2; exit 1; }
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 extract="$build/bench/bench_extraction"
-for tool in pdftotext pandoc "$extract" "$build/bench/bench_open_book"; do
+for tool in pdftotext pandoc "$extract" "$build/bench/bench_open_book" "$build/bench/bench_extract_lines"; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 tmp=$(mktemp -d)
@@ -90,3 +92,6 @@ done
 
 echo "== 3. Opening a 10 MB cp1251 book"
 "$build/bench/bench_open_book" --repeat "$repeat" 2>/dev/null
+
+echo "== 4. Extract against Open of 100,000 short lines"
+"$build/bench/bench_extract_lines" --repeat "$repeat" 2>/dev/null

@@ -11,6 +11,8 @@
 
 std::unique_ptr<DocumentFilter> makePlainTextFilter(const QString &path);
 std::unique_ptr<DocumentFilter> makePdfFilter(const QString &path);
+// Whether the file parses as a PDF (a locked one included).
+bool pdfOpens(const QString &path);
 std::unique_ptr<DocumentFilter> makeDocxFilter(const QString &path);
 std::unique_ptr<DocumentFilter> makeOdtFilter(const QString &path);
 std::unique_ptr<DocumentFilter> makeEpubFilter(const QString &path);

@@ -76,6 +76,8 @@ protected:
                 return FILTER_E_ACCESS;
             xml = file.readAll();
         }
+        if (hasCrowdedElement(xml))
+            return FILTER_E_UNKNOWNFORMAT;
         xml = withKnownEncoding(xml);
         m_info = metadata::fb2Info(xml);
         m_reader.setDocument(xml);

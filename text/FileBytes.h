@@ -6,7 +6,21 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class QFile;
+
 namespace filebytes {
+
+// Files read whole are refused past this size: a device such as /dev/zero
+// would otherwise fill the memory.
+constexpr qint64 kMaxFileBytes = qint64(512) << 20;
+
+// Opens a regular file for reading without blocking on whatever else a name
+// may stand for (a FIFO waits for a writer for ever). Throws AppError for
+// what cannot be opened or is not a regular file; a missing file gives null
+// when missingIsNull is set.
+std::unique_ptr<QFile> openRegular(const QString &path, bool missingIsNull = false);
 
 QByteArray read(const QString &path);
 // Written beside the target and renamed over it, so a failed write never

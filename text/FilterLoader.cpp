@@ -1,7 +1,10 @@
 #include "text/FilterLoader.h"
 
+#include "base/AppError.h"
 #include "text/DocumentFilters.h"
+#include "text/FileBytes.h"
 #include "text/OfficePackage.h"
+#include "text/TextCodec.h"
 #include "text/ZipReader.h"
 
 #include <QFile>
@@ -18,10 +21,48 @@ bool nameEndsWith(const QString &path, std::initializer_list<const char16_t *> s
     return false;
 }
 
-std::unique_ptr<DocumentFilter> zipFilter(const QString &path)
+// A document whose name promises a format its content does not bear out.
+class DamagedDocumentFilter : public DocumentFilter
+{
+public:
+    FilterResult Init(quint32) override { return filter_result::FILTER_E_UNKNOWNFORMAT; }
+    FilterResult GetChunk() override { return filter_result::FILTER_E_END_OF_CHUNKS; }
+    FilterResult GetText(qsizetype *count, char16_t *) override
+    {
+        *count = 0;
+        return filter_result::FILTER_E_NO_MORE_TEXT;
+    }
+};
+
+// Text as Open would read it: no NUL (UTF-16 aside) and hardly any control
+// characters; a form feed or an escape sequence here and there is text still.
+bool looksLikeText(QByteArrayView head)
+{
+    switch (textcodec::detect(head)) {
+    case textcodec::Encoding::Utf16LE:
+    case textcodec::Encoding::Utf16BE:
+    case textcodec::Encoding::Utf16LENoBom:
+    case textcodec::Encoding::Utf16BENoBom:
+        return true;
+    default:
+        break;
+    }
+    qsizetype controls = 0;
+    for (const char c : head) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 0)
+            return false;
+        controls += b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+    }
+    return controls <= 4 || controls * 10 <= head.size();
+}
+
+// Null with *isZip false when the file is no ZIP archive at all.
+std::unique_ptr<DocumentFilter> zipFilter(const QString &path, bool *isZip)
 {
     ZipReader zip;
-    if (!zip.open(path))
+    *isZip = zip.open(path);
+    if (!*isZip)
         return nullptr;
     QByteArray mimetype;
     if (zip.contains(u"mimetype"_qs) && zip.read(u"mimetype"_qs, &mimetype) == ZipReader::Status::Ok) {
@@ -47,15 +88,21 @@ std::unique_ptr<DocumentFilter> zipFilter(const QString &path)
 
 std::unique_ptr<DocumentFilter> loadDocumentFilter(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::unique_ptr<QFile> file = filebytes::openRegular(path, true);
+    if (!file)
         return nullptr;
-    const QByteArray head = file.read(4096);
-    file.close();
+    const QByteArray head = file->read(4096);
+    file->close();
 
-    if (head.startsWith("PK\x03\x04"))
-        return zipFilter(path);
-    if (head.left(1024).contains("%PDF-"))
+    // Signatures decide only where the content bears them out: a text that
+    // happens to begin with "PK" or mention "%PDF-" is read as text.
+    if (head.startsWith("PK")) {
+        bool isZip = false;
+        std::unique_ptr<DocumentFilter> filter = zipFilter(path, &isZip);
+        if (isZip)
+            return filter;
+    }
+    if (head.left(1024).contains("%PDF-") && pdfOpens(path))
         return makePdfFilter(path);
     if (head.startsWith("{\\rtf"))
         return makeRtfFilter(path);
@@ -69,7 +116,7 @@ std::unique_ptr<DocumentFilter> loadDocumentFilter(const QString &path)
     // a broken or mislabelled document, not text to be read as it is.
     if (nameEndsWith(path, {u".docx", u".docm", u".odt", u".epub", u".pdf", u".fb2.zip",
                             u".rtf", u".doc", u".xlsx", u".pptx", u".zip"}))
-        return nullptr;
+        return std::make_unique<DamagedDocumentFilter>();
     if (head.contains("<FictionBook"))
         return makeFb2Filter(path);
 
@@ -82,7 +129,7 @@ std::unique_ptr<DocumentFilter> loadDocumentFilter(const QString &path)
     }
     if (nameEndsWith(path, {u".fb2"}))
         return makeFb2Filter(path);
-    if (head.isEmpty() || byContent.inherits(u"text/plain"_qs))
+    if (head.isEmpty() || byContent.inherits(u"text/plain"_qs) || looksLikeText(head))
         return makePlainTextFilter(path);
     return nullptr;
 }

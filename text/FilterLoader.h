@@ -8,5 +8,8 @@
 
 #include <memory>
 
-// Null when no filter reads this kind of file (or the file cannot be read).
+// Null when no filter reads this kind of file or the file does not exist; a
+// filter that fails Init when the name promises a format the content does
+// not bear out. Throws AppError for what is not a regular file or cannot be
+// opened.
 std::unique_ptr<DocumentFilter> loadDocumentFilter(const QString &path);

@@ -6,6 +6,7 @@
 #include "text/TextCodec.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -92,6 +93,91 @@ void appendDecoded(ParagraphBuilder &builder, QStringView text)
     builder.append(text.sliced(start));
 }
 
+// Where the next occurrence of a tag lies, found once: a document with many
+// elements whose end never comes must not be searched to its end each time.
+class TagFinder
+{
+public:
+    qsizetype next(QStringView doc, const QString &needle, qsizetype from)
+    {
+        const auto known = m_found.constFind(needle);
+        if (known != m_found.constEnd() && (*known < 0 || *known >= from))
+            return *known;
+        const qsizetype at = doc.indexOf(needle, from, Qt::CaseInsensitive);
+        m_found.insert(needle, at);
+        return at;
+    }
+
+private:
+    QHash<QString, qsizetype> m_found; // -1: nowhere after where it was last sought
+};
+
+qsizetype afterTag(QStringView doc, qsizetype lt)
+{
+    const qsizetype gt = doc.indexOf(QLatin1Char('>'), lt);
+    return gt < 0 ? doc.size() : gt + 1;
+}
+
+// Where an element whose content is not read ends, as browsers end it. The
+// head ends at the first thing that belongs to the body; a ruby annotation
+// at the next annotation or the ruby's end. Script and style run to their end
+// tag; any other element whose end tag never comes is only its start tag, so
+// that it swallows nothing after it.
+qsizetype skippedElementEnd(QStringView doc, QStringView name, qsizetype pos, TagFinder &ends)
+{
+    const QString lower = name.toString().toLower();
+    const QString close = u"</"_qs + lower;
+    if (lower == u"head") {
+        static const QStringList inHead = {u"title"_qs, u"meta"_qs, u"link"_qs, u"base"_qs,
+                                           u"style"_qs, u"script"_qs, u"noscript"_qs,
+                                           u"template"_qs, u"object"_qs};
+        for (;;) {
+            const qsizetype lt = doc.indexOf(QLatin1Char('<'), pos);
+            const QStringView text = doc.sliced(pos, (lt < 0 ? doc.size() : lt) - pos);
+            if (!text.trimmed().isEmpty() || lt < 0)
+                return pos;
+            const QStringView rest = doc.sliced(lt + 1);
+            if (rest.startsWith(u"!--")) {
+                const qsizetype end = doc.indexOf(u"-->", lt + 4);
+                pos = end < 0 ? doc.size() : end + 3;
+                continue;
+            }
+            if (rest.startsWith(u"/head", Qt::CaseInsensitive))
+                return afterTag(doc, lt);
+            qsizetype n = 0;
+            const bool closing = rest.startsWith(QLatin1Char('/'));
+            n = closing ? 1 : 0;
+            while (n < rest.size() && rest[n].isLetterOrNumber())
+                ++n;
+            const QStringView inner = rest.sliced(closing ? 1 : 0, n - (closing ? 1 : 0));
+            if (!isIn(inHead, inner) && !rest.startsWith(u"!"))
+                return lt;
+            pos = afterTag(doc, lt);
+            if (!closing && inner.compare(u"title", Qt::CaseInsensitive) == 0) {
+                const qsizetype end = ends.next(doc, u"</title"_qs, pos);
+                pos = end < 0 ? pos : afterTag(doc, end);
+            } else if (!closing && isIn(htmlSkippedElements(), inner)) {
+                pos = skippedElementEnd(doc, inner, pos, ends);
+            }
+        }
+    }
+    if (lower == u"rt" || lower == u"rp") {
+        qsizetype end = -1;
+        for (const QString &next : {close, u"<rt"_qs, u"<rp"_qs, u"</ruby"_qs}) {
+            const qsizetype at = ends.next(doc, next, pos);
+            if (at >= 0 && (end < 0 || at < end))
+                end = at;
+        }
+        if (end < 0)
+            return pos;
+        return doc.sliced(end).startsWith(close, Qt::CaseInsensitive) ? afterTag(doc, end) : end;
+    }
+    const qsizetype end = ends.next(doc, close, pos);
+    if (end < 0)
+        return (lower == u"script" || lower == u"style") ? doc.size() : pos;
+    return afterTag(doc, end);
+}
+
 // A forgiving scan of tags and text, as browsers read what people write:
 // unclosed and misnested tags are fine; comments, scripts and styles are
 // skipped; block elements and <br> end paragraphs.
@@ -105,6 +191,7 @@ QStringList htmlParagraphs(const QString &html)
             paragraphs.append(std::move(p));
     };
     const QStringView doc(html);
+    TagFinder ends;
     qsizetype pos = 0;
     while (pos < doc.size()) {
         const qsizetype lt = doc.indexOf(QLatin1Char('<'), pos);
@@ -137,12 +224,9 @@ QStringList htmlParagraphs(const QString &html)
         if (name.isEmpty())
             continue;
         if (!closing && !tag.endsWith(QLatin1Char('/')) && isIn(htmlSkippedElements(), name)) {
-            const QString close = u"</"_qs + name.toString();
-            const qsizetype end = doc.indexOf(close, pos, Qt::CaseInsensitive);
-            if (end < 0)
+            pos = skippedElementEnd(doc, name, pos, ends);
+            if (pos >= doc.size())
                 break;
-            const qsizetype endGt = doc.indexOf(QLatin1Char('>'), end);
-            pos = endGt < 0 ? doc.size() : endGt + 1;
             continue;
         }
         if (name.compare(u"br", Qt::CaseInsensitive) == 0 || isIn(htmlBlockElements(), name))

@@ -155,8 +155,9 @@ protected:
     }
 
 private:
-    // Pages are read on this thread only. Two poppler documents on two
-    // threads would be faster on an idle machine, but poppler shares colour
+    // Pages are read on the one thread that runs this filter, and only one
+    // document is extracted at a time. Two poppler documents on two threads
+    // would be faster on an idle machine, but poppler shares colour
     // management state (lcms2) between documents, and a thread sanitizer
     // run showed it raced.
     QString pageText(int page)
@@ -174,6 +175,14 @@ private:
 };
 
 } // namespace
+
+bool pdfOpens(const QString &path)
+{
+    poppler::set_debug_error_function([](const std::string &, void *) {}, nullptr);
+    const std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_file(QFile::encodeName(path).toStdString()));
+    return document != nullptr;
+}
 
 std::unique_ptr<DocumentFilter> makePdfFilter(const QString &path)
 {

@@ -7,17 +7,17 @@
 namespace textcodec {
 namespace {
 
-bool hasNonAscii(QByteArrayView bytes)
+struct Utf8Scan
 {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return true;
-    return false;
-}
+    qsizetype valid = 0;     // well-formed multi-byte sequences
+    qsizetype invalid = 0;   // bytes that start no well-formed sequence
+    qsizetype cutTail = 0;   // bytes of a sequence the end of the data cut short
+};
 
 // A strict UTF-8 check (no overlongs, no surrogates, nothing past U+10FFFF).
-bool isValidUtf8(QByteArrayView bytes)
+Utf8Scan scanUtf8(QByteArrayView bytes)
 {
+    Utf8Scan scan;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
     while (p < end) {
@@ -36,20 +36,65 @@ bool isValidUtf8(QByteArrayView bytes)
         } else if ((c & 0xF8) == 0xF0) {
             extra = 3; min = 0x10000; cp = c & 0x07;
         } else {
-            return false;
+            ++scan.invalid;
+            ++p;
+            continue;
         }
-        if (end - p <= extra)
-            return false;
-        for (int i = 1; i <= extra; ++i) {
+        int i = 1;
+        for (; i <= extra && p + i < end; ++i) {
             if ((p[i] & 0xC0) != 0x80)
-                return false;
+                break;
             cp = (cp << 6) | (p[i] & 0x3F);
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
+        if (p + i == end && i <= extra) {
+            scan.cutTail = i;
+            break;
+        }
+        if (i <= extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            ++scan.invalid;
+            ++p;
+            continue;
+        }
+        ++scan.valid;
         p += extra + 1;
     }
-    return true;
+    return scan;
+}
+
+// UTF-8 when no byte breaks it, or when a handful of stray bytes stand among
+// many well-formed sequences: one bad byte must not turn a UTF-8 book into
+// cp1251 gibberish, while cp1251 text breaks UTF-8 at nearly every letter.
+bool looksLikeUtf8(const Utf8Scan &scan)
+{
+    if (scan.valid == 0)
+        return false;
+    if (scan.invalid == 0)
+        return true;
+    constexpr qsizetype kHandful = 8;
+    return scan.invalid <= kHandful && scan.valid >= 8 * scan.invalid;
+}
+
+// UTF-16 without a byte-order mark: text of any script has many characters
+// whose high byte is zero (spaces, digits, punctuation, Latin letters), and
+// these put zero bytes at every other position; single-byte text has none.
+Encoding utf16ByZeros(QByteArrayView bytes)
+{
+    const QByteArrayView head = bytes.first(qMin<qsizetype>(bytes.size(), 1 << 16) & ~qsizetype(1));
+    const qsizetype pairs = head.size() / 2;
+    if (pairs < 2)
+        return Encoding::Cp1251;
+    qsizetype even = 0;
+    qsizetype odd = 0;
+    for (qsizetype i = 0; i < head.size(); i += 2) {
+        even += head[i] == 0;
+        odd += head[i + 1] == 0;
+    }
+    const auto many = [pairs](qsizetype zeros) { return zeros >= 2 && zeros * 20 >= pairs; };
+    if (many(odd) && even * 10 <= odd)
+        return Encoding::Utf16LE;
+    if (many(even) && odd * 10 <= even)
+        return Encoding::Utf16BE;
+    return Encoding::Cp1251;
 }
 
 } // namespace
@@ -62,9 +107,16 @@ Encoding detect(QByteArrayView bytes)
         return Encoding::Utf16LE;
     if (bytes.startsWith("\xFE\xFF"))
         return Encoding::Utf16BE;
-    if (hasNonAscii(bytes) && isValidUtf8(bytes))
+    if (looksLikeUtf8(scanUtf8(bytes)))
         return Encoding::Utf8;
-    return Encoding::Cp1251;
+    switch (utf16ByZeros(bytes)) {
+    case Encoding::Utf16LE:
+        return Encoding::Utf16LENoBom;
+    case Encoding::Utf16BE:
+        return Encoding::Utf16BENoBom;
+    default:
+        return Encoding::Cp1251;
+    }
 }
 
 QString decode(QByteArrayView bytes, Encoding *used)
@@ -74,9 +126,12 @@ QString decode(QByteArrayView bytes, Encoding *used)
         *used = e;
     switch (e) {
     case Encoding::Utf8Bom:
-        return QString::fromUtf8(bytes.sliced(3));
+        bytes = bytes.sliced(3);
+        [[fallthrough]];
     case Encoding::Utf8:
-        return QString::fromUtf8(bytes);
+        // A character the end of the file cut short is dropped; stray bytes
+        // elsewhere become U+FFFD.
+        return QString::fromUtf8(bytes.first(bytes.size() - scanUtf8(bytes).cutTail));
     case Encoding::Utf16LE: {
         QStringDecoder d(QStringDecoder::Utf16LE);
         return d(bytes.sliced(2));
@@ -84,6 +139,14 @@ QString decode(QByteArrayView bytes, Encoding *used)
     case Encoding::Utf16BE: {
         QStringDecoder d(QStringDecoder::Utf16BE);
         return d(bytes.sliced(2));
+    }
+    case Encoding::Utf16LENoBom: {
+        QStringDecoder d(QStringDecoder::Utf16LE);
+        return d(bytes.first(bytes.size() & ~qsizetype(1)));
+    }
+    case Encoding::Utf16BENoBom: {
+        QStringDecoder d(QStringDecoder::Utf16BE);
+        return d(bytes.first(bytes.size() & ~qsizetype(1)));
     }
     case Encoding::Cp1251:
         break;

@@ -2,8 +2,9 @@
 // How book and rule files turn into text and back.
 //
 // Reading: a byte-order mark (UTF-8, UTF-16 LE/BE) decides; else bytes that
-// are valid UTF-8 and hold non-ASCII are UTF-8 (the usual encoding here);
-// else cp1251. Writing: cp1251, unless the text holds a character cp1251
+// are UTF-8 and hold non-ASCII are UTF-8 (the usual encoding here), even with
+// a cut last character or a handful of stray bytes; else many zero bytes at
+// even or odd positions mean UTF-16 without a mark; else cp1251. Writing: cp1251, unless the text holds a character cp1251
 // cannot represent, in which case UTF-8 keeps it.
 
 #include <QByteArray>
@@ -12,7 +13,7 @@
 
 namespace textcodec {
 
-enum class Encoding { Cp1251, Utf8, Utf8Bom, Utf16LE, Utf16BE };
+enum class Encoding { Cp1251, Utf8, Utf8Bom, Utf16LE, Utf16BE, Utf16LENoBom, Utf16BENoBom };
 
 Encoding detect(QByteArrayView bytes);
 QString decode(QByteArrayView bytes, Encoding *used = nullptr);

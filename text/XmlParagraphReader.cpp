@@ -22,6 +22,40 @@ bool hasInternalSubset(const QByteArray &xml)
 
 } // namespace
 
+bool hasCrowdedElement(QByteArrayView xml)
+{
+    const qsizetype n = xml.size();
+    qsizetype i = 0;
+    while ((i = xml.indexOf('<', i)) >= 0) {
+        ++i;
+        const QByteArrayView rest = xml.sliced(i);
+        if (rest.startsWith("!--") || rest.startsWith("![CDATA[")) {
+            const qsizetype end = xml.indexOf(rest.startsWith("!--") ? "-->" : "]]>", i);
+            if (end < 0)
+                return false;
+            i = end;
+            continue;
+        }
+        int attributes = 0;
+        char quote = 0;
+        for (; i < n; ++i) {
+            const char c = xml[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                if (++attributes > kMaxXmlAttributes)
+                    return true;
+            } else if (c == '>' || c == '<') {
+                break;
+            }
+        }
+    }
+    return false;
+}
+
 QByteArray replaceUndeclaredEntities(const QByteArray &xml)
 {
     if (hasInternalSubset(xml))
@@ -54,12 +88,14 @@ QByteArray replaceUndeclaredEntities(const QByteArray &xml)
 void XmlParagraphReader::setDocument(const QByteArray &xml)
 {
     m_xml.clear();
-    m_xml.addData(replaceUndeclaredEntities(xml));
     m_builder.take();
     m_state = XmlTextState();
     m_textDepth = 0;
     m_joining = false;
-    m_done = false;
+    // Such a document is damaged or hostile: it gives nothing.
+    m_done = hasCrowdedElement(xml);
+    if (!m_done)
+        m_xml.addData(replaceUndeclaredEntities(xml));
 }
 
 bool XmlParagraphReader::isIn(const QStringList &names) const

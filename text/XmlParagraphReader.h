@@ -62,6 +62,15 @@ private:
     bool m_done = true;
 };
 
+// XML readers check each attribute against all the others of its element, so
+// an element with very many attributes takes quadratic time; no document
+// format here needs more than a few dozen.
+constexpr int kMaxXmlAttributes = 1000;
+
+// Whether some element of the raw document carries more attributes than
+// that. A linear scan of the bytes, before any XML reader sees them.
+bool hasCrowdedElement(QByteArrayView xml);
+
 // The document with every entity reference that is neither XML's own nor
 // numeric turned into its character (HTML names) or dropped; unchanged when
 // it declares entities of its own in an internal DTD subset.

@@ -2,11 +2,17 @@
 #include "support/Corpus.h"
 #include "support/Documents.h"
 #include "text/BookFile.h"
+#include "text/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 class TestBookFile : public QObject
 {
@@ -77,6 +83,54 @@ private slots:
             QVERIFY(e.message().contains(u"нет такого.txt"_qs));
         }
         QVERIFY_THROWS_EXCEPTION(AppError, bookfile::load(m_dir.path()));
+    }
+
+    // What is not a regular file is refused at once instead of blocking or
+    // filling the memory; so is a file too large to read whole.
+    void notARegularFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("fifo") << u"канал"_qs << u"не обычный файл"_qs;
+        QTest::newRow("device") << u"/dev/zero"_qs << u"не обычный файл"_qs;
+        QTest::newRow("folder") << u"folder"_qs << u"не обычный файл"_qs;
+        QTest::newRow("sparse file over the limit") << u"huge.txt"_qs << u"512 МБ"_qs;
+    }
+    void notARegularFileIsRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        const QString target = file.startsWith(u'/') ? file : path(file);
+        QVERIFY(QDir(m_dir.path()).mkpath(u"folder"_qs));
+        QVERIFY(::mkfifo(QFile::encodeName(path(u"канал"_qs)).constData(), 0600) == 0 || errno == EEXIST);
+        {
+            QFile huge(path(u"huge.txt"_qs));
+            QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(filebytes::kMaxFileBytes + 1));
+        }
+        try {
+            bookfile::load(target);
+            QFAIL("no error");
+        } catch (const AppError &e) {
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(target)), qPrintable(e.message()));
+        }
+    }
+
+    // A full disk: the message keeps the system's reason.
+    void fullDiskGivesTheReason()
+    {
+        const QString mount = path(u"small"_qs);
+        QVERIFY(QDir().mkpath(mount));
+        if (QProcess::execute(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=64k"_qs, u"tmpfs"_qs, mount}) != 0)
+            QSKIP("cannot mount a small file system here");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_qs, {mount}); });
+        try {
+            bookfile::save(mount + u"/book.txt"_qs, QString(200000, u'я'));
+            QFAIL("no error on a full disk");
+        } catch (const AppError &e) {
+            QVERIFY2(e.message().contains(u"No space left on device"_qs), qPrintable(e.message()));
+        }
+        QVERIFY(QDir(mount).entryList(QDir::Files).isEmpty());
     }
 
     void unwritableFileThrowsAndChangesNothing_data()

@@ -243,8 +243,9 @@ private slots:
         QCOMPARE(info.coverMimeType, coverType);
 
         // Extraction hands out the same details it read the text with.
-        DocumentInfo extracted;
-        extraction::ExtractDocumentText(path, [](QStringView) {}, [] {}, &extracted);
+        extraction::Sink sink;
+        sink.append = [](QStringView, bool) {};
+        const DocumentInfo extracted = extraction::ExtractDocumentText(path, sink).info;
         QCOMPARE((QStringList{extracted.title, extracted.author, extracted.year}), details);
         QCOMPARE(extracted.cover, cover);
     }

@@ -15,6 +15,7 @@ constexpr FilterResult kOtherError = FilterResult(0x8004170Cu);
 struct Run
 {
     QStringList lines;
+    extraction::Result result;
     int eventsProcessed = 0;
     QStringList order; // calls and "events", interleaved
 };
@@ -22,12 +23,18 @@ struct Run
 Run run(ScriptedFilter &filter)
 {
     Run r;
-    extraction::extractFromFilter(
-        filter, [&](QStringView line) { r.lines.append(line.toString()); },
-        [&] {
-            ++r.eventsProcessed;
-            filter.calls.append(QStringLiteral("events"));
-        });
+    extraction::Sink sink;
+    sink.append = [&](QStringView text, bool continues) {
+        if (continues)
+            r.lines.last() += text;
+        else
+            r.lines.append(text.toString());
+    };
+    sink.processEvents = [&] {
+        ++r.eventsProcessed;
+        filter.calls.append(QStringLiteral("events"));
+    };
+    r.result = extraction::extractFromFilter(filter, sink);
     r.order = filter.calls;
     return r;
 }
@@ -83,6 +90,17 @@ private slots:
             << C{S_OK} << T{{kOtherError, u"а"_qs}, {kOther, u"б"_qs}, {FILTER_S_LAST_TEXT, u"в"_qs}}
             << QStringList{u"а"_qs, u"б"_qs, u"в"_qs};
         QTest::newRow("end of chunks at once") << C{} << T{} << QStringList{};
+        QTest::newRow("a piece that filled the buffer goes on in the next")
+            << C{S_OK, S_OK}
+            << T{{S_OK, QString(extraction::kPieceCapacity, u'ж')}, {S_OK, u"и"_qs},
+                 {FILTER_S_LAST_TEXT, u"дальше"_qs}, {FILTER_S_LAST_TEXT, u"второй"_qs}}
+            << QStringList{QString(extraction::kPieceCapacity, u'ж') + u"и"_qs, u"дальше"_qs,
+                           u"второй"_qs};
+        QTest::newRow("a full piece with a NUL was cut by the NUL, not the buffer")
+            << C{S_OK}
+            << T{{S_OK, QString(u"а\0"_qs) + QString(extraction::kPieceCapacity - 2, u'ж')},
+                 {FILTER_S_LAST_TEXT, u"б"_qs}}
+            << QStringList{u"а"_qs, u"б"_qs};
     }
     void resultCodes()
     {
@@ -176,13 +194,55 @@ private slots:
         QCOMPARE(r.lines.size(), 6 * extraction::kMaxUnknownInARow);
     }
 
+    // A filter that never ends is cut at the cap, as a line that runs on.
+    void textIsCutAtTheCap()
+    {
+        ScriptedFilter filter;
+        filter.chunks = {S_OK};
+        filter.textAfterScript = {S_OK, QString(extraction::kPieceCapacity, u'я')};
+        qint64 characters = 0;
+        int lines = 0;
+        extraction::Sink sink;
+        sink.append = [&](QStringView text, bool continues) {
+            characters += text.size();
+            lines += continues ? 0 : 1;
+        };
+        const extraction::Result result = extraction::extractFromFilter(filter, sink);
+        QCOMPARE(result.outcome, extraction::Outcome::TooLong);
+        QCOMPARE(characters, extraction::kMaxCharacters);
+        QCOMPARE(lines, 1);
+        QVERIFY(!extraction::outcomeMessage(u"книга.docx"_qs, result).isEmpty());
+    }
+
+    // The caller's stop is heard at the next event pass; what came stays.
+    void stopEndsAtTheNextEventPass()
+    {
+        ScriptedFilter filter;
+        filter.chunkAfterScript = S_OK;
+        filter.textAfterScript = {FILTER_S_LAST_TEXT, u"абзац"_qs};
+        QStringList lines;
+        int passes = 0;
+        extraction::Sink sink;
+        sink.append = [&](QStringView text, bool) { lines.append(text.toString()); };
+        sink.processEvents = [&] { ++passes; };
+        sink.stopRequested = [&] { return passes >= 7; };
+        const extraction::Result result = extraction::extractFromFilter(filter, sink);
+        QCOMPARE(result.outcome, extraction::Outcome::Stopped);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(extraction::outcomeMessage(u"книга.docx"_qs, result).isEmpty());
+    }
+
     void windowPiece_data()
     {
         QTest::addColumn<QString>("piece");
         QTest::addColumn<QString>("shown");
         QTest::newRow("cyrillic kept") << u"Ёлка — «да»…"_qs << u"Ёлка — «да»…"_qs;
-        QTest::newRow("chinese becomes ?") << u"書 и 书"_qs << u"? и ?"_qs;
-        QTest::newRow("accents of other scripts become ?") << u"Pétri"_qs << u"P?tri"_qs;
+        QTest::newRow("chinese kept") << u"書 и 书"_qs << u"書 и 书"_qs;
+        QTest::newRow("latin letters with diacritics kept") << u"Pétri Müller Łódź"_qs
+                                                            << u"Pétri Müller Łódź"_qs;
+        QTest::newRow("stress mark kept inside the word")
+            << u"замо\u0301к и за\u0301мок"_qs << u"замо\u0301к и за\u0301мок"_qs;
+        QTest::newRow("surrogate pair kept") << u"нота 𝄞"_qs << u"нота 𝄞"_qs;
         QTest::newRow("NUL ends the piece") << QString(u"до\0после"_qs) << u"до"_qs;
         QTest::newRow("line breaks stay") << u"а\nб"_qs << u"а\nб"_qs;
     }
@@ -204,8 +264,10 @@ private slots:
     void fileWithoutFilterExtractsNothing()
     {
         QStringList lines;
-        extraction::ExtractDocumentText(u"/nonexistent/книга.docx"_qs,
-                                        [&](QStringView l) { lines.append(l.toString()); }, [] {});
+        extraction::Sink sink;
+        sink.append = [&](QStringView l, bool) { lines.append(l.toString()); };
+        QCOMPARE(extraction::ExtractDocumentText(u"/nonexistent/книга.docx"_qs, sink).outcome,
+                 extraction::Outcome::NoFilter);
         QVERIFY(lines.isEmpty());
     }
 };

@@ -60,6 +60,27 @@ private slots:
         QTest::newRow("utf16be bom") << QByteArray("\xFE\xFF\x04\x14\x04\x30", 6) << u"Да"_qs;
         QTest::newRow("ascii") << QByteArray("plain") << u"plain"_qs;
         QTest::newRow("line breaks") << QByteArray("a\r\nb\rc\nd") << u"a\nb\nc\nd"_qs;
+
+        const QString verse = u"Мой дядя самых честных правил, когда не в шутку занемог"_qs;
+        const QByteArray utf8 = verse.toUtf8();
+        QTest::newRow("utf8 with its last character cut")
+            << utf8.chopped(1) << verse.chopped(1);
+        QTest::newRow("utf8 cut inside a three-byte character")
+            << (utf8 + QByteArray("\xE2\x80")) << verse;
+        QTest::newRow("utf8 with one bad byte")
+            << (utf8.left(7) + '\xFF' + utf8.mid(7))
+            << (verse.left(4) + QChar(0xFFFD) + verse.mid(4));
+        QTest::newRow("cp1251 text")
+            << cp1251::encode(verse) << verse;
+        QTest::newRow("cp1251 with an accidental utf8 pair")
+            << cp1251::encode(u"«СЛОВАРЬ» и «ЖИЗНЬ» с «ЛЕСОМ»"_qs) << u"«СЛОВАРЬ» и «ЖИЗНЬ» с «ЛЕСОМ»"_qs;
+        QByteArray le(reinterpret_cast<const char *>(verse.utf16()), verse.size() * 2);
+        QByteArray be;
+        for (qsizetype i = 0; i < le.size(); i += 2)
+            be += le.mid(i + 1, 1) + le.mid(i, 1);
+        QTest::newRow("utf16le without bom") << le << verse;
+        QTest::newRow("utf16be without bom") << be << verse;
+        QTest::newRow("utf16le latin without bom") << QByteArray("T\0o\0m\0 \0S\0", 10) << u"Tom S"_qs;
     }
     void detection()
     {

@@ -5,7 +5,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <QTextDocument>
 
 class TestFormText : public QObject
 {
@@ -102,6 +110,27 @@ private slots:
         QVERIFY(m_form->memText->updatesEnabled());
     }
 
+    // A FIFO chosen by mistake would block the window for ever in open().
+    void fifoIsRefusedWithAnErrorBox_data()
+    {
+        QTest::addColumn<bool>("viaExtract");
+        QTest::newRow("open") << false;
+        QTest::newRow("extract") << true;
+    }
+    void fifoIsRefusedWithAnErrorBox()
+    {
+        QFETCH(bool, viaExtract);
+        const QString fifo = path(u"канал"_qs);
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 || errno == EEXIST);
+        m_form->memText->setPlainText(u"прежний текст"_qs);
+        viaExtract ? extract(fifo) : open(fifo);
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors().first().contains(u"не обычный файл"_qs), qPrintable(errors().first()));
+        QVERIFY(errors().first().contains(u"канал"_qs));
+        QCOMPARE(m_form->memText->toPlainText(), u"прежний текст"_qs);
+        QCOMPARE(m_form->windowTitle(), u"Vilmeru 03.07.2010"_qs);
+    }
+
     void saveWritesCrLfAndRenamesButKeepsStatistics_data()
     {
         QTest::addColumn<QString>("typed");
@@ -131,6 +160,57 @@ private slots:
         QCOMPARE(call.defaultExt, u".txt"_qs);
     }
 
+    // Only the book's own file is replaced without a question.
+    void saveAsksBeforeReplacingAnotherFile_data()
+    {
+        QTest::addColumn<QString>("before");  // "open", "save" or "extract" of in.txt
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("replaced");
+        using A = QList<bool>;
+        QTest::newRow("the file it was opened from") << u"open"_qs << u"in.txt"_qs << A{} << false << true;
+        QTest::newRow("the file last saved to") << u"save"_qs << u"saved.txt"_qs << A{} << false << true;
+        QTest::newRow("another file, no") << u"open"_qs << u"other.txt"_qs << A{false} << true << false;
+        QTest::newRow("another file, yes") << u"open"_qs << u"other.txt"_qs << A{true} << true << true;
+        QTest::newRow("the document it was extracted from")
+            << u"extract"_qs << u"in.txt"_qs << A{false} << true << false;
+        QTest::newRow("a new file") << u"open"_qs << u"new.txt"_qs << A{} << false << true;
+    }
+    void saveAsksBeforeReplacingAnotherFile()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, target);
+        QFETCH(QList<bool>, answers);
+        QFETCH(bool, asked);
+        QFETCH(bool, replaced);
+        const QByteArray old("\xF1\xF2\xE0\xF0\xEE\xE5"); // "старое"
+        QVERIFY(documents::writeFile(path(u"in.txt"_qs), old));
+        QVERIFY(documents::writeFile(path(u"other.txt"_qs), old));
+        QVERIFY(documents::writeFile(path(u"saved.txt"_qs), old));
+        if (before == u"extract")
+            extract(path(u"in.txt"_qs));
+        else
+            open(path(u"in.txt"_qs));
+        if (before == u"save") {
+            m_fx.messages->yesNoAnswers.enqueue(true);
+            answer(path(u"saved.txt"_qs));
+            m_form->Button4->click();
+            m_fx.messages->questions.clear();
+        }
+        m_form->memText->setPlainText(u"новое"_qs);
+        const QString title = m_form->windowTitle();
+        for (const bool a : answers)
+            m_fx.messages->yesNoAnswers.enqueue(a);
+        answer(path(target));
+        m_form->Button4->click();
+        QVERIFY(errors().isEmpty());
+        QCOMPARE(m_fx.messages->questions,
+                 asked ? QStringList{u"Файл уже существует. Заменить?"_qs} : QStringList{});
+        QCOMPARE(documents::readFile(path(target)), replaced ? QByteArray("\xED\xEE\xE2\xEE\xE5") : old);
+        QCOMPARE(m_form->windowTitle(), replaced ? path(target) : title);
+    }
+
     void unwritableFileIsReportedAndCaptionsStay()
     {
         answer(path(u"нет/такой/папки.txt"_qs));
@@ -149,7 +229,7 @@ private slots:
         m_fx.messages->errors.clear();
         extract(docx);
         QVERIFY(errors().isEmpty());
-        QCOMPARE(m_form->memText->toPlainText(), u"Глава 1\nТекст ?"_qs);
+        QCOMPARE(m_form->memText->toPlainText(), u"Глава 1\nТекст 書"_qs);
         QCOMPARE(tabCaption(), u"doc.docx"_qs);
         QCOMPARE(m_form->windowTitle(), docx);
         QCOMPARE(m_form->Label4->text(), u"Символов 16"_qs);
@@ -157,6 +237,112 @@ private slots:
         QCOMPARE(call.filter, u"Извелчь текст из ... |*.*"_qs);
         QCOMPARE(call.defaultExt, u"*"_qs);
         QCOMPARE(call.title, u"Open text"_qs);
+    }
+
+    // Stress marks and foreign letters survive Extract and a following Save,
+    // which then needs UTF-8.
+    void extractKeepsCharactersOutsideCp1251()
+    {
+        const QString docx = path(u"accents.docx"_qs);
+        const QString text = u"За\u0301мок Pétri Łódź"_qs;
+        QVERIFY(documents::writeZip(docx, documents::docx(
+            "<w:p><w:r><w:t>" + text.toUtf8() + "</w:t></w:r></w:p>")));
+        extract(docx);
+        QVERIFY(errors().isEmpty());
+        QCOMPARE(m_form->memText->toPlainText(), text);
+        answer(path(u"accents.txt"_qs));
+        m_form->Button4->click();
+        QCOMPARE(documents::readFile(path(u"accents.txt"_qs)), text.toUtf8());
+    }
+
+    // A paragraph longer than one piece stays one line, cut inside no word.
+    void extractKeepsALongParagraphWhole()
+    {
+        QString paragraph;
+        for (int i = 0; paragraph.size() < 70000; ++i)
+            paragraph += u"слово%1 "_qs.arg(i);
+        paragraph = paragraph.trimmed();
+        QVERIFY(documents::writeFile(path(u"long.txt"_qs), paragraph.toUtf8() + "\r\nконец"));
+        extract(path(u"long.txt"_qs));
+        QCOMPARE(m_form->memText->document()->blockCount(), 2);
+        QCOMPARE(m_form->memText->toPlainText(), paragraph + u"\nконец"_qs);
+    }
+
+    // Stop and closing the window end an extraction in progress: the window
+    // takes events while it runs, and keeps what was read.
+    void extractionEndsOnStopOrClose_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("window closed") << true;
+    }
+    void extractionEndsOnStopOrClose()
+    {
+        QFETCH(bool, close);
+        constexpr int kLines = 400000;
+        QByteArray text;
+        for (int i = 0; i < kLines; ++i)
+            text += "\xF1\xF2\xF0\xEE\xEA\xE0 " + QByteArray::number(i) + "\r\n";
+        QVERIFY(documents::writeFile(path(u"many.txt"_qs), text));
+        m_form->show();
+        m_form->bbtnStop->setEnabled(false); // as when nothing is being read
+
+        bool stopWasEnabled = false;
+        QTimer::singleShot(0, m_form, [&] {
+            stopWasEnabled = m_form->bbtnStop->isEnabled();
+            if (close)
+                m_form->close();
+            else
+                QTest::mouseClick(m_form->bbtnStop, Qt::LeftButton);
+        });
+        extract(path(u"many.txt"_qs));
+        QVERIFY(stopWasEnabled);
+        QVERIFY(errors().isEmpty());
+        QVERIFY(m_form->memText->document()->blockCount() < kLines);
+        QVERIFY(!m_form->bbtnStop->isEnabled());
+    }
+
+    // A document that gives no text says why and leaves the book alone.
+    void documentWithoutTextKeepsTheBookAndSaysWhy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("damaged docx") << u"broken.docx"_qs << QByteArray("not a zip at all")
+                                      << u"повреждён"_qs;
+        QTest::newRow("damaged pdf") << u"broken.pdf"_qs << QByteArray("%PDF-1.4\ngarbage")
+                                     << u"повреждён"_qs;
+        QTest::newRow("encrypted docx")
+            << u"secret.docx"_qs
+            << (QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + QByteArray(4096, '\0'))
+            << u"паролем"_qs;
+        QTest::newRow("scanned pdf") << u"scan.pdf"_qs << QByteArray() << u"текстового слоя"_qs;
+    }
+    void documentWithoutTextKeepsTheBookAndSaysWhy()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString file = path(name);
+        if (bytes.isEmpty()) {
+            // A page with a picture only, as a scanner makes it.
+            QPdfWriter writer(file);
+            QPainter painter(&writer);
+            painter.fillRect(QRect(100, 100, 2000, 1000), Qt::black);
+        } else {
+            QVERIFY(documents::writeFile(file, bytes));
+        }
+        QVERIFY(documents::writeFile(path(u"book.txt"_qs), "\xCA\xED\xE8\xE3\xE0"));
+        open(path(u"book.txt"_qs));
+        const QString labels = m_form->Label4->text() + m_form->Label9->text();
+        extract(file);
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors().first().contains(reason), qPrintable(errors().first()));
+        QVERIFY(errors().first().contains(name));
+        QCOMPARE(m_form->memText->toPlainText(), u"Книга"_qs);
+        QCOMPARE(m_form->windowTitle(), path(u"book.txt"_qs));
+        QCOMPARE(tabCaption(), u"book.txt"_qs);
+        QCOMPARE(m_form->Label4->text() + m_form->Label9->text(), labels);
     }
 
     void extractKeepsALeadingEmptyLine()

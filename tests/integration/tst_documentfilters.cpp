@@ -18,7 +18,14 @@ namespace {
 QStringList extract(const QString &path)
 {
     QStringList lines;
-    extraction::ExtractDocumentText(path, [&](QStringView l) { lines.append(l.toString()); }, [] {});
+    extraction::Sink sink;
+    sink.append = [&](QStringView text, bool continues) {
+        if (continues)
+            lines.last() += text;
+        else
+            lines.append(text.toString());
+    };
+    extraction::ExtractDocumentText(path, sink);
     return lines;
 }
 
@@ -88,7 +95,7 @@ private slots:
             "<v>Когда не в шутку <emphasis>занемог</emphasis><a l:href=\"#n1\" type=\"note\">[1]</a>,</v>"
             "</stanza></poem></section></body>"
             "<body name=\"notes\"><section id=\"n1\"><p>Примечание</p></section></body>";
-        const QStringList fb2Lines{u"Евгений Онегин"_qs, u"P?tri de vanit?"_qs, u"Из письма"_qs,
+        const QStringList fb2Lines{u"Евгений Онегин"_qs, u"Pétri de vanité"_qs, u"Из письма"_qs,
                                    u"Мой дядя самых честных правил,"_qs,
                                    u"Когда не в шутку занемог,"_qs};
         QTest::newRow("fb2: body, verse; description, binary and notes left out")
@@ -153,9 +160,36 @@ private slots:
         QTest::newRow("text file: lines kept, blank ones too")
             << u"book.txt"_qs << QByteArray("\xCF\xE5\xF0\xE2\xE0\xFF\r\n\r\n\xC2\xF2\xEE\xF0\xE0\xFF\r\n")
             << QStringList{u"Первая"_qs, QString(), u"Вторая"_qs};
+        // Readable text that a signature or a control character must not hide.
+        QTest::newRow("text file with a form feed")
+            << u"pages.txt"_qs << QByteArray("\x0C\xC3\xEB\xE0\xE2\xE0 1\r\n\x0C\xD2\xE5\xEA\xF1\xF2")
+            << QStringList{u"\fГлава 1"_qs, u"\fТекст"_qs};
+        QTest::newRow("text file with escape sequences")
+            << u"log"_qs << QByteArray("\x1B[1m\xC6\xE8\xF0\xED\xFB\xE9\x1B[0m text")
+            << QStringList{u"\x1B[1mЖирный\x1B[0m text"_qs};
+        QTest::newRow("text that mentions %PDF-")
+            << u"notes.txt"_qs << QByteArray("A PDF file begins with %PDF-1.7 and then\nmore")
+            << QStringList{u"A PDF file begins with %PDF-1.7 and then"_qs, u"more"_qs};
+        QTest::newRow("text that begins with PK")
+            << u"pk"_qs << QByteArray("PK: notes\nsecond") << QStringList{u"PK: notes"_qs, u"second"_qs};
+        // Valid HTML5 leaves these end tags out; browsers show what follows.
+        QTest::newRow("html: head never closed")
+            << u"nohead.html"_qs
+            << QByteArray("<html><head><meta charset=\"utf-8\"><title>Окно</title><body><p>Первый<p>Второй")
+            << QStringList{u"Первый"_qs, u"Второй"_qs};
+        QTest::newRow("html: head ended by its first paragraph")
+            << u"nobody.html"_qs << QByteArray("<head><meta charset=\"utf-8\"><p>Текст</p>")
+            << QStringList{u"Текст"_qs};
+        QTest::newRow("html: ruby annotations without end tags")
+            << u"ruby.html"_qs
+            << QByteArray("<meta charset=\"utf-8\"><p><ruby>漢<rp>(<rt>kan<rp>)</ruby>字 и дальше</p><p>Ещё")
+            << QStringList{u"漢字 и дальше"_qs, u"Ещё"_qs};
+        QTest::newRow("html: an unclosed annotation outside ruby")
+            << u"rt.html"_qs << QByteArray("<meta charset=\"utf-8\"><p>до<rt>после</p><p>конец")
+            << QStringList{u"допосле"_qs, u"конец"_qs};
         QTest::newRow("text file: a line longer than a piece")
             << u"long.txt"_qs << (QByteArray(70000, 'a') + "\nb")
-            << QStringList{QString(65536, u'a'), QString(70000 - 65536, u'a'), u"b"_qs};
+            << QStringList{QString(70000, u'a'), u"b"_qs};
     }
     void formats()
     {
@@ -254,10 +288,7 @@ private slots:
         QTest::newRow("html comment never closed")
             << u"open.html"_qs << QByteArray("<p>до</p><!-- <p>после") << QStringList{u"до"_qs};
         // A long paragraph comes in pieces of the full capacity.
-        QStringList ampersands;
-        const QString amps = QString(4 << 20, u'&') + u";"_qs;
-        for (qsizetype at = 0; at < amps.size(); at += extraction::kPieceCapacity)
-            ampersands.append(amps.mid(at, extraction::kPieceCapacity));
+        const QStringList ampersands{QString(4 << 20, u'&') + u";"_qs};
         QTest::newRow("html of bare ampersands")
             << u"amps.html"_qs << ("<p>" + QByteArray(4 << 20, '&') + ";</p>") << ampersands;
         QTest::newRow("binary data has no filter")
@@ -271,6 +302,76 @@ private slots:
         const QString path = file(name);
         QVERIFY(documents::writeFile(path, bytes));
         QCOMPARE(extract(path), lines);
+    }
+
+    // An element with 200,000 attributes would take the XML reader minutes.
+    void crowdedElementIsRefusedAsDamaged_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("zipped");
+        QTest::newRow("fb2") << u"crowded.fb2"_qs << false;
+        QTest::newRow("fb2 in a zip") << u"crowded.fb2.zip"_qs << true;
+    }
+    void crowdedElementIsRefusedAsDamaged()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, zipped);
+        QByteArray attributes;
+        for (int i = 0; i < 200000; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"x\"";
+        const QByteArray fb2 = documents::fb2("<body><section><p" + attributes + ">Текст</p></section></body>");
+        const QString path = file(name);
+        QVERIFY(zipped ? documents::writeZip(path, {{u"book.fb2"_qs, fb2}}) : documents::writeFile(path, fb2));
+        extraction::Sink sink;
+        QStringList lines;
+        sink.append = [&](QStringView text, bool) { lines.append(text.toString()); };
+        QCOMPARE(extraction::ExtractDocumentText(path, sink).outcome, extraction::Outcome::Damaged);
+        QVERIFY(lines.isEmpty());
+    }
+
+    // A page whose content stream inflates to tens of megabytes takes
+    // a while to decode: the caller's thread keeps passing events meanwhile,
+    // and its stop ends the extraction before the next page.
+    void slowPdfPageLeavesTheCallerLive()
+    {
+        const QByteArray content = QByteArray("q Q\n").repeated(6 << 20)
+            + "BT /F1 12 Tf 72 700 Td (Last words.) Tj ET\n";
+        const QByteArray deflated = qCompress(content, 1).mid(4); // a zlib stream
+        QByteArray pdf = "%PDF-1.4\n";
+        QList<qsizetype> offsets;
+        const auto object = [&](const QByteArray &body) {
+            offsets.append(pdf.size());
+            pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+        };
+        object("<< /Type /Catalog /Pages 2 0 R >>");
+        object("<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>");
+        // Both pages show the same slow stream.
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+               "/Resources << /Font << /F1 5 0 R >> >> >>");
+        object("<< /Length " + QByteArray::number(deflated.size()) + " /Filter /FlateDecode >>\nstream\n"
+               + deflated + "\nendstream");
+        object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+               "/Resources << /Font << /F1 5 0 R >> >> >>");
+        const qsizetype xref = pdf.size();
+        pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+        for (const qsizetype at : offsets)
+            pdf += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+        pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+            + QByteArray::number(xref) + "\n%%EOF\n";
+        const QString path = file(u"slow.pdf"_qs);
+        QVERIFY(documents::writeFile(path, pdf));
+
+        QStringList lines;
+        int passes = 0;
+        extraction::Sink sink;
+        sink.append = [&](QStringView text, bool) { lines.append(text.toString()); };
+        sink.processEvents = [&] { ++passes; };
+        // Asked while the first page is being decoded.
+        sink.stopRequested = [&] { return passes >= 3; };
+        const extraction::Result result = extraction::ExtractDocumentText(path, sink);
+        QCOMPARE(result.outcome, extraction::Outcome::Stopped);
+        QVERIFY(lines.isEmpty());
     }
 
     void noFilterForUnknownContent()

@@ -40,6 +40,8 @@ public:
     QStringList informations;
     QStringList failures;
     bool abortOnFailure = true;
+    QStringList questions;
+    QQueue<bool> yesNoAnswers; // none left: "Нет"
 
     void error(QWidget *, const QString &text) override { errors << text; }
     void information(QWidget *, const QString &text) override { informations << text; }
@@ -47,6 +49,11 @@ public:
     {
         failures << text;
         return abortOnFailure;
+    }
+    bool yesNo(QWidget *, const QString &text) override
+    {
+        questions << text;
+        return !yesNoAnswers.isEmpty() && yesNoAnswers.dequeue();
     }
 };
 
