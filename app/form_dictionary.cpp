@@ -7,12 +7,14 @@
 #include "dictionary/DictionaryList.h"
 #include "app/ListBoxLines.h"
 #include "dictionary/WordAnalysis.h"
+#include "speech/ExceptionFile.h"
 #include "speech/SpVoice.h"
 #include "text/BookText.h"
 #include "text/Cp1251.h"
 
 #include <QCheckBox>
 #include <QCollator>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,11 +38,21 @@ QCollator userCollator()
     return collator;
 }
 
+// The dialogs offer the voice's own dictionary first: saving it there is
+// what changes how the voice speaks.
+void startAtVoiceDictionary(TFileDialog &dialog)
+{
+    QDir().mkpath(ExceptionFile::dataFolder());
+    dialog.InitialDir = ExceptionFile::dataFolder();
+    dialog.FileName = ExceptionFile::standardPath();
+}
+
 void prepareOpen(TFileDialog &dialog)
 {
     dialog.Filter = kFilter;
     dialog.FilterIndex = 2;
     dialog.Title = QStringLiteral("Open text");
+    startAtVoiceDictionary(dialog);
 }
 
 // A selection of a text view as the book counts it: line breaks as CR LF,
@@ -123,6 +135,7 @@ void TForm1::Button5Click()
     SaveDialog1.FilterIndex = 2;
     SaveDialog1.Title = QStringLiteral("Save dictionary");
     SaveDialog1.DefaultExt = QStringLiteral(".txt");
+    startAtVoiceDictionary(SaveDialog1);
     if (!SaveDialog1.Execute())
         return;
     dictionary::writeDictionaryFile(SaveDialog1.FileName, lb::lines(ListBox1));

@@ -1,12 +1,16 @@
 #include "speech/SpVoice.h"
 
+#include "speech/VoiceMarks.h"
+
 #include <QObject>
 
 #include <chrono>
 #include <vector>
 
-SpVoice::SpVoice(std::shared_ptr<SpeechEngine> engine, AudioOutput *soundOutput)
-    : m_engine(std::move(engine)), m_soundOutput(soundOutput), m_output(soundOutput)
+SpVoice::SpVoice(std::shared_ptr<SpeechEngine> engine, AudioOutput *soundOutput,
+                 std::shared_ptr<VoiceDictionary> dictionary)
+    : m_engine(std::move(engine)), m_dictionary(std::move(dictionary)), m_soundOutput(soundOutput),
+      m_output(soundOutput)
 {
     m_worker = std::thread([this] { run(); });
 }
@@ -155,7 +159,12 @@ void SpVoice::speakJob(const Job &job)
             s = qint16(int(s) * job.volume / 100);
         return out->write(scaled.data(), count);
     };
-    if (!m_engine->synthesize(job.text, job.voice, job.rate, sink, &error)) {
+    // The dictionary works here, out of sight: the caller's text, and every
+    // position counted in it, stays as it was.
+    QString text = voicemarks::withoutMarkers(job.text);
+    if (m_dictionary)
+        text = m_dictionary->pronounce(text, job.voice);
+    if (!m_engine->synthesize(text, job.voice, job.rate, sink, &error)) {
         std::lock_guard lock(m_mutex);
         m_error = error;
     }

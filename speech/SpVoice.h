@@ -3,9 +3,11 @@
 // returns at once; a worker thread synthesises it and hands the PCM to the
 // output that was current when Speak was called. WaitUntilDone blocks the
 // caller for at most the given time and returns the moment speech has ended.
+// The voice says every utterance as its exception dictionary tells it to.
 
 #include "speech/AudioOutput.h"
 #include "speech/SpeechEngine.h"
+#include "speech/VoiceDictionary.h"
 
 #include <QList>
 #include <QString>
@@ -31,7 +33,8 @@ public:
     // operation, reason says why. It may throw to abort the command.
     using FailureHandler = std::function<void(const QString &call, const QString &reason)>;
 
-    SpVoice(std::shared_ptr<SpeechEngine> engine, AudioOutput *soundOutput);
+    SpVoice(std::shared_ptr<SpeechEngine> engine, AudioOutput *soundOutput,
+            std::shared_ptr<VoiceDictionary> dictionary = nullptr);
     ~SpVoice();
     SpVoice(const SpVoice &) = delete;
     SpVoice &operator=(const SpVoice &) = delete;
@@ -75,6 +78,7 @@ private:
     void reportPendingError();
 
     std::shared_ptr<SpeechEngine> m_engine;
+    std::shared_ptr<VoiceDictionary> m_dictionary;
     AudioOutput *m_soundOutput;
     AudioOutput *m_output;
     FailureHandler m_failure;

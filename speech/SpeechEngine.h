@@ -41,6 +41,7 @@ public:
     virtual bool listVoices(QList<VoiceToken> *voices, QString *error) = 0;
     virtual int sampleRate() const = 0;
     // rate is the voice object's -10..10; 0 is the engine's normal speed.
+    // The text may carry the voice's marks (speech/VoiceMarks.h).
     virtual bool synthesize(const QString &text, const VoiceToken &voice, int rate,
                             const PcmSink &sink, QString *error) = 0;
 };
