@@ -5,6 +5,7 @@
 #include "dictionary/DictionaryEntry.h"
 #include "dictionary/DictionaryFile.h"
 #include "dictionary/DictionaryList.h"
+#include "dictionary/ExceptionTable.h"
 #include "app/ListBoxLines.h"
 #include "dictionary/WordAnalysis.h"
 #include "speech/ExceptionFile.h"
@@ -156,12 +157,18 @@ void TForm1::ListBox1DblClick()
         return;
     EditWord->setText(cp1251::decode(EntryWord));
     EditPrononce->setText(cp1251::decode(EntryPronunciation));
-    SpVoice1->Speak(cp1251::decode(EntryPronunciation), SVSFlagsAsync | SVSFPurgeBeforeSpeak);
+    // Said as the voice says the entry: its stress marks and phoneme codes
+    // count, not read out as characters.
+    const QString line = cp1251::decode(lb::lineAt(ListBox1, ListBox1->currentRow()));
+    const QString spoken = dictionary::spokenPronunciation(line)
+                               .value_or(dictionary::spokenLetters(cp1251::decode(EntryPronunciation)));
+    SpVoice1->Speak(spoken, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFVoiceMarks);
 }
 
 void TForm1::EditPrononceDblClick()
 {
-    SpVoice1->Speak(EditPrononce->text(), SVSFlagsAsync | SVSFPurgeBeforeSpeak);
+    SpVoice1->Speak(dictionary::spokenLetters(EditPrononce->text()),
+                    SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFVoiceMarks);
 }
 
 void TForm1::ButtonSADDClick()

@@ -47,7 +47,7 @@ QString withoutTags(QStringView area)
 
 // '+' before a vowel becomes the stress mark after it, and so does a '+'
 // right after a vowel with none after it; "##" a space.
-QString spokenLetters(QStringView body)
+QString lettersSpoken(QStringView body)
 {
     QString out;
     out.reserve(body.size() + 2);
@@ -70,7 +70,46 @@ QString spokenLetters(QStringView body)
     return out;
 }
 
+// The pronunciation area after the colon: TAB or spaces, then "<letters>"
+// or "[codes]"; *close is where it ends.
+std::optional<QString> pronunciationArea(QStringView line, qsizetype colon, qsizetype *close)
+{
+    qsizetype at = colon + 1;
+    while (at < line.size() && isBlank(line[at]))
+        ++at;
+    if (at >= line.size())
+        return std::nullopt;
+    const QChar open = line[at];
+    if (open != u'<' && open != u'[')
+        return std::nullopt;
+    *close = line.indexOf(open == u'<' ? u'>' : u']', at + 1);
+    if (*close < 0)
+        return std::nullopt;
+    const QStringView body = line.sliced(at + 1, *close - at - 1);
+    if (body.trimmed().isEmpty())
+        return std::nullopt;
+    if (open == u'<')
+        return lettersSpoken(body);
+    QString codes = body.toString();
+    codes.replace(QStringLiteral("##"), QStringLiteral(" "));
+    return QChar(voicemarks::kPhonemesOpen) + codes.trimmed() + QChar(voicemarks::kPhonemesClose);
+}
+
 } // namespace
+
+QString spokenLetters(QStringView letters)
+{
+    return lettersSpoken(letters);
+}
+
+std::optional<QString> spokenPronunciation(QStringView line)
+{
+    const qsizetype colon = line.indexOf(u':');
+    qsizetype close = -1;
+    if (colon < 0)
+        return std::nullopt;
+    return pronunciationArea(line, colon, &close);
+}
 
 ExceptionTable ExceptionTable::fromFileLines(const QList<QByteArray> &lines)
 {
@@ -107,27 +146,11 @@ bool ExceptionTable::addLine(QStringView line)
             return false;
     }
 
-    qsizetype at = colon + 1;
-    while (at < line.size() && isBlank(line[at]))
-        ++at;
-    if (at >= line.size())
+    qsizetype close = -1;
+    const std::optional<QString> spoken = pronunciationArea(line, colon, &close);
+    if (!spoken)
         return false;
-    const QChar open = line[at];
-    if (open != u'<' && open != u'[')
-        return false;
-    const qsizetype close = line.indexOf(open == u'<' ? u'>' : u']', at + 1);
-    if (close < 0)
-        return false;
-    const QStringView body = line.sliced(at + 1, close - at - 1);
-    if (body.trimmed().isEmpty())
-        return false;
-    if (open == u'<') {
-        entry.spoken = spokenLetters(body);
-    } else {
-        QString codes = body.toString();
-        codes.replace(QStringLiteral("##"), QStringLiteral(" "));
-        entry.spoken = QChar(voicemarks::kPhonemesOpen) + codes.trimmed() + QChar(voicemarks::kPhonemesClose);
-    }
+    entry.spoken = *spoken;
     entry.ignoreCase = withoutTags(line.sliced(close + 1)).contains(u"/i", Qt::CaseInsensitive);
 
     const int index = int(m_entries.size());

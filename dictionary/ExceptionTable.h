@@ -18,9 +18,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace dictionary {
+
+// What the voice says for a pronunciation written in letters: '+' as stress
+// marks, "##" as spaces.
+QString spokenLetters(QStringView letters);
+
+// What the voice says for the pronunciation area of a dictionary line, "<...>"
+// or "[...]", whatever its exception area holds; nothing when the line has no
+// such area.
+std::optional<QString> spokenPronunciation(QStringView line);
 
 class ExceptionTable
 {

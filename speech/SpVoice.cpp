@@ -73,7 +73,7 @@ void SpVoice::Speak(const QString &text, int flags)
             m_queue.clear();
         }
         if (!text.isEmpty()) {
-            m_queue.push_back(Job{text, m_voice, m_rate, m_volume, m_output, m_generation.load()});
+            m_queue.push_back(Job{text, (flags & SVSFVoiceMarks) != 0, m_voice, m_rate, m_volume, m_output, m_generation.load()});
             ++m_pending;
         }
     }
@@ -161,7 +161,7 @@ void SpVoice::speakJob(const Job &job)
     };
     // The dictionary works here, out of sight: the caller's text, and every
     // position counted in it, stays as it was.
-    QString text = voicemarks::withoutMarkers(job.text);
+    QString text = job.marked ? job.text : voicemarks::withoutMarkers(job.text);
     if (m_dictionary)
         text = m_dictionary->pronounce(text, job.voice);
     if (!m_engine->synthesize(text, job.voice, job.rate, sink, &error)) {

@@ -24,6 +24,9 @@ enum SpeechVoiceSpeakFlags {
     SVSFDefault = 0,
     SVSFlagsAsync = 1,
     SVSFPurgeBeforeSpeak = 2,
+    // The text already carries the voice's marks (speech/VoiceMarks.h), as a
+    // pronunciation of the dictionary does; other texts lose any marker.
+    SVSFVoiceMarks = 0x100,
 };
 
 class SpVoice
@@ -66,6 +69,7 @@ private:
     struct Job
     {
         QString text;
+        bool marked = false;
         VoiceToken voice;
         int rate = 0;
         int volume = 100;
