@@ -111,20 +111,33 @@ std::optional<QString> spokenPronunciation(QStringView line)
     return pronunciationArea(line, colon, &close);
 }
 
-ExceptionTable ExceptionTable::fromFileLines(const QList<QByteArray> &lines)
+ExceptionTable ExceptionTable::fromFile(QByteArrayView bytes)
 {
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes = bytes.first(nul);
+    // One decoding for the whole file; lines are then views into it.
+    const QString text = cp1251::decode(bytes);
     ExceptionTable table;
-    table.m_entries.reserve(size_t(lines.size()));
-    table.m_byFirstWord.reserve(lines.size());
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("//") || line.isEmpty())
+    table.m_entries.reserve(size_t(text.size() / 24));
+    table.m_next.reserve(size_t(text.size() / 24));
+    table.m_byFirstWord.reserve(text.size() / 24);
+    const QStringView view(text);
+    qsizetype start = 0;
+    const qsizetype n = view.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && view[i] != u'\r' && view[i] != u'\n')
             continue;
-        table.addLine(cp1251::decode(line));
+        if (i > start)
+            table.addLine(view.sliced(start, i - start));
+        if (i + 1 < n && view[i] == u'\r' && view[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
     }
     return table;
 }
 
-bool ExceptionTable::addLine(QStringView line)
+bool ExceptionTable::parse(QStringView line, Entry *entry) const
 {
     if (line.startsWith(u"//"))
         return false;
@@ -132,34 +145,77 @@ bool ExceptionTable::addLine(QStringView line)
     if (colon <= 0)
         return false;
 
-    Entry entry;
-    const QString area = withoutTags(line.first(colon));
-    for (const QStringView word : QStringView(area).tokenize(u' ', Qt::SkipEmptyParts)) {
-        for (const QStringView part : word.tokenize(u'\t', Qt::SkipEmptyParts))
-            entry.words.append(part.toString());
+    QString untagged;
+    QStringView area = line.first(colon);
+    if (area.contains(u'(')) {
+        untagged = withoutTags(area);
+        area = untagged;
     }
-    if (entry.words.isEmpty() || entry.words.size() > 5)
-        return false;
-    for (const QString &word : std::as_const(entry.words)) {
+    entry->exception.reserve(area.size());
+    for (qsizetype i = 0; i < area.size();) {
+        if (isBlank(area[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype end = wordEnd(area, i);
         // Punctuation has no place in an exception: only whole words match.
-        if (!isWordChar(word.front()) || wordEnd(word, 0) != word.size())
+        if (end == i || (end < area.size() && !isBlank(area[end])))
             return false;
+        if (++entry->words > 5)
+            return false;
+        if (!entry->exception.isEmpty())
+            entry->exception.append(u' ');
+        entry->exception.append(area.sliced(i, end - i));
+        i = end;
     }
+    if (entry->words == 0)
+        return false;
 
     qsizetype close = -1;
-    const std::optional<QString> spoken = pronunciationArea(line, colon, &close);
+    std::optional<QString> spoken = pronunciationArea(line, colon, &close);
     if (!spoken)
         return false;
-    entry.spoken = *spoken;
-    entry.ignoreCase = withoutTags(line.sliced(close + 1)).contains(u"/i", Qt::CaseInsensitive);
-
-    const int index = int(m_entries.size());
-    std::vector<int> &candidates = m_byFirstWord[foldedHash(entry.words.front())];
-    const auto longer = [this](int a, int b) { return m_entries[a].words.size() > m_entries[b].words.size(); };
-    m_entries.push_back(std::move(entry));
-    // Longest first; among equals the earlier line.
-    candidates.insert(std::upper_bound(candidates.begin(), candidates.end(), index, longer), index);
+    entry->spoken = std::move(*spoken);
+    const QStringView tail = line.sliced(close + 1);
+    entry->ignoreCase = tail.contains(u'(') ? withoutTags(tail).contains(u"/i", Qt::CaseInsensitive)
+                                            : tail.contains(u"/i", Qt::CaseInsensitive);
     return true;
+}
+
+bool ExceptionTable::addLine(QStringView line)
+{
+    Entry entry;
+    if (!parse(line, &entry))
+        return false;
+    m_entries.push_back(std::move(entry));
+    index(int(m_entries.size()) - 1);
+    return true;
+}
+
+void ExceptionTable::index(int entry)
+{
+    const QString &exception = m_entries[size_t(entry)].exception;
+    const qsizetype space = exception.indexOf(u' ');
+    const size_t key = foldedHash(space < 0 ? QStringView(exception) : QStringView(exception).first(space));
+    m_next.push_back(-1);
+    const auto head = m_byFirstWord.find(key);
+    if (head == m_byFirstWord.end()) {
+        m_byFirstWord.insert(key, entry);
+        return;
+    }
+    // Longest first; among equals the earlier line.
+    const qsizetype words = m_entries[size_t(entry)].words;
+    int previous = -1;
+    int current = *head;
+    while (current >= 0 && m_entries[size_t(current)].words >= words) {
+        previous = current;
+        current = m_next[size_t(current)];
+    }
+    m_next[size_t(entry)] = current;
+    if (previous < 0)
+        *head = entry;
+    else
+        m_next[size_t(previous)] = entry;
 }
 
 qsizetype ExceptionTable::matchAt(const Entry &entry, QStringView text, qsizetype start, qsizetype firstEnd) const
@@ -167,8 +223,9 @@ qsizetype ExceptionTable::matchAt(const Entry &entry, QStringView text, qsizetyp
     const Qt::CaseSensitivity cs = entry.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
     qsizetype from = start;
     qsizetype to = firstEnd;
-    for (qsizetype w = 0; w < entry.words.size(); ++w) {
-        if (w > 0) {
+    bool first = true;
+    for (const QStringView word : QStringView(entry.exception).tokenize(u' ')) {
+        if (!first) {
             qsizetype next = from;
             while (next < text.size() && text[next].isSpace())
                 ++next;
@@ -177,7 +234,8 @@ qsizetype ExceptionTable::matchAt(const Entry &entry, QStringView text, qsizetyp
             from = next;
             to = wordEnd(text, from);
         }
-        if (text.sliced(from, to - from).compare(entry.words.at(w), cs) != 0)
+        first = false;
+        if (text.sliced(from, to - from).compare(word, cs) != 0)
             return -1;
         from = to;
     }
@@ -203,13 +261,11 @@ QString ExceptionTable::apply(const QString &text) const
         qsizetype matchedEnd = -1;
         const Entry *matched = nullptr;
         const auto it = m_byFirstWord.constFind(foldedHash(view.sliced(i, end - i)));
-        if (it != m_byFirstWord.constEnd()) {
-            for (const int index : *it) {
-                matchedEnd = matchAt(m_entries[size_t(index)], view, i, end);
-                if (matchedEnd >= 0) {
-                    matched = &m_entries[size_t(index)];
-                    break;
-                }
+        for (int index = it == m_byFirstWord.constEnd() ? -1 : *it; index >= 0; index = m_next[size_t(index)]) {
+            matchedEnd = matchAt(m_entries[size_t(index)], view, i, end);
+            if (matchedEnd >= 0) {
+                matched = &m_entries[size_t(index)];
+                break;
             }
         }
         if (!matched) {

@@ -35,8 +35,9 @@ std::optional<QString> spokenPronunciation(QStringView line);
 class ExceptionTable
 {
 public:
-    // File lines in cp1251, as the dictionary file reader gives them.
-    static ExceptionTable fromFileLines(const QList<QByteArray> &lines);
+    // A whole dictionary file in cp1251: lines end at CR LF, CR or LF, a NUL
+    // ends the content.
+    static ExceptionTable fromFile(QByteArrayView bytes);
 
     // False, with nothing added, for a comment, blank or damaged line.
     bool addLine(QStringView line);
@@ -55,18 +56,24 @@ public:
 private:
     struct Entry
     {
-        QStringList words;
+        QString exception; // its words, one space between them
+        qsizetype words = 0;
         QString spoken;
         bool ignoreCase = false;
     };
+
+    bool parse(QStringView line, Entry *entry) const;
+    void index(int entry);
 
     // Where the entry matches when its first word is text[start, firstEnd),
     // or -1.
     qsizetype matchAt(const Entry &entry, QStringView text, qsizetype start, qsizetype firstEnd) const;
 
     std::vector<Entry> m_entries;
-    // Candidates by the case-folded hash of their first word, longest first.
-    QHash<size_t, std::vector<int>> m_byFirstWord;
+    // Candidates by the case-folded hash of their first word: the first one
+    // here, the others chained through m_next, longest first.
+    QHash<size_t, int> m_byFirstWord;
+    std::vector<int> m_next;
 };
 
 } // namespace dictionary

@@ -1,7 +1,7 @@
 #include "speech/ExceptionFile.h"
 
 #include "base/AppError.h"
-#include "dictionary/DictionaryFile.h"
+#include "text/FileBytes.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -48,7 +48,7 @@ std::shared_ptr<const dictionary::ExceptionTable> ExceptionFile::current()
     } else {
         try {
             m_table = std::make_shared<dictionary::ExceptionTable>(
-                dictionary::ExceptionTable::fromFileLines(dictionary::readDictionaryFile(m_path)));
+                dictionary::ExceptionTable::fromFile(filebytes::read(m_path)));
         } catch (const AppError &) {
             // Unreadable now: keep what the voice knew and look again next time.
             return m_table;
