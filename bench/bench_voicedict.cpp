@@ -67,7 +67,7 @@ QList<QByteArray> dictionaryLines(const QString &book)
     QSet<QString> taken;
     for (const QStringView w : QStringView(book.left(20000)).tokenize(u' ', Qt::SkipEmptyParts)) {
         const QString s = w.toString();
-        if (s.size() >= 6 && std::all_of(s.begin(), s.end(), [](QChar c) { return c.isLetter(); })
+        if (s.size() >= 6 && cp1251::canEncode(s) && std::all_of(s.begin(), s.end(), [](QChar c) { return c.isLetter(); })
             && !taken.contains(s.toLower())) {
             taken.insert(s.toLower());
             lines << cp1251::encode(s.toLower() + u" :\t<"_qs + s.toLower() + u"> /i"_qs);

@@ -71,28 +71,36 @@ QString lettersSpoken(QStringView body)
 }
 
 // The pronunciation area after the colon: TAB or spaces, then "<letters>"
-// or "[codes]"; *close is where it ends.
-std::optional<QString> pronunciationArea(QStringView line, qsizetype colon, qsizetype *close)
+// or "[codes]". *body gets the text between the brackets, *phonetic which
+// kind it is, *close where it ends.
+bool pronunciationArea(QStringView line, qsizetype colon, QStringView *body, bool *phonetic, qsizetype *close)
 {
     qsizetype at = colon + 1;
     while (at < line.size() && isBlank(line[at]))
         ++at;
     if (at >= line.size())
-        return std::nullopt;
+        return false;
     const QChar open = line[at];
     if (open != u'<' && open != u'[')
-        return std::nullopt;
+        return false;
     *close = line.indexOf(open == u'<' ? u'>' : u']', at + 1);
     if (*close < 0)
-        return std::nullopt;
-    const QStringView body = line.sliced(at + 1, *close - at - 1);
-    if (body.trimmed().isEmpty())
-        return std::nullopt;
-    if (open == u'<')
-        return lettersSpoken(body);
+        return false;
+    *body = line.sliced(at + 1, *close - at - 1);
+    *phonetic = open == u'[';
+    return !body->trimmed().isEmpty();
+}
+
+QString phonemeCodes(QStringView body)
+{
     QString codes = body.toString();
     codes.replace(QStringLiteral("##"), QStringLiteral(" "));
     return QChar(voicemarks::kPhonemesOpen) + codes.trimmed() + QChar(voicemarks::kPhonemesClose);
+}
+
+bool needsSpelling(QStringView letters)
+{
+    return letters.contains(u'+') || letters.contains(u"##");
 }
 
 } // namespace
@@ -105,10 +113,12 @@ QString spokenLetters(QStringView letters)
 std::optional<QString> spokenPronunciation(QStringView line)
 {
     const qsizetype colon = line.indexOf(u':');
+    QStringView body;
+    bool phonetic = false;
     qsizetype close = -1;
-    if (colon < 0)
+    if (colon < 0 || !pronunciationArea(line, colon, &body, &phonetic, &close))
         return std::nullopt;
-    return pronunciationArea(line, colon, &close);
+    return phonetic ? phonemeCodes(body) : lettersSpoken(body);
 }
 
 ExceptionTable ExceptionTable::fromFile(QByteArrayView bytes)
@@ -117,19 +127,21 @@ ExceptionTable ExceptionTable::fromFile(QByteArrayView bytes)
     if (nul >= 0)
         bytes = bytes.first(nul);
     // One decoding for the whole file; lines are then views into it.
-    const QString text = cp1251::decode(bytes);
     ExceptionTable table;
-    table.m_entries.reserve(size_t(text.size() / 24));
-    table.m_next.reserve(size_t(text.size() / 24));
-    table.m_byFirstWord.reserve(text.size() / 24);
-    const QStringView view(text);
+    const QStringView view = table.keep(cp1251::decode(bytes));
+    table.m_entries.reserve(size_t(view.size() / 24));
+    table.m_next.reserve(size_t(view.size() / 24));
+    table.m_byFirstWord.reserve(view.size() / 24);
     qsizetype start = 0;
     const qsizetype n = view.size();
     for (qsizetype i = 0; i <= n; ++i) {
         if (i < n && view[i] != u'\r' && view[i] != u'\n')
             continue;
-        if (i > start)
-            table.addLine(view.sliced(start, i - start));
+        Entry entry;
+        if (i > start && table.parse(view.sliced(start, i - start), &entry)) {
+            table.m_entries.push_back(entry);
+            table.index(int(table.m_entries.size()) - 1);
+        }
         if (i + 1 < n && view[i] == u'\r' && view[i + 1] == u'\n')
             ++i;
         start = i + 1;
@@ -137,7 +149,13 @@ ExceptionTable ExceptionTable::fromFile(QByteArrayView bytes)
     return table;
 }
 
-bool ExceptionTable::parse(QStringView line, Entry *entry) const
+QStringView ExceptionTable::keep(QString text)
+{
+    m_texts.push_back(std::move(text));
+    return m_texts.back();
+}
+
+bool ExceptionTable::parse(QStringView line, Entry *entry)
 {
     if (line.startsWith(u"//"))
         return false;
@@ -145,13 +163,11 @@ bool ExceptionTable::parse(QStringView line, Entry *entry) const
     if (colon <= 0)
         return false;
 
-    QString untagged;
     QStringView area = line.first(colon);
-    if (area.contains(u'(')) {
-        untagged = withoutTags(area);
-        area = untagged;
-    }
-    entry->exception.reserve(area.size());
+    if (area.contains(u'('))
+        area = keep(withoutTags(area));
+    qsizetype first = -1;
+    qsizetype last = -1;
     for (qsizetype i = 0; i < area.size();) {
         if (isBlank(area[i])) {
             ++i;
@@ -163,19 +179,24 @@ bool ExceptionTable::parse(QStringView line, Entry *entry) const
             return false;
         if (++entry->words > 5)
             return false;
-        if (!entry->exception.isEmpty())
-            entry->exception.append(u' ');
-        entry->exception.append(area.sliced(i, end - i));
+        if (first < 0)
+            first = i;
+        last = end;
         i = end;
     }
     if (entry->words == 0)
         return false;
+    entry->exception = area.sliced(first, last - first);
 
+    QStringView body;
+    bool phonetic = false;
     qsizetype close = -1;
-    std::optional<QString> spoken = pronunciationArea(line, colon, &close);
-    if (!spoken)
+    if (!pronunciationArea(line, colon, &body, &phonetic, &close))
         return false;
-    entry->spoken = std::move(*spoken);
+    if (phonetic)
+        entry->spoken = keep(phonemeCodes(body));
+    else
+        entry->spoken = needsSpelling(body) ? keep(lettersSpoken(body)) : body;
     const QStringView tail = line.sliced(close + 1);
     entry->ignoreCase = tail.contains(u'(') ? withoutTags(tail).contains(u"/i", Qt::CaseInsensitive)
                                             : tail.contains(u"/i", Qt::CaseInsensitive);
@@ -184,19 +205,22 @@ bool ExceptionTable::parse(QStringView line, Entry *entry) const
 
 bool ExceptionTable::addLine(QStringView line)
 {
+    const size_t kept = m_texts.size();
+    const QStringView owned = keep(line.toString());
     Entry entry;
-    if (!parse(line, &entry))
+    if (!parse(owned, &entry)) {
+        m_texts.resize(kept); // nothing views the line or what was made of it
         return false;
-    m_entries.push_back(std::move(entry));
+    }
+    m_entries.push_back(entry);
     index(int(m_entries.size()) - 1);
     return true;
 }
 
 void ExceptionTable::index(int entry)
 {
-    const QString &exception = m_entries[size_t(entry)].exception;
-    const qsizetype space = exception.indexOf(u' ');
-    const size_t key = foldedHash(space < 0 ? QStringView(exception) : QStringView(exception).first(space));
+    const QStringView exception = m_entries[size_t(entry)].exception;
+    const size_t key = foldedHash(exception.first(wordEnd(exception, 0)));
     m_next.push_back(-1);
     const auto head = m_byFirstWord.find(key);
     if (head == m_byFirstWord.end()) {
@@ -223,9 +247,15 @@ qsizetype ExceptionTable::matchAt(const Entry &entry, QStringView text, qsizetyp
     const Qt::CaseSensitivity cs = entry.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
     qsizetype from = start;
     qsizetype to = firstEnd;
-    bool first = true;
-    for (const QStringView word : QStringView(entry.exception).tokenize(u' ')) {
-        if (!first) {
+    const QStringView exception = entry.exception;
+    for (qsizetype at = 0; at < exception.size();) {
+        if (isBlank(exception[at])) {
+            ++at;
+            continue;
+        }
+        const qsizetype wordTo = wordEnd(exception, at);
+        const QStringView word = exception.sliced(at, wordTo - at);
+        if (at > 0) {
             qsizetype next = from;
             while (next < text.size() && text[next].isSpace())
                 ++next;
@@ -234,10 +264,10 @@ qsizetype ExceptionTable::matchAt(const Entry &entry, QStringView text, qsizetyp
             from = next;
             to = wordEnd(text, from);
         }
-        first = false;
         if (text.sliced(from, to - from).compare(word, cs) != 0)
             return -1;
         from = to;
+        at = wordTo;
     }
     return to;
 }

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -54,21 +55,25 @@ public:
     QString apply(const QString &text) const;
 
 private:
+    // Views into m_texts: most entries are parts of the file's text itself,
+    // which spares a large dictionary two allocations a line.
     struct Entry
     {
-        QString exception; // its words, one space between them
+        QStringView exception; // its words, separated by spaces or TABs
+        QStringView spoken;
         qsizetype words = 0;
-        QString spoken;
         bool ignoreCase = false;
     };
 
-    bool parse(QStringView line, Entry *entry) const;
+    QStringView keep(QString text);
+    bool parse(QStringView line, Entry *entry);
     void index(int entry);
 
     // Where the entry matches when its first word is text[start, firstEnd),
     // or -1.
     qsizetype matchAt(const Entry &entry, QStringView text, qsizetype start, qsizetype firstEnd) const;
 
+    std::deque<QString> m_texts; // never changed once in, so views stay valid
     std::vector<Entry> m_entries;
     // Candidates by the case-folded hash of their first word: the first one
     // here, the others chained through m_next, longest first.
