@@ -159,7 +159,7 @@ int main(int argc, char **argv)
     const double loadBefore = loadAverage();
     double timeLarge = 0;
     double timeEmpty = 0;
-    const qsizetype chunk = 50;
+    const qsizetype chunk = 10;
     for (qsizetype from = 0, round = 0; from < sentences.size(); from += chunk, ++round) {
         const qsizetype to = std::min(sentences.size(), from + chunk);
         for (int pass = 0; pass < 2; ++pass) {
