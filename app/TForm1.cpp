@@ -4,6 +4,7 @@
 #include "app/TabStopDelegate.h"
 #include "speech/AudioDeviceOutput.h"
 #include "speech/EspeakEngine.h"
+#include "speech/ExceptionFile.h"
 #include "speech/SpVoice.h"
 #include "recorder/PartNaming.h"
 #include "text/BookText.h"
@@ -43,6 +44,7 @@ FormServices FormServices::real()
     s.soundOutput = std::make_shared<AudioDeviceOutput>();
     s.dialogs = std::make_shared<QtFileDialogBackend>();
     s.messages = std::make_shared<QtMessageBoxes>();
+    s.dictionary = std::make_shared<ExceptionFile>();
     return s;
 }
 
@@ -113,7 +115,7 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     layOut();
 
     SpMMAudioOut1 = m_services.soundOutput.get();
-    SpVoice1 = new SpVoice(m_services.engine, SpMMAudioOut1);
+    SpVoice1 = new SpVoice(m_services.engine, SpMMAudioOut1, m_services.dictionary);
     SpVoice1->setFailureHandler([this](const QString &call, const QString &reason) {
         reportSpeechFailure(call, reason);
     });

@@ -43,6 +43,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class SpVoice;
+class VoiceDictionary;
 class WavFileStream;
 
 // What the window needs from outside; tests pass fakes.
@@ -52,6 +53,7 @@ struct FormServices
     std::shared_ptr<AudioOutput> soundOutput;
     std::shared_ptr<FileDialogBackend> dialogs;
     std::shared_ptr<MessageBoxes> messages;
+    std::shared_ptr<VoiceDictionary> dictionary; // none: the voice reads no exceptions
 
     static FormServices real();
 };

@@ -5,14 +5,17 @@
 #include "dictionary/DictionaryEntry.h"
 #include "dictionary/DictionaryFile.h"
 #include "dictionary/DictionaryList.h"
+#include "dictionary/ExceptionTable.h"
 #include "app/ListBoxLines.h"
 #include "dictionary/WordAnalysis.h"
+#include "speech/ExceptionFile.h"
 #include "speech/SpVoice.h"
 #include "text/BookText.h"
 #include "text/Cp1251.h"
 
 #include <QCheckBox>
 #include <QCollator>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,11 +39,21 @@ QCollator userCollator()
     return collator;
 }
 
+// The dialogs offer the voice's own dictionary first: saving it there is
+// what changes how the voice speaks.
+void startAtVoiceDictionary(TFileDialog &dialog)
+{
+    QDir().mkpath(ExceptionFile::dataFolder());
+    dialog.InitialDir = ExceptionFile::dataFolder();
+    dialog.FileName = ExceptionFile::standardPath();
+}
+
 void prepareOpen(TFileDialog &dialog)
 {
     dialog.Filter = kFilter;
     dialog.FilterIndex = 2;
     dialog.Title = QStringLiteral("Open text");
+    startAtVoiceDictionary(dialog);
 }
 
 // A selection of a text view as the book counts it: line breaks as CR LF,
@@ -121,6 +134,7 @@ void TForm1::Button5Click()
     SaveDialog1.FilterIndex = 2;
     SaveDialog1.Title = QStringLiteral("Save dictionary");
     SaveDialog1.DefaultExt = QStringLiteral(".txt");
+    startAtVoiceDictionary(SaveDialog1);
     if (!SaveDialog1.Execute())
         return;
     dictionary::writeDictionaryFile(SaveDialog1.FileName, lb::lines(ListBox1));
@@ -141,12 +155,18 @@ void TForm1::ListBox1DblClick()
         return;
     EditWord->setText(cp1251::decode(EntryWord));
     EditPrononce->setText(cp1251::decode(EntryPronunciation));
-    SpVoice1->Speak(cp1251::decode(EntryPronunciation), SVSFlagsAsync | SVSFPurgeBeforeSpeak);
+    // Said as the voice says the entry: its stress marks and phoneme codes
+    // count, not read out as characters.
+    const QString line = cp1251::decode(lb::lineAt(ListBox1, ListBox1->currentRow()));
+    const QString spoken = dictionary::spokenPronunciation(line)
+                               .value_or(dictionary::spokenLetters(cp1251::decode(EntryPronunciation)));
+    SpVoice1->Speak(spoken, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFVoiceMarks);
 }
 
 void TForm1::EditPrononceDblClick()
 {
-    SpVoice1->Speak(EditPrononce->text(), SVSFlagsAsync | SVSFPurgeBeforeSpeak);
+    SpVoice1->Speak(dictionary::spokenLetters(EditPrononce->text()),
+                    SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFVoiceMarks);
 }
 
 void TForm1::ButtonSADDClick()

@@ -203,7 +203,7 @@ struct Window
 {
     std::shared_ptr<AnswerDialogs> dialogs = std::make_shared<AnswerDialogs>();
     TForm1 form{FormServices{std::make_shared<FakeSpeechEngine>(), std::make_shared<MemoryAudioOutput>(),
-                             dialogs, std::make_shared<StderrMessages>()}};
+                             dialogs, std::make_shared<StderrMessages>(), nullptr}};
 };
 
 int prepare(const QString &dir)

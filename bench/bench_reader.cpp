@@ -32,7 +32,7 @@ double secondsToRead(const QString &text, int *sentences)
     auto engine = std::make_shared<FakeSpeechEngine>();
     engine->samplesPerCharacter = 0;
     FormServices s{engine, std::make_shared<MemoryAudioOutput>(), std::make_shared<NoDialogs>(),
-                   std::make_shared<NoMessages>()};
+                   std::make_shared<NoMessages>(), nullptr};
     TForm1 form(s);
     form.show();
     form.memText->setPlainText(text);

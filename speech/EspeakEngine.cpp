@@ -1,5 +1,8 @@
 #include "speech/EspeakEngine.h"
 
+#include "speech/EspeakMarkup.h"
+#include "speech/VoiceDictionary.h"
+
 #include <espeak-ng/speak_lib.h>
 
 #include <QObject>
@@ -12,9 +15,14 @@ namespace {
 // progress is reached through this pointer, guarded by the engine's mutex.
 const SpeechEngine::PcmSink *g_sink = nullptr;
 bool g_stopped = false;
+QStringList *g_phonemes = nullptr;
 
-int synthCallback(short *wav, int count, espeak_EVENT *)
+int synthCallback(short *wav, int count, espeak_EVENT *events)
 {
+    for (espeak_EVENT *e = events; g_phonemes && e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+        if (e->type == espeakEVENT_PHONEME)
+            g_phonemes->append(QString::fromUtf8(e->id.string, int(qstrnlen(e->id.string, sizeof e->id.string))));
+    }
     if (!wav || count <= 0 || !g_sink)
         return 0;
     if (!(*g_sink)(wav, count)) {
@@ -43,7 +51,7 @@ QString primaryLanguage(const char *languages)
 
 } // namespace
 
-EspeakEngine::EspeakEngine() = default;
+EspeakEngine::EspeakEngine(bool phonemeEvents) : m_phonemeEvents(phonemeEvents) {}
 
 EspeakEngine::~EspeakEngine()
 {
@@ -57,7 +65,8 @@ bool EspeakEngine::ensureInitialized(QString *error)
     if (m_sampleRate > 0)
         return true;
     const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 100, nullptr,
-                                       espeakINITIALIZE_DONT_EXIT);
+                                       espeakINITIALIZE_DONT_EXIT
+                                           | (m_phonemeEvents ? espeakINITIALIZE_PHONEME_EVENTS : 0));
     if (rate <= 0) {
         if (error)
             *error = QStringLiteral("Синтезатор речи espeak-ng не запускается: не найдены его голосовые данные "
@@ -140,18 +149,51 @@ bool EspeakEngine::synthesize(const QString &text, const VoiceToken &voice, int 
     espeak_SetParameter(espeakRATE, qMax(wpm, slowest), 0);
     const int gap = wpm < slowest ? (60000 / wpm - 60000 / slowest) / 10 : 0;
     espeak_SetParameter(espeakWORDGAP, gap, 0);
-    const QByteArray utf8 = text.toUtf8();
+    // ENDPAUSE keeps the pause after a sentence, so that sentences spoken one
+    // by one sound like continuous speech. A text without marks goes in as it
+    // is; marks exist only for the Russian voices.
+    unsigned flags = espeakCHARS_UTF8 | espeakENDPAUSE;
+    QByteArray utf8;
+    if (espeakmarkup::hasMarks(text) && VoiceDictionary::isRussian(voice)) {
+        utf8 = espeakmarkup::toEspeakInput(text, [this](const QString &word) { return phonemeTokens(word); })
+                   .toUtf8();
+        flags |= espeakPHONEMES;
+    } else {
+        utf8 = text.toUtf8();
+    }
+    m_phonemes.clear();
     g_sink = &sink;
     g_stopped = false;
-    // ENDPAUSE keeps the pause after a sentence, so that sentences spoken one
-    // by one sound like continuous speech.
+    g_phonemes = m_phonemeEvents ? &m_phonemes : nullptr;
     const espeak_ERROR result = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER,
-                                             0, espeakCHARS_UTF8 | espeakENDPAUSE, nullptr, nullptr);
+                                             0, flags, nullptr, nullptr);
     g_sink = nullptr;
+    g_phonemes = nullptr;
     if (result != EE_OK && !g_stopped) {
         if (error)
             *error = QStringLiteral("Синтезатор речи не смог произнести текст (ошибка %1).").arg(int(result));
         return false;
     }
     return true;
+}
+
+QStringList EspeakEngine::phonemeTokens(const QString &word)
+{
+    // Called during synthesize, with the lock held and the voice set.
+    const QByteArray utf8 = word.toUtf8();
+    const void *text = utf8.constData();
+    QStringList tokens;
+    while (text) {
+        const char *phonemes = espeak_TextToPhonemes(&text, espeakCHARS_UTF8, int('|') << 8);
+        if (!phonemes)
+            break;
+        tokens += QString::fromUtf8(phonemes).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    }
+    return tokens;
+}
+
+QStringList EspeakEngine::lastPhonemes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_phonemes;
 }

@@ -4,13 +4,17 @@
 
 #include "speech/SpeechEngine.h"
 
+#include <QStringList>
+
 #include <atomic>
 #include <mutex>
 
 class EspeakEngine : public SpeechEngine
 {
 public:
-    EspeakEngine();
+    // With phoneme events on, the engine notes the phonemes it speaks, for
+    // whoever needs to know what was actually said.
+    explicit EspeakEngine(bool phonemeEvents = false);
     ~EspeakEngine() override;
 
     bool listVoices(QList<VoiceToken> *voices, QString *error) override;
@@ -23,11 +27,17 @@ public:
     // each end about three times slower or faster.
     static int wordsPerMinute(int rate);
 
+    // The phonemes of the last utterance, when phoneme events are on.
+    QStringList lastPhonemes() const;
+
 private:
     bool ensureInitialized(QString *error);
+    QStringList phonemeTokens(const QString &word);
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     int m_sampleRate = 0;
     std::atomic<bool> m_started{false};
     QString m_currentVoice;
+    bool m_phonemeEvents;
+    QStringList m_phonemes;
 };

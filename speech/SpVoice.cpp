@@ -1,14 +1,17 @@
 #include "speech/SpVoice.h"
 
 #include "base/AppError.h"
+#include "speech/VoiceMarks.h"
 
 #include <QObject>
 
 #include <chrono>
 #include <vector>
 
-SpVoice::SpVoice(std::shared_ptr<SpeechEngine> engine, AudioOutput *soundOutput)
-    : m_engine(std::move(engine)), m_soundOutput(soundOutput), m_output(soundOutput)
+SpVoice::SpVoice(std::shared_ptr<SpeechEngine> engine, AudioOutput *soundOutput,
+                 std::shared_ptr<VoiceDictionary> dictionary)
+    : m_engine(std::move(engine)), m_dictionary(std::move(dictionary)), m_soundOutput(soundOutput),
+      m_output(soundOutput)
 {
     m_worker = std::thread([this] { run(); });
 }
@@ -70,7 +73,7 @@ void SpVoice::Speak(const QString &text, int flags)
         if (flags & SVSFPurgeBeforeSpeak)
             purgeLocked();
         if (!text.isEmpty()) {
-            m_queue.push_back(Job{text, m_voice, m_rate, m_volume, m_output, m_generation.load()});
+            m_queue.push_back(Job{text, (flags & SVSFVoiceMarks) != 0, m_voice, m_rate, m_volume, m_output, m_generation.load()});
             ++m_pending;
         }
     }
@@ -179,7 +182,12 @@ void SpVoice::speakJob(const Job &job)
             s = qint16(int(s) * job.volume / 100);
         return out->write(scaled.data(), count);
     };
-    if (!m_engine->synthesize(job.text, job.voice, job.rate, sink, &error)) {
+    // The dictionary works here, out of sight: the caller's text, and every
+    // position counted in it, stays as it was.
+    QString text = job.marked ? job.text : voicemarks::withoutMarkers(job.text);
+    if (m_dictionary)
+        text = m_dictionary->pronounce(text, job.voice);
+    if (!m_engine->synthesize(text, job.voice, job.rate, sink, &error)) {
         std::lock_guard lock(m_mutex);
         m_error = error;
     }

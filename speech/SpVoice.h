@@ -3,9 +3,11 @@
 // returns at once; a worker thread synthesises it and hands the PCM to the
 // output that was current when Speak was called. WaitUntilDone blocks the
 // caller for at most the given time and returns the moment speech has ended.
+// The voice says every utterance as its exception dictionary tells it to.
 
 #include "speech/AudioOutput.h"
 #include "speech/SpeechEngine.h"
+#include "speech/VoiceDictionary.h"
 
 #include <QList>
 #include <QString>
@@ -22,6 +24,9 @@ enum SpeechVoiceSpeakFlags {
     SVSFDefault = 0,
     SVSFlagsAsync = 1,
     SVSFPurgeBeforeSpeak = 2,
+    // The text already carries the voice's marks (speech/VoiceMarks.h), as a
+    // pronunciation of the dictionary does; other texts lose any marker.
+    SVSFVoiceMarks = 0x100,
 };
 
 class SpVoice
@@ -31,7 +36,8 @@ public:
     // operation, reason says why. It may throw to abort the command.
     using FailureHandler = std::function<void(const QString &call, const QString &reason)>;
 
-    SpVoice(std::shared_ptr<SpeechEngine> engine, AudioOutput *soundOutput);
+    SpVoice(std::shared_ptr<SpeechEngine> engine, AudioOutput *soundOutput,
+            std::shared_ptr<VoiceDictionary> dictionary = nullptr);
     ~SpVoice();
     SpVoice(const SpVoice &) = delete;
     SpVoice &operator=(const SpVoice &) = delete;
@@ -67,6 +73,7 @@ private:
     struct Job
     {
         QString text;
+        bool marked = false;
         VoiceToken voice;
         int rate = 0;
         int volume = 100;
@@ -80,6 +87,7 @@ private:
     bool purgeLocked();
 
     std::shared_ptr<SpeechEngine> m_engine;
+    std::shared_ptr<VoiceDictionary> m_dictionary;
     AudioOutput *m_soundOutput;
     AudioOutput *m_output;
     FailureHandler m_failure;

@@ -48,6 +48,7 @@ public:
     }
     virtual int sampleRate() const = 0;
     // rate is the voice object's -10..10; 0 is the engine's normal speed.
+    // The text may carry the voice's marks (speech/VoiceMarks.h).
     virtual bool synthesize(const QString &text, const VoiceToken &voice, int rate,
                             const PcmSink &sink, QString *error) = 0;
 };

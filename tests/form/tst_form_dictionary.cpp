@@ -1,12 +1,14 @@
 #include "support/FormFixture.h"
 #include "support/TestFiles.h"
 #include "dictionary/DictionaryFile.h"
+#include "speech/ExceptionFile.h"
 #include "speech/SpVoice.h"
 #include "text/Cp1251.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QListWidget>
@@ -233,7 +235,60 @@ private slots:
         w.EditPrononce->setText(u"з+амок"_qs);
         w.EditPrononceDblClick();
         QVERIFY(w.SpVoice1->WaitUntilDone(5000));
-        QCOMPARE(f.engine->spoken(), (QStringList{u"зам+ок"_qs, u"з+амок"_qs}));
+        // A line written by hand with phoneme codes.
+        w.ListBox1->addItem(u"замок :\t[z'AmVk##a] /i"_qs);
+        w.ListBox1->item(1)->setData(Qt::UserRole, cp(u"замок :\t[z'AmVk##a] /i"));
+        w.ListBox1->setCurrentRow(1);
+        w.ListBox1DblClick();
+        QVERIFY(w.SpVoice1->WaitUntilDone(5000));
+        // Stress marks as the voice takes them, phoneme codes as its engine's.
+        QCOMPARE(f.engine->spoken(), (QStringList{u"замо\u0301к"_qs, u"за\u0301мок"_qs,
+                                                  u"\uE000z'AmVk a\uE001"_qs}));
+    }
+
+    void savedDictionaryChangesTheVoice()
+    {
+        FormFixture f;
+        VoiceToken russian;
+        russian.id = u"ru"_qs;
+        russian.description = u"Russian"_qs;
+        russian.attributes.insert(u"Language"_qs, u"ru"_qs);
+        f.engine->voices = {russian};
+        f.dictionary = std::make_shared<ExceptionFile>();
+        f.make();
+        TForm1 &w = *f.form;
+        const QString book = u"Старый замок стоял на горе. Замокнуть не мог."_qs;
+        w.memText->setPlainText(book);
+        auto *play = f.control<QToolButton>("bbtnPlay");
+        auto *stop = f.control<QToolButton>("bbtnStop");
+        play->click();
+        const QStringList before = f.engine->spoken();
+        QCOMPARE(before.value(0), u"Старый замок стоял на горе"_qs);
+        const QString label8 = w.Label8->text();
+        const qint32 read = w.CharactersRead;
+
+        w.EditWord->setText(u"замок"_qs);
+        w.EditPrononce->setText(u"за+мок"_qs);
+        w.ButtonSADD->click();
+        // The save dialog proposes the voice's own file; the user accepts it.
+        f.dialogs->answers.enqueue(ExceptionFile::standardPath());
+        w.Button5->click();
+        QCOMPARE(f.dialogs->shown.last().fileName, f.dataHome->path() + u"/vilmeru/exc_rus.txt"_qs);
+        QVERIFY(QFileInfo::exists(ExceptionFile::standardPath()));
+
+        stop->click();
+        f.engine->clearRecord();
+        play->click();
+        QCOMPARE(f.engine->spoken(),
+                 (QStringList{u"Старый за\u0301мок стоял на горе"_qs, before.value(1)}));
+        // The book, and every figure counted in it, stay as they were.
+        QCOMPARE(w.memText->toPlainText(), book);
+        QCOMPARE(w.Label8->text(), label8);
+        QCOMPARE(w.CharactersRead, read);
+
+        // The load dialog starts there too.
+        w.Button6->click();
+        QCOMPARE(f.dialogs->shown.last().fileName, ExceptionFile::standardPath());
     }
 
     void addFromSelections()

@@ -5,9 +5,11 @@
 
 #include "app/TForm1.h"
 #include "support/FakeSpeech.h"
+#include "support/MemoryVoiceDictionary.h"
 
 #include <QQueue>
 #include <QStringList>
+#include <QTemporaryDir>
 
 class FakeFileDialogs : public FileDialogBackend
 {
@@ -63,16 +65,27 @@ struct FormFixture
     std::shared_ptr<MemoryAudioOutput> sound = std::make_shared<MemoryAudioOutput>();
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     std::shared_ptr<FakeMessageBoxes> messages = std::make_shared<FakeMessageBoxes>();
+    // The voice's data folder ($XDG_DATA_HOME) of a window under test is a
+    // fresh one, never the user's.
+    std::shared_ptr<QTemporaryDir> dataHome = [] {
+        auto dir = std::make_shared<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir->path()));
+        return dir;
+    }();
+    // An ExceptionFile here reads the voice's file in dataHome.
+    std::shared_ptr<VoiceDictionary> dictionary = std::make_shared<MemoryVoiceDictionary>();
     std::unique_ptr<TForm1> form;
 
     // voices: set engine->voices before calling when the test needs some.
     TForm1 &make()
     {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome->path()));
         FormServices s;
         s.engine = engine;
         s.soundOutput = sound;
         s.dialogs = dialogs;
         s.messages = messages;
+        s.dictionary = dictionary;
         form = std::make_unique<TForm1>(s);
         return *form;
     }

@@ -1,0 +1,35 @@
+#pragma once
+// Turns the voice's marks (speech/VoiceMarks.h) into espeak-ng's own input.
+// espeak-ng reads no stress mark in text, but it speaks phonemes given as
+// [[...]] exactly as it would speak the same phonemes found by itself. So a
+// word with a stress mark is looked up as espeak-ng would say it, its stress
+// moved to the marked vowel and the vowels re-reduced as Russian speech does
+// around the new stress, and the result spoken as phonemes; phoneme codes
+// from the dictionary go in as they are.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+
+namespace espeakmarkup {
+
+// True when the text carries any mark: only then does it differ from plain text.
+bool hasMarks(QStringView text);
+
+// A word's phonemes, one token per phoneme ("z", "'o", "b;"...), as the
+// engine says the word without marks. Empty when it cannot tell.
+using PhonemeLookup = std::function<QStringList(const QString &word)>;
+
+// The phonemes of word (with a stress mark after one of its vowels) with the
+// stress on that vowel; empty when the word has no marked vowel or the lookup
+// gives nothing.
+QString stressedPhonemes(QStringView word, const PhonemeLookup &lookup);
+
+// espeak-ng's input for a text with marks: marked words and dictionary codes
+// as [[phonemes]], the rest as it was (with any "[[" of its own broken up, so
+// that it is read as text).
+QString toEspeakInput(const QString &text, const PhonemeLookup &lookup);
+
+} // namespace espeakmarkup
