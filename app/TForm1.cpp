@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "app/TabStopDelegate.h"
+#include "recorder/LameEncoder.h"
 #include "speech/AudioDeviceOutput.h"
 #include "speech/EspeakEngine.h"
 #include "speech/SpVoice.h"
@@ -42,6 +43,7 @@ FormServices FormServices::real()
     s.soundOutput = std::make_shared<AudioDeviceOutput>();
     s.dialogs = std::make_shared<QtFileDialogBackend>();
     s.messages = std::make_shared<QtMessageBoxes>();
+    s.encoders = std::make_shared<recorder::LameEncoderProvider>(QCoreApplication::applicationDirPath());
     return s;
 }
 

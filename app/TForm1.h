@@ -44,6 +44,7 @@ class QTimer;
 class QToolButton;
 class SpVoice;
 class WavFileStream;
+namespace recorder { class EncoderProvider; }
 
 // What the window needs from outside; tests pass fakes.
 struct FormServices
@@ -52,6 +53,7 @@ struct FormServices
     std::shared_ptr<AudioOutput> soundOutput;
     std::shared_ptr<FileDialogBackend> dialogs;
     std::shared_ptr<MessageBoxes> messages;
+    std::shared_ptr<recorder::EncoderProvider> encoders;
 
     static FormServices real();
 };
@@ -176,6 +178,7 @@ public:
     // The book with line breaks counted as CR LF; positions convert here.
     BookText *book() const { return m_book; }
     MessageBoxes &messages() const { return *m_services.messages; }
+    recorder::EncoderProvider *encoders() const { return m_services.encoders.get(); }
     // Lets the window handle what is pending; rate-limited callers pass false.
     void processMessages();
     // Sets a page's caption ("Книга", a file name...).

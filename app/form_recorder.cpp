@@ -5,7 +5,6 @@
 #include "app/TForm1.h"
 #include "recorder/BatchRecording.h"
 #include "recorder/BookRecording.h"
-#include "recorder/LameEncoder.h"
 #include "recorder/PartNaming.h"
 #include "speech/SpVoice.h"
 #include "speech/WavFileStream.h"
@@ -13,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -83,15 +81,14 @@ bool TForm1::RecordBook(const QString &target)
         setRecording(false);
     };
 
-    const QString lame = recorder::findLame(QCoreApplication::applicationDirPath());
-    if (lame.isEmpty()) {
+    const std::shared_ptr<recorder::Mp3Encoder> encoder = encoders() ? encoders()->encoder() : nullptr;
+    if (!encoder) {
         messages().information(this, recorder::missingEncoderMessage());
         backToIdle();
         return true;
     }
 
-    recorder::LameEncoder encoder(lame);
-    recorder::BookRecording recording(encoder);
+    recorder::BookRecording recording(*encoder);
     recorder::RecordingReport report;
     try {
         report = recording.run(target, bitrate, budget, [this](WavFileStream &stream, qint32 partBudget) {

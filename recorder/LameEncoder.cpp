@@ -192,4 +192,12 @@ std::unique_ptr<EncodeJob> LameEncoder::start(const EncodeTask &task)
     return std::make_unique<LameJob>(m_program, task);
 }
 
+std::shared_ptr<Mp3Encoder> LameEncoderProvider::encoder()
+{
+    const QString program = findLame(m_programDir);
+    if (program.isEmpty())
+        return nullptr;
+    return std::make_shared<LameEncoder>(program);
+}
+
 } // namespace recorder

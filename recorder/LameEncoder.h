@@ -27,4 +27,15 @@ private:
     QString m_program;
 };
 
+// lame beside the program or on the PATH, looked up on every request.
+class LameEncoderProvider : public EncoderProvider
+{
+public:
+    explicit LameEncoderProvider(const QString &programDir) : m_programDir(programDir) {}
+    std::shared_ptr<Mp3Encoder> encoder() override;
+
+private:
+    QString m_programDir;
+};
+
 } // namespace recorder

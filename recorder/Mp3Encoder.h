@@ -36,4 +36,13 @@ public:
     virtual std::unique_ptr<EncodeJob> start(const EncodeTask &task) = 0;
 };
 
+// Where the window gets its encoder from, asked anew for every recording so
+// that an encoder installed meanwhile is found; null when there is none.
+class EncoderProvider
+{
+public:
+    virtual ~EncoderProvider() = default;
+    virtual std::shared_ptr<Mp3Encoder> encoder() = 0;
+};
+
 } // namespace recorder

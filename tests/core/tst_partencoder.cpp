@@ -2,6 +2,7 @@
 #include "recorder/BookRecording.h"
 #include "recorder/PartEncoder.h"
 #include "speech/WavFileStream.h"
+#include "support/FakeEncoder.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,66 +19,6 @@
 using namespace recorder;
 
 namespace {
-
-// Copies the finished WAV as the "MP3", or fails on demand; each part can be
-// held back for a number of polls after its capture ended.
-class FakeEncoder : public Mp3Encoder
-{
-public:
-    QSet<int> failParts;
-    QMap<int, int> holdPolls;
-    int running = 0;
-    int maxRunning = 0;
-    int maxWavsOnDisk = 0;
-    QList<int> endOrder;
-
-    std::unique_ptr<EncodeJob> start(const EncodeTask &task) override;
-};
-
-class FakeJob : public EncodeJob
-{
-public:
-    FakeJob(FakeEncoder &owner, const EncodeTask &task, int number)
-        : m_owner(owner), m_task(task), m_number(number), m_hold(owner.holdPolls.value(number))
-    {
-        m_owner.maxRunning = qMax(m_owner.maxRunning, ++m_owner.running);
-    }
-    ~FakeJob() override
-    {
-        if (!m_ended)
-            --m_owner.running;
-    }
-    bool poll() override
-    {
-        if (m_ended || !m_task.progress->closed || m_hold-- > 0)
-            return m_ended;
-        m_ended = true;
-        --m_owner.running;
-        m_owner.endOrder << m_number;
-        if (m_owner.failParts.contains(m_number))
-            m_failure = QStringLiteral("сбой по заказу теста");
-        else
-            QFile::copy(m_task.wavPath, m_task.mp3Path);
-        return true;
-    }
-    QString failure() const override { return m_failure; }
-
-private:
-    FakeEncoder &m_owner;
-    EncodeTask m_task;
-    int m_number;
-    int m_hold;
-    bool m_ended = false;
-    QString m_failure;
-};
-
-std::unique_ptr<EncodeJob> FakeEncoder::start(const EncodeTask &task)
-{
-    const QDir work = QFileInfo(task.wavPath).dir();
-    maxWavsOnDisk = qMax(maxWavsOnDisk, int(work.entryList({u"*.wav"_qs}, QDir::Files).size()));
-    const int number = QFileInfo(task.mp3Path).baseName().toInt();
-    return std::make_unique<FakeJob>(*this, task, number);
-}
 
 // A part as the capture makes it: how many samples, and whether text is left.
 struct ScriptedPart
@@ -100,12 +41,13 @@ BookRecording::CapturePart scripted(const std::vector<ScriptedPart> &parts, int 
     };
 }
 
+// The fake encoder's "MP3" is the part's PCM.
 QByteArray pcmOf(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray("<missing>");
-    return f.readAll().mid(44);
+    return f.readAll();
 }
 
 QByteArray expectedPcm(int part, int samples)

@@ -1,5 +1,5 @@
 #include "support/FormFixture.h"
-#include "support/Mp3Check.h"
+#include "support/TestFiles.h"
 
 #include "recorder/BookRecording.h"
 #include "speech/SpVoice.h"
@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -28,18 +27,6 @@ QString sentences(int n)
         text += QStringLiteral("Предложение номер %1. ").arg(i);
     return text;
 }
-
-// PATH without lame for as long as it lives.
-class NoEncoderOnPath
-{
-public:
-    NoEncoderOnPath() : m_saved(qgetenv("PATH")) { qputenv("PATH", m_empty.path().toLocal8Bit()); }
-    ~NoEncoderOnPath() { qputenv("PATH", m_saved); }
-
-private:
-    QTemporaryDir m_empty;
-    QByteArray m_saved;
-};
 
 } // namespace
 
@@ -70,8 +57,6 @@ private:
 private slots:
     void init()
     {
-        if (QStandardPaths::findExecutable(u"lame"_qs).isEmpty())
-            QSKIP("lame is not installed");
         fx = FormFixture();
         fx.make();
         QVERIFY(out.isValid());
@@ -115,20 +100,19 @@ private slots:
         QCOMPARE(fx.form->SaveDialog1.FileName, out.filePath(u"Tale.mp3"_qs));
         QCOMPARE(outFiles(), files);
         QCOMPARE(fx.engine->spoken().size(), sentenceCount);
+        const FakeEncoder &encoder = *fx.encoders->fake;
+        for (const recorder::EncodeTask &task : encoder.tasks)
+            QCOMPARE(task.bitrate, bitrate);
         qint64 total = 0;
-        for (const QString &f : files) {
-            const mp3check::FrameHeader h = mp3check::firstFrame(out.filePath(f));
-            QVERIFY(h.valid);
-            QCOMPARE(h.bitrateKbps, bitrate.toInt());
-            total += mp3check::decodedSamples(out.filePath(f));
+        for (int i = 0; i < files.size(); ++i) {
+            QCOMPARE(testfiles::read(out.filePath(files.at(i))), encoder.pcm.value(i + 1));
+            total += encoder.pcm.value(i + 1).size() / 2;
         }
         // The fake voice makes a fixed number of samples per character spoken.
         qint64 characters = 0;
         for (const QString &s : fx.engine->spoken())
             characters += s.size();
-        const qint64 expected = characters * fx.engine->samplesPerCharacter;
-        QVERIFY2(total >= expected && total <= expected + files.size() * 2 * 576,
-                 qPrintable(QStringLiteral("%1 decoded, %2 spoken").arg(total).arg(expected)));
+        QCOMPARE(total, characters * fx.engine->samplesPerCharacter);
         checkIdle();
         QCOMPARE(fx.form->PartMinutes, partMinutes == 0 ? 2147483647 : partMinutes);
     }
@@ -174,7 +158,7 @@ private slots:
 
     void missingEncoder()
     {
-        NoEncoderOnPath noLame;
+        fx.encoders->missing = true;
         memText()->setPlainText(sentences(3));
         QVERIFY(fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
         QCOMPARE(fx.messages->informations, QStringList{recorder::missingEncoderMessage()});
@@ -269,9 +253,8 @@ private slots:
         }
         auto *list = fx.control<QListWidget>("ListBox2");
         list->addItems({story, novel});
-        std::unique_ptr<NoEncoderOnPath> noLame(encoder ? nullptr : new NoEncoderOnPath);
+        fx.encoders->missing = !encoder;
         button("ButtonGoGo")->click();
-        noLame.reset();
         QCOMPARE(fx.messages->errors, QStringList());
         QCOMPARE(fx.messages->informations.size(), messages);
         QStringList made = outFiles();
