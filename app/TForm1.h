@@ -18,6 +18,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -192,6 +193,8 @@ public:
     bool readerRunning() const { return m_readerDepth > 0; }
     bool recording() const { return m_recording; }
     void setRecording(bool on) { m_recording = on; }
+    // True once the window has been closed: a batch records no further book.
+    bool closing() const { return m_closing; }
 
 public slots:
     // reader/form_reader.cpp
@@ -278,6 +281,8 @@ private:
     BookText *m_book = nullptr;
     int m_readerDepth = 0;
     bool m_recording = false;
+    bool m_closing = false;
+    QStringList *m_batchProblems = nullptr; // a batch gathers its books' problems here
     bool m_rewound = false;     // Stop put the position back while a loop ran
     qint64 m_lastPump = 0;
 

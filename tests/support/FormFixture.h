@@ -10,6 +10,8 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <functional>
+
 class FakeFileDialogs : public FileDialogBackend
 {
 public:
@@ -41,9 +43,15 @@ public:
     QStringList informations;
     QStringList failures;
     bool abortOnFailure = true;
+    std::function<void(const QString &)> onInformation; // runs when a message is shown
 
     void error(QWidget *, const QString &text) override { errors << text; }
-    void information(QWidget *, const QString &text) override { informations << text; }
+    void information(QWidget *, const QString &text) override
+    {
+        informations << text;
+        if (onInformation)
+            onInformation(text);
+    }
     bool abortOrIgnore(QWidget *, const QString &text) override
     {
         failures << text;
