@@ -8,11 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <QElapsedTimer>
 
@@ -342,8 +345,21 @@ private slots:
     // A full disk while a part is copied into its folder (the working folder
     // on another filesystem): the partial copy goes, the recording stops
     // naming the part and the system's reason, and no other name is tried.
+    void fullDiskWhileFiling_data()
+    {
+        QTest::addColumn<QString>("language"); // of Qt's texts
+        QTest::newRow("English") << QString();
+        QTest::newRow("Russian") << u"ru"_qs;
+    }
     void fullDiskWhileFiling()
     {
+        QFETCH(QString, language);
+        QTranslator qtTexts;
+        if (!language.isEmpty()) {
+            if (!qtTexts.load(QLocale(language), u"qtbase"_qs, u"_"_qs, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                QSKIP("Qt's translations are not installed");
+            QCoreApplication::installTranslator(&qtTexts);
+        }
         QTemporaryDir out, work;
         FakeEncoder fake;
         BookRecording recording(fake);
@@ -369,6 +385,9 @@ private slots:
         QVERIFY2(message.contains(u"0002Tale.mp3"_qs), qPrintable(message));
         QVERIFY2(message.contains(qt_error_string(ENOSPC)), qPrintable(message));
         QVERIFY2(!message.contains(u"Unknown error"_qs), qPrintable(message));
+        if (!language.isEmpty())
+            QVERIFY2(message.contains(u"Нет свободного места на устройстве"_qs), qPrintable(message));
+        QCoreApplication::removeTranslator(&qtTexts);
         QVERIFY(QDir(work.path()).isEmpty());
     }
 
