@@ -172,8 +172,12 @@ void TForm1::ButtonGoGoClick()
     // cannot be loaded and the batch ends with that error.
     auto report = [this, &problems] {
         m_batchProblems = nullptr;
-        if (!problems.isEmpty() && !closing())
+        if (problems.isEmpty())
+            return;
+        if (!closing())
             messages().information(this, problems.join(QStringLiteral("\n\n")));
+        else
+            qWarning("%s", qPrintable(problems.join(QStringLiteral("\n\n")))); // no window left to show it in
     };
     try {
         recorder::runBatch([this] { return ListBox2->count(); }, [this, &problems](int index) {
