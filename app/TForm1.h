@@ -18,6 +18,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -45,6 +46,7 @@ class QToolButton;
 class SpVoice;
 class VoiceDictionary;
 class WavFileStream;
+namespace recorder { class EncoderProvider; }
 
 // What the window needs from outside; tests pass fakes.
 struct FormServices
@@ -54,6 +56,7 @@ struct FormServices
     std::shared_ptr<FileDialogBackend> dialogs;
     std::shared_ptr<MessageBoxes> messages;
     std::shared_ptr<VoiceDictionary> dictionary; // none: the voice reads no exceptions
+    std::shared_ptr<recorder::EncoderProvider> encoders;
 
     static FormServices real();
 };
@@ -178,6 +181,7 @@ public:
     // The book with line breaks counted as CR LF; positions convert here.
     BookText *book() const { return m_book; }
     MessageBoxes &messages() const { return *m_services.messages; }
+    recorder::EncoderProvider *encoders() const { return m_services.encoders.get(); }
     // Lets the window handle what is pending; rate-limited callers pass false.
     void processMessages();
     // Sets a page's caption ("Книга", a file name...).
@@ -198,6 +202,8 @@ public:
     bool readerRunning() const { return m_readerDepth > 0; }
     bool recording() const { return m_recording; }
     void setRecording(bool on) { m_recording = on; }
+    // True once the window has been closed: a batch records no further book.
+    bool closing() const { return m_closing; }
 
 public slots:
     // reader/form_reader.cpp
@@ -297,6 +303,8 @@ private:
     // was not heard to its end.
     enum class SentenceStage { None, Marked, Speaking };
     SentenceStage m_sentenceStage = SentenceStage::None;
+    bool m_closing = false;
+    QStringList *m_batchProblems = nullptr; // a batch gathers its books' problems here
     qint64 m_lastPump = 0;
 
     friend class ReaderLoop;

@@ -1,15 +1,18 @@
 #pragma once
 // A window built on fakes: a scripted speech engine, an in-memory sound
-// output, file dialogs answered from a queue and message boxes that record
+// output, an encoder that keeps the PCM it is given, file dialogs answered from a queue and message boxes that record
 // what they were asked to show. Tests drive it through its controls.
 
 #include "app/TForm1.h"
+#include "support/FakeEncoder.h"
 #include "support/FakeSpeech.h"
 #include "support/MemoryVoiceDictionary.h"
 
 #include <QQueue>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <functional>
 
 class FakeFileDialogs : public FileDialogBackend
 {
@@ -44,9 +47,15 @@ public:
     bool abortOnFailure = true;
     QStringList questions;
     QQueue<bool> yesNoAnswers; // none left: "Нет"
+    std::function<void(const QString &)> onInformation; // runs when a message is shown
 
     void error(QWidget *, const QString &text) override { errors << text; }
-    void information(QWidget *, const QString &text) override { informations << text; }
+    void information(QWidget *, const QString &text) override
+    {
+        informations << text;
+        if (onInformation)
+            onInformation(text);
+    }
     bool abortOrIgnore(QWidget *, const QString &text) override
     {
         failures << text;
@@ -74,6 +83,7 @@ struct FormFixture
     }();
     // An ExceptionFile here reads the voice's file in dataHome.
     std::shared_ptr<VoiceDictionary> dictionary = std::make_shared<MemoryVoiceDictionary>();
+    std::shared_ptr<FakeEncoderProvider> encoders = std::make_shared<FakeEncoderProvider>();
     std::unique_ptr<TForm1> form;
 
     // voices: set engine->voices before calling when the test needs some.
@@ -86,6 +96,7 @@ struct FormFixture
         s.dialogs = dialogs;
         s.messages = messages;
         s.dictionary = dictionary;
+        s.encoders = encoders;
         form = std::make_unique<TForm1>(s);
         return *form;
     }
