@@ -1,9 +1,12 @@
 #include "recorder/LameEncoder.h"
 
+#include "recorder/StretchEncoder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 namespace recorder {
@@ -16,12 +19,17 @@ QString findLame(const QString &programDir)
     return QStandardPaths::findExecutable(QStringLiteral("lame"));
 }
 
-QStringList lameArguments(int sampleRate, const QString &bitrate, const QString &mp3Path)
+QStringList lameArguments(int sampleRate, const QString &bitrate, const QString &mp3Path,
+                          bool plainFrames)
 {
-    return {QStringLiteral("-r"), QStringLiteral("-s"), QString::number(sampleRate / 1000.0, 'g', 6),
-            QStringLiteral("--bitwidth"), QStringLiteral("16"), QStringLiteral("--signed"),
-            QStringLiteral("--little-endian"), QStringLiteral("-m"), QStringLiteral("m"),
-            QStringLiteral("-b") + bitrate, QStringLiteral("-h"), QStringLiteral("-"), mp3Path};
+    QStringList args{QStringLiteral("-r"), QStringLiteral("-s"), QString::number(sampleRate / 1000.0, 'g', 6),
+                     QStringLiteral("--bitwidth"), QStringLiteral("16"), QStringLiteral("--signed"),
+                     QStringLiteral("--little-endian"), QStringLiteral("-m"), QStringLiteral("m"),
+                     QStringLiteral("-b") + bitrate, QStringLiteral("-h")};
+    if (plainFrames)
+        args << QStringLiteral("-t");
+    args << QStringLiteral("-") << mp3Path;
+    return args;
 }
 
 namespace {
@@ -56,7 +64,7 @@ public:
         m_timer.setInterval(kLookInterval);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { feed(); });
         m_timer.start();
-        m_process.start(m_program, lameArguments(m_task.sampleRate, m_task.bitrate, m_task.mp3Path));
+        m_process.start(m_program, lameArguments(m_task.sampleRate, m_task.bitrate, m_task.mp3Path, m_task.plainFrames));
         feed();
     }
 
@@ -161,7 +169,10 @@ std::shared_ptr<Mp3Encoder> LameEncoderProvider::encoder()
     const QString program = findLame(m_programDir);
     if (program.isEmpty())
         return nullptr;
-    return std::make_shared<LameEncoder>(program);
+    // One encoder per core for every part.
+    StretchEncoder::Options options;
+    options.encoders = qMax(1, QThread::idealThreadCount());
+    return std::make_shared<StretchEncoder>(std::make_shared<LameEncoder>(program), options);
 }
 
 } // namespace recorder

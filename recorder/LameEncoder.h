@@ -13,8 +13,10 @@ namespace recorder {
 // lame beside the program first, then on the PATH; empty when neither.
 QString findLame(const QString &programDir);
 
-// The arguments for one part: raw input format, the bitrate, high quality.
-QStringList lameArguments(int sampleRate, const QString &bitrate, const QString &mp3Path);
+// The arguments for one part: raw input format, the bitrate, high quality;
+// plainFrames leaves out the info frame, for frames joined to others.
+QStringList lameArguments(int sampleRate, const QString &bitrate, const QString &mp3Path,
+                          bool plainFrames = false);
 
 class LameEncoder : public Mp3Encoder
 {

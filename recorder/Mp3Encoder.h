@@ -18,6 +18,7 @@ struct EncodeTask
     QString bitrate;   // kbit/s, one of offeredBitrates()
     int sampleRate = WavFileStream::kDefaultSampleRate; // of the 16-bit mono PCM
     std::shared_ptr<PcmPipe> input; // closed at the part's end
+    bool plainFrames = false; // no info frame: the frames are joined to others
 };
 
 class EncodeJob

@@ -52,31 +52,42 @@ inline FrameHeader firstFrame(const QString &path)
     return h;
 }
 
-// Samples per channel that `lame --decode` gets out of the file; -1 on failure.
-inline qint64 decodedSamples(const QString &mp3)
+// The 16-bit mono PCM that `lame --decode` gets out of the file; false when
+// lame fails or says anything on its error output (a damaged stream).
+inline bool decodePcm(const QString &mp3, QByteArray *pcm)
 {
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("decoded.wav"));
     QProcess lame;
     lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("--decode"), mp3, wav});
-    if (!lame.waitForFinished(600000) || lame.exitCode() != 0)
-        return -1;
+    if (!lame.waitForFinished(600000) || lame.exitCode() != 0
+        || !lame.readAllStandardError().trimmed().isEmpty())
+        return false;
     QFile f(wav);
     if (!f.open(QIODevice::ReadOnly))
-        return -1;
+        return false;
     const QByteArray head = f.read(12);
     if (!head.startsWith("RIFF"))
-        return -1;
-    // Walk the chunks to "data"; its size counts 16-bit mono samples.
+        return false;
+    // Walk the chunks to "data".
     while (true) {
         const QByteArray chunk = f.read(8);
         if (chunk.size() < 8)
-            return -1;
+            return false;
         const quint32 size = qFromLittleEndian<quint32>(chunk.constData() + 4);
-        if (chunk.startsWith("data"))
-            return qint64(qMin<qint64>(size, f.size() - f.pos())) / 2;
+        if (chunk.startsWith("data")) {
+            *pcm = f.read(qMin<qint64>(size, f.size() - f.pos()));
+            return true;
+        }
         f.seek(f.pos() + size);
     }
+}
+
+// Samples per channel that `lame --decode` gets out of the file; -1 on failure.
+inline qint64 decodedSamples(const QString &mp3)
+{
+    QByteArray pcm;
+    return decodePcm(mp3, &pcm) ? pcm.size() / 2 : -1;
 }
 
 // lame's decoder trims its own delay and padding by the tag it wrote, exactly

@@ -1,0 +1,267 @@
+#include "recorder/StretchEncoder.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <deque>
+
+namespace recorder {
+
+namespace {
+
+constexpr qint64 kChunk = 64 * 1024;
+constexpr int kLookInterval = 20;
+// The voice's pauses are digital silence; a little room for dither.
+constexpr int kSilenceLevel = 64;
+constexpr qint64 kCopyBlock = 1024 * 1024;
+
+struct Stretch
+{
+    QString path;
+    std::shared_ptr<PcmPipe> pipe;
+    std::unique_ptr<EncodeJob> job;
+    bool ended = false;
+};
+
+class StretchJob : public EncodeJob
+{
+public:
+    StretchJob(std::shared_ptr<Mp3Encoder> inner, const StretchEncoder::Options &options,
+               const EncodeTask &task)
+        : m_inner(std::move(inner)), m_options(options), m_task(task)
+    {
+        m_stretchBytes = qint64(qMax(1, options.stretchSeconds)) * task.sampleRate * 2;
+        m_pauseSamples = qint64(qMax(1, options.pauseMs)) * task.sampleRate / 1000;
+        // A whole stretch fits, so the voice is held back only when every
+        // encoder is busy, not by the one filling up.
+        m_pipeCapacity = qMax(PcmPipe::kDefaultCapacity, 2 * m_stretchBytes);
+        m_timer.setInterval(kLookInterval);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { step(); });
+        m_out.setFileName(task.mp3Path);
+        if (!m_out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            fail(m_out.errorString());
+            return;
+        }
+        m_timer.start();
+        openStretch();
+        step();
+    }
+
+    ~StretchJob() override
+    {
+        m_timer.stop();
+        m_task.input->abort(QStringLiteral("кодирование прервано"));
+        dropStretches();
+        if (!m_ended || !m_failure.isEmpty())
+            m_out.remove();
+    }
+
+    bool poll() override
+    {
+        step();
+        return m_ended;
+    }
+
+    QString failure() const override { return m_failure; }
+
+private:
+    void step()
+    {
+        if (m_ended || m_stepping)
+            return;
+        m_stepping = true;
+        forward();
+        for (Stretch &s : m_stretches) {
+            if (m_ended)
+                break;
+            if (!s.ended && s.job->poll()) {
+                s.ended = true;
+                if (!s.job->failure().isEmpty())
+                    fail(s.job->failure());
+            }
+        }
+        if (!m_ended)
+            join();
+        m_stepping = false;
+    }
+
+    // Moves the voice's PCM into the stretch being filled, cutting it at the
+    // first pause once it is long enough.
+    void forward()
+    {
+        while (!m_ended) {
+            if (m_pos >= m_pending.size()) {
+                const bool closed = m_task.input->closed(); // before take: then empty means all
+                QByteArray chunk = m_task.input->take(kChunk);
+                if (chunk.isEmpty()) {
+                    if (closed && !m_inputDone) {
+                        m_inputDone = true;
+                        if (m_current)
+                            m_current->pipe->closePcm();
+                        m_current = nullptr;
+                    }
+                    return;
+                }
+                m_pending = m_odd + chunk;
+                m_odd.clear();
+                m_pos = 0;
+            }
+            if (!m_current && !openStretch())
+                return; // every encoder is busy: the voice waits for room
+            const qint64 room = m_pipeCapacity - m_current->pipe->buffered();
+            if (room < 2)
+                return;
+            const qint64 end = m_pos + qMin<qint64>(room, (m_pending.size() - m_pos) & ~qint64(1));
+            if (end == m_pos) { // one odd byte left
+                m_odd = m_pending.mid(m_pos);
+                m_pos = m_pending.size();
+                continue;
+            }
+            qint64 from = m_pos;
+            bool cut = false;
+            qint64 i = m_pos;
+            for (; i < end; i += 2) {
+                const qint16 sample = qint16(quint8(m_pending[i]) | (quint8(m_pending[i + 1]) << 8));
+                const bool silent = qAbs(int(sample)) <= kSilenceLevel;
+                if (m_drop > 0) {
+                    if (silent) {
+                        --m_drop;
+                        from = i + 2;
+                        continue;
+                    }
+                    m_drop = 0;
+                }
+                m_silentRun = silent ? m_silentRun + 1 : 0;
+                m_filled += 2;
+                if (m_filled >= m_stretchBytes && m_silentRun >= m_pauseSamples) {
+                    i += 2;
+                    cut = true;
+                    break;
+                }
+            }
+            QString error;
+            if (i > from && !m_current->pipe->writePcm(m_pending.constData() + from, i - from, &error)) {
+                fail(error);
+                return;
+            }
+            m_pos = i;
+            if (cut) {
+                m_current->pipe->closePcm();
+                m_current = nullptr;
+                m_drop = StretchEncoder::addedSamples(m_filled / 2, m_task.sampleRate);
+            }
+        }
+    }
+
+    bool openStretch()
+    {
+        int running = 0;
+        for (const Stretch &s : m_stretches)
+            running += s.ended ? 0 : 1;
+        if (running >= qMax(1, m_options.encoders))
+            return false;
+        Stretch s;
+        s.path = m_task.mp3Path + QStringLiteral(".%1.part").arg(m_opened++);
+        s.pipe = std::make_shared<PcmPipe>(m_pipeCapacity);
+        EncodeTask task = m_task;
+        task.mp3Path = s.path;
+        task.input = s.pipe;
+        task.plainFrames = true;
+        s.job = m_inner->start(task);
+        m_stretches.push_back(std::move(s));
+        m_current = &m_stretches.back();
+        m_filled = 0;
+        m_silentRun = 0;
+        return true;
+    }
+
+    // Appends the finished stretches at the front, in order, to the part.
+    void join()
+    {
+        while (!m_stretches.empty() && m_stretches.front().ended) {
+            Stretch &s = m_stretches.front();
+            QFile in(s.path);
+            if (!in.open(QIODevice::ReadOnly))
+                return fail(in.errorString());
+            while (!in.atEnd()) {
+                const QByteArray block = in.read(kCopyBlock);
+                if (block.isEmpty() && in.error() != QFileDevice::NoError)
+                    return fail(in.errorString());
+                if (m_out.write(block) != block.size())
+                    return fail(m_out.errorString());
+            }
+            in.close();
+            QFile::remove(s.path);
+            m_stretches.pop_front();
+        }
+        if (m_stretches.empty() && m_inputDone) {
+            if (!m_out.flush())
+                return fail(m_out.errorString());
+            m_out.close();
+            m_ended = true;
+            m_timer.stop();
+        }
+    }
+
+    void fail(const QString &reason)
+    {
+        if (m_ended)
+            return;
+        m_failure = reason.isEmpty() ? QStringLiteral("кодирование не удалось") : reason;
+        m_ended = true;
+        m_timer.stop();
+        // A voice still speaking into this part must not wait for room.
+        m_task.input->abort(m_failure);
+        dropStretches();
+        m_out.remove();
+    }
+
+    void dropStretches()
+    {
+        m_current = nullptr;
+        for (Stretch &s : m_stretches) {
+            s.job.reset(); // kills an encoder still running
+            QFile::remove(s.path);
+        }
+        m_stretches.clear();
+    }
+
+    const std::shared_ptr<Mp3Encoder> m_inner;
+    const StretchEncoder::Options m_options;
+    const EncodeTask m_task;
+    qint64 m_stretchBytes = 0;
+    qint64 m_pauseSamples = 0;
+    qint64 m_pipeCapacity = 0;
+    QFile m_out;
+    QTimer m_timer;
+    std::deque<Stretch> m_stretches; // not yet joined, in order
+    Stretch *m_current = nullptr;    // the one being filled
+    int m_opened = 0;
+    QByteArray m_pending;
+    QByteArray m_odd;
+    qint64 m_pos = 0;
+    qint64 m_filled = 0;
+    qint64 m_silentRun = 0;
+    qint64 m_drop = 0;
+    bool m_inputDone = false;
+    bool m_stepping = false;
+    bool m_ended = false;
+    QString m_failure;
+};
+
+} // namespace
+
+qint64 StretchEncoder::addedSamples(qint64 samples, int sampleRate)
+{
+    // MPEG-2 frames below 32 kHz hold 576 samples, MPEG-1 frames 1152.
+    const qint64 frame = sampleRate < 32000 ? 576 : 1152;
+    const qint64 lead = 2 * 576;
+    return (samples + lead + frame - 1) / frame * frame - samples;
+}
+
+std::unique_ptr<EncodeJob> StretchEncoder::start(const EncodeTask &task)
+{
+    return std::make_unique<StretchJob>(m_inner, m_options, task);
+}
+
+} // namespace recorder

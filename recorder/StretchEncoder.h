@@ -1,0 +1,45 @@
+#pragma once
+// One part encoded on every core. lame keeps a single core busy and runs
+// several times slower than the voice, so a part is cut into stretches at
+// pauses between sentences, each stretch goes to an encoder of its own, and
+// the stretches' frames are joined in order into the part's file as they
+// finish.
+//
+// Each stretch is encoded without the encoder's info frame, so the joined
+// file is one plain stream of frames that every decoder reads through; a
+// stretch starts with an empty bit reservoir, so no frame needs another
+// stretch's data. The encoder adds silence around every stretch (its delay
+// in front, its flush and the last frame's padding behind): exactly that
+// much is taken out of the pause the next stretch starts in, so the part
+// keeps the length and timing of its speech.
+
+#include "recorder/Mp3Encoder.h"
+
+namespace recorder {
+
+class StretchEncoder : public Mp3Encoder
+{
+public:
+    struct Options
+    {
+        int encoders = 2;            // stretches encoded at once
+        int stretchSeconds = 30;     // a stretch is cut at the first pause after this
+        int pauseMs = 100;           // silence this long is a pause between sentences
+    };
+
+    StretchEncoder(std::shared_ptr<Mp3Encoder> inner, Options options)
+        : m_inner(std::move(inner)), m_options(options) {}
+
+    std::unique_ptr<EncodeJob> start(const EncodeTask &task) override;
+
+    // The samples lame's frames hold beyond the `samples` it was given: its
+    // delay and flush (two frames' worth at the voice's rate), then padding
+    // to a whole frame.
+    static qint64 addedSamples(qint64 samples, int sampleRate);
+
+private:
+    std::shared_ptr<Mp3Encoder> m_inner;
+    Options m_options;
+};
+
+} // namespace recorder

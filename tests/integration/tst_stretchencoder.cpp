@@ -1,0 +1,160 @@
+// A part cut into stretches, encoded by several real lame processes at once
+// and joined, is one MP3 that decodes cleanly to the audio it was given: the
+// same length within a few milliseconds per join, silence where the speech
+// paused, sound where it spoke.
+
+#include "recorder/LameEncoder.h"
+#include "recorder/StretchEncoder.h"
+#include "support/Mp3Check.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <cmath>
+
+using namespace recorder;
+
+namespace {
+
+constexpr int kRate = 22050;
+
+// Speech-like bursts of sound between pauses of digital silence.
+QByteArray bursts(int count, int soundMs, int pauseMs)
+{
+    QByteArray pcm;
+    auto add = [&](qint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        pcm.append(b, 2);
+    };
+    for (int k = 0; k < count; ++k) {
+        const int n = soundMs * kRate / 1000;
+        for (int i = 0; i < n; ++i)
+            add(qint16(9000 * std::sin(i * (0.03 + 0.01 * k)) * std::sin(M_PI * i / n)));
+        for (int i = 0; i < pauseMs * kRate / 1000; ++i)
+            add(0);
+    }
+    return pcm;
+}
+
+double rms(const QByteArray &pcm, qint64 from, qint64 count)
+{
+    double sum = 0;
+    qint64 n = 0;
+    for (qint64 i = qMax<qint64>(0, from); i < from + count && 2 * i + 1 < pcm.size(); ++i, ++n) {
+        const double v = qFromLittleEndian<qint16>(pcm.constData() + 2 * i);
+        sum += v * v;
+    }
+    return n ? std::sqrt(sum / n) : 0;
+}
+
+// Counts the stretches handed to the real encoder.
+class Counting : public Mp3Encoder
+{
+public:
+    explicit Counting(std::shared_ptr<Mp3Encoder> inner) : m_inner(std::move(inner)) {}
+    std::unique_ptr<EncodeJob> start(const EncodeTask &task) override
+    {
+        ++started;
+        plain = plain && task.plainFrames;
+        return m_inner->start(task);
+    }
+    int started = 0;
+    bool plain = true;
+
+private:
+    std::shared_ptr<Mp3Encoder> m_inner;
+};
+
+QString encode(Mp3Encoder &encoder, const QByteArray &pcm, const QString &mp3)
+{
+    EncodeTask task;
+    task.mp3Path = mp3;
+    task.bitrate = QStringLiteral("64");
+    task.sampleRate = kRate;
+    task.input = std::make_shared<PcmPipe>(pcm.size() + 1);
+    QString error;
+    task.input->writePcm(pcm.constData(), pcm.size(), &error);
+    task.input->closePcm();
+    auto job = encoder.start(task);
+    if (!QTest::qWaitFor([&] { return job->poll(); }, 120000))
+        return QStringLiteral("timed out");
+    return job->failure();
+}
+
+} // namespace
+
+class TestStretchEncoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_lame = findLame(QString());
+        if (m_lame.isEmpty())
+            QSKIP("lame is not installed");
+    }
+
+    void joinedPartDecodesToItsAudio_data()
+    {
+        QTest::addColumn<int>("encoders");
+        QTest::addColumn<int>("stretchSeconds");
+        QTest::addColumn<int>("minStretches");
+        QTest::newRow("one stretch") << 2 << 60 << 1;
+        QTest::newRow("two at once, short stretches") << 2 << 2 << 4;
+        QTest::newRow("three at once") << 3 << 1 << 8;
+    }
+    void joinedPartDecodesToItsAudio()
+    {
+        QFETCH(int, encoders);
+        QFETCH(int, stretchSeconds);
+        QFETCH(int, minStretches);
+        const QByteArray pcm = bursts(10, 1300, 400);
+        auto counting = std::make_shared<Counting>(std::make_shared<LameEncoder>(m_lame));
+        StretchEncoder encoder(counting, {encoders, stretchSeconds, 100});
+        QTemporaryDir dir;
+        const QString mp3 = dir.filePath(QStringLiteral("0001Tale.mp3"));
+        QCOMPARE(encode(encoder, pcm, mp3), QString());
+        QVERIFY(counting->started >= minStretches);
+        QVERIFY(counting->plain);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"0001Tale.mp3"_qs});
+
+        QByteArray decoded;
+        QVERIFY2(mp3check::decodePcm(mp3, &decoded), "lame cannot decode the joined part cleanly");
+        const qint64 in = pcm.size() / 2;
+        const qint64 out = decoded.size() / 2;
+        // The encoder's lead and padding once, whatever the number of joins:
+        // every join took exactly what the encoder added out of its pause.
+        QVERIFY2(out >= in && out <= in + 2 * 576 + 576,
+                 qPrintable(u"%1 samples in, %2 out, %3 stretches"_qs.arg(in).arg(out).arg(counting->started)));
+
+        // Sound where it was spoken and silence (no click) in every pause,
+        // wherever the joins fell.
+        const qint64 delay = 576;
+        const qint64 sound = 1300 * kRate / 1000, pause = 400 * kRate / 1000;
+        for (int k = 0; k < 10; ++k) {
+            const qint64 start = k * (sound + pause) + delay;
+            QVERIFY2(rms(decoded, start + sound / 4, sound / 2) > 1000, qPrintable(u"burst %1"_qs.arg(k)));
+            QVERIFY2(rms(decoded, start + sound + 80 * kRate / 1000, 200 * kRate / 1000) < 60,
+                     qPrintable(u"pause after burst %1"_qs.arg(k)));
+        }
+    }
+
+    void failingEncoderFailsThePartAndLeavesNothing()
+    {
+        StretchEncoder encoder(std::make_shared<LameEncoder>(QStringLiteral("/bin/false")), {2, 1, 100});
+        QTemporaryDir dir;
+        const QString mp3 = dir.filePath(QStringLiteral("0001Tale.mp3"));
+        QVERIFY(!encode(encoder, bursts(4, 1300, 400), mp3).isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});
+    }
+
+private:
+    QString m_lame;
+};
+
+QTEST_GUILESS_MAIN(TestStretchEncoder)
+#include "tst_stretchencoder.moc"
