@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "app/TabStopDelegate.h"
+#include "rules/ReplacementRule.h"
 #include "speech/AudioDeviceOutput.h"
 #include "speech/EspeakEngine.h"
 #include "speech/SpVoice.h"
@@ -320,11 +321,10 @@ void TForm1::buildRulesPage()
     CheckListBox1 = named(new QListWidget(TabSheet3), "CheckListBox1");
     CheckListBox1->setFont(listFont);
     CheckListBox1->setAccessibleName(QStringLiteral("Правила замены"));
-    for (const QString &rule : {QStringLiteral("***;   "), QStringLiteral(":);  "),
-                                QStringLiteral("г.;год"), QStringLiteral("т. д.;так далее")}) {
-        auto *item = new QListWidgetItem(rule, CheckListBox1);
+    for (const rules::RuleListItem &rule : rules::defaultRules()) {
+        auto *item = new QListWidgetItem(rule.line, CheckListBox1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        item->setCheckState(rule.checked ? Qt::Checked : Qt::Unchecked);
     }
     EditReplace = named(new QLineEdit(QStringLiteral("исходное слово"), TabSheet3), "EditReplace");
     EditReplace->setAccessibleName(QStringLiteral("Искомый текст"));
