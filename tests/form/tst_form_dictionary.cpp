@@ -219,6 +219,38 @@ private slots:
         QCOMPARE(w.EditPrononce->text(), u"kept"_qs);
     }
 
+    // The current line removed as a repeat: no line is current afterwards,
+    // so Update cannot write the removed entry, still in the fields, over a
+    // neighbour. Both ways of removing (a few lines, many lines) are run.
+    void removingTheCurrentRepeatLeavesNoLineCurrent_data()
+    {
+        QTest::addColumn<int>("extraRepeats");
+        QTest::newRow("few removed") << 0;
+        QTest::newRow("many removed") << 20;
+    }
+    void removingTheCurrentRepeatLeavesNoLineCurrent()
+    {
+        QFETCH(int, extraRepeats);
+        FormFixture f;
+        f.make();
+        TForm1 &w = *f.form;
+        QList<QByteArray> lines{"a :\t<1> /i", "b :\t<2> /i", "a :\t<3> /i", "c :\t<4> /i"};
+        for (int i = 0; i < extraRepeats; ++i)
+            lines.append("c :\t<" + QByteArray::number(5 + i) + "> /i");
+        QVERIFY(testfiles::write(path("abac.txt"), lines.join("\r\n")));
+        f.dialogs->answers.enqueue(path("abac.txt"));
+        w.Button6->click();
+        QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {},
+                          w.ListBox1->visualItemRect(w.ListBox1->item(2)).center());
+        QCOMPARE(w.ListBox1->currentRow(), 2);
+        QCOMPARE(w.EditPrononce->text(), u"3"_qs);
+        w.Button11->click();
+        QCOMPARE(listLines(w.ListBox1), (QList<QByteArray>{lines[0], lines[1], lines[3]}));
+        QCOMPARE(w.ListBox1->currentRow(), -1);
+        w.ButtonSUPD->click();
+        QCOMPARE(listLines(w.ListBox1), (QList<QByteArray>{lines[0], lines[1], lines[3]}));
+    }
+
     void listenSpeaksThePronunciation()
     {
         FormFixture f;
