@@ -543,7 +543,9 @@ void TForm1::connectHandlers()
     bind(N5, &QAction::triggered, &TForm1::N5Click);
     bind(Buttonss, &QPushButton::clicked, &TForm1::ButtonssClick);
 
+    // A click shows the rule even when it is already the current one.
     bind(CheckListBox1, &QListWidget::currentRowChanged, &TForm1::CheckListBox1Click);
+    bind(CheckListBox1, &QListWidget::itemClicked, &TForm1::CheckListBox1Click);
     bind(ButtonP, &QToolButton::clicked, &TForm1::ButtonPClick);
     bind(ButtonU, &QToolButton::clicked, &TForm1::ButtonUClick);
     bind(ButtonD, &QToolButton::clicked, &TForm1::ButtonDClick);

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextCursor>
@@ -68,6 +69,25 @@ private slots:
         f.form->CheckListBox1->setCurrentRow(f.form->CheckListBox1->count() - 1);
         QCOMPARE(f.form->EditReplace->text(), search);
         QCOMPARE(f.form->Edit1->text(), replacement);
+    }
+
+    // Clicking the rule that is already selected fills the fields again.
+    void clickOnTheSelectedRuleShowsIt()
+    {
+        FormFixture f;
+        f.make();
+        TForm1 &w = *f.form;
+        w.PageControl1->setCurrentWidget(w.TabSheet3);
+        w.show();
+        const QPoint at = w.CheckListBox1->visualItemRect(w.CheckListBox1->item(3)).center();
+        QTest::mouseClick(w.CheckListBox1->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(w.CheckListBox1->currentRow(), 3);
+        QCOMPARE(w.EditReplace->text(), u"т. д."_qs);
+        w.EditReplace->setText(u"правка"_qs);
+        w.Edit1->clear();
+        QTest::mouseClick(w.CheckListBox1->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(w.EditReplace->text(), u"т. д."_qs);
+        QCOMPARE(w.Edit1->text(), u"так далее"_qs);
     }
 
     void addUpdateDelete()
