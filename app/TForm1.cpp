@@ -14,6 +14,13 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QUrl>
+#include <QWheelEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -120,6 +127,8 @@ TForm1::TForm1(FormServices services, QWidget *parent)
 
     m_book = new BookText(memText->document(), this);
     connectHandlers();
+    setUpKeyboard();
+    setAcceptDrops(true);
     Timer1->start();
     guarded([this] { FormCreate(); });
 }
@@ -262,7 +271,6 @@ void TForm1::buildDictionaryPage()
     sortFont.setPixelSize(19);
     sortFont.setBold(true);
     CheckBox1->setFont(sortFont);
-    CheckBox1->setStyleSheet(QStringLiteral("color: red"));
     CheckBox1->setAccessibleName(QStringLiteral("Сортировать словарь по алфавиту"));
     CheckBox1->setToolTip(CheckBox1->accessibleName());
     Label2 = label(TabSheet2, "Label2", QStringLiteral("Слов"));
@@ -460,6 +468,8 @@ void TForm1::buildMenus()
     N3 = named(PopupMenu1->addAction(QStringLiteral("Сказать что нибудь просто так")), "N3");
     N4 = named(PopupMenu1->addAction(QStringLiteral("Копировать в буфер обмена")), "N4");
     N7 = named(PopupMenu1->addAction(QStringLiteral("Очистить")), "N7");
+    PopupMenu1->addSeparator();
+    N8 = named(PopupMenu1->addAction(QStringLiteral("Читать отсюда")), "N8");
     PopupMenu2 = named(new QMenu(this), "PopupMenu2");
     N5 = named(PopupMenu2->addAction(QStringLiteral("Добавить в словарь")), "N5");
     N6 = named(PopupMenu2->addAction(QStringLiteral("Сказать вслух")), "N6");
@@ -516,6 +526,7 @@ void TForm1::connectHandlers()
     bind(N4, &QAction::triggered, &TForm1::N4Click);
     bind(N6, &QAction::triggered, &TForm1::N6Click);
     bind(N7, &QAction::triggered, &TForm1::N7Click);
+    bind(N8, &QAction::triggered, &TForm1::N8Click);
 
     bind(Button3, &QPushButton::clicked, &TForm1::Button3Click);
     bind(Button4, &QPushButton::clicked, &TForm1::Button4Click);
@@ -555,9 +566,9 @@ void TForm1::connectHandlers()
     bind(Button16, &QToolButton::clicked, &TForm1::Button16Click);
 
     connect(memText, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->popup(memText->mapToGlobal(at)); });
+            [this](const QPoint &at) { PopupMenu1->popup(memText->viewport()->mapToGlobal(at)); });
     connect(Memo1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu2->popup(Memo1->mapToGlobal(at)); });
+            [this](const QPoint &at) { PopupMenu2->popup(Memo1->viewport()->mapToGlobal(at)); });
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -568,7 +579,83 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         guarded([this] { EditPrononceDblClick(); });
         return true;
     }
+    if (watched == memText->viewport() || watched == Memo1->viewport()) {
+        auto *view = static_cast<QPlainTextEdit *>(watched->parent());
+        if (event->type() == QEvent::Wheel) {
+            // An editable view scrolls on Ctrl+wheel; here it zooms.
+            const auto *wheel = static_cast<QWheelEvent *>(event);
+            if (wheel->modifiers() & Qt::ControlModifier) {
+                if (const int delta = wheel->angleDelta().y(); delta != 0)
+                    zoom(view, m_zoom[view].steps + (delta > 0 ? 1 : -1));
+                return true;
+            }
+        }
+        // A file dropped on a view is opened, not pasted as its name.
+        if (dropFiles(event))
+            return true;
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::dropFiles(QEvent *event)
+{
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto *drop = static_cast<QDropEvent *>(event);
+    const QList<QUrl> urls = drop->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return false;
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+        const QString path = urls.first().toLocalFile();
+        // The drag's source waits for the drop to return; the book loads after.
+        QTimer::singleShot(0, this, [this, path] { guarded([this, &path] { openFile(path); }); });
+    }
+    return true;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!dropFiles(event))
+        QMainWindow::dragEnterEvent(event);
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    if (!dropFiles(event))
+        QMainWindow::dropEvent(event);
+}
+
+void TForm1::openFile(const QString &path)
+{
+    // A document the filters read is extracted even when it is text inside
+    // (HTML, RTF, FB2); only plain text is opened as a book file.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    if (type.name() == QLatin1String("text/plain")) {
+        OpenTextFile(path);
+        return;
+    }
+    // Extraction takes an unreadable file for an empty document; the user
+    // who named the file hears why it stays empty.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Не удаётся открыть файл \"%1\": %2")
+                           .arg(QDir::toNativeSeparators(path), file.errorString()));
+    file.close();
+    ExtractDocument(path);
+}
+
+void TForm1::openStartFile(const QString &path)
+{
+    bool opened = false;
+    guarded([&] {
+        openFile(path);
+        opened = true;
+    });
+    if (!opened)
+        memText->clear();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

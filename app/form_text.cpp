@@ -40,7 +40,11 @@ void TForm1::Button3Click()
     OpenDialog1.Title = QStringLiteral("Open text");
     if (!OpenDialog1.Execute())
         return;
-    const QString path = OpenDialog1.FileName;
+    OpenTextFile(OpenDialog1.FileName);
+}
+
+void TForm1::OpenTextFile(const QString &path)
+{
     const SuspendedRedraw suspended(memText);
     // Read in full before the window changes: a file that cannot be read
     // leaves text, captions and statistics as they were.
@@ -70,7 +74,11 @@ void TForm1::Button2Click()
     OpenDialog1.Filter = QStringLiteral("Извелчь текст из ... |*.*");
     if (!OpenDialog1.Execute())
         return;
-    const QString path = OpenDialog1.FileName;
+    ExtractDocument(OpenDialog1.FileName);
+}
+
+void TForm1::ExtractDocument(const QString &path)
+{
     setWindowTitle(path);
     memText->clear();
     // The first line goes into the emptied window's one empty block; every

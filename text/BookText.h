@@ -29,6 +29,8 @@ public:
     // The view's position of a CR LF position; one between CR and LF maps to
     // the start of the line break.
     qsizetype toDocument(qsizetype position) const;
+    // The CR LF position of a view position.
+    qsizetype fromDocument(qsizetype position) const;
 
     // For code that holds a plain string rather than a document.
     static qsizetype crlfLength(QStringView plain);
