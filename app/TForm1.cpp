@@ -90,6 +90,15 @@ QToolButton *pictureButton(QWidget *parent, const char *name, const char *themeN
     return b;
 }
 
+// A panel keeps its height, unless its controls need more (larger fonts, a
+// theme with larger controls): then it grows rather than squeezing them.
+// Called once its controls are laid out.
+void atLeastHigh(QWidget *panel, int height)
+{
+    panel->setMinimumHeight(qMax(height, panel->minimumSizeHint().height()));
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
 QLabel *label(QWidget *parent, const char *name, const QString &text)
 {
     return named(new QLabel(text, parent), name);
@@ -141,7 +150,6 @@ TForm1::~TForm1()
 void TForm1::buildVoiceGroup()
 {
     GroupBox1 = named(new QGroupBox(QStringLiteral("Voice")), "GroupBox1");
-    GroupBox1->setFixedHeight(73);
     cbVoices = named(new QComboBox(GroupBox1), "cbVoices");
     cbVoices->setEditable(true);
     cbVoices->setInsertPolicy(QComboBox::NoInsert);
@@ -193,7 +201,6 @@ void TForm1::buildBookPage()
     memText->setContextMenuPolicy(Qt::CustomContextMenu);
 
     Panel1 = named(new QFrame(TabSheet1), "Panel1");
-    Panel1->setFixedHeight(49);
     Button3 = named(new QPushButton(themed("document-open", QStyle::SP_DialogOpenButton),
                                     QStringLiteral("Открыть"), Panel1), "Button3");
     Button3->setToolTip(QStringLiteral("Открыть текстовый файл книги"));
@@ -407,7 +414,6 @@ void TForm1::buildBatchPage()
 void TForm1::buildPlaybackPanel()
 {
     Panel6 = named(new QFrame, "Panel6");
-    Panel6->setFixedHeight(75);
     // The four main commands have keys, and their tooltips say which.
     const auto playButton = [this](const char *name, const char *theme, QStyle::StandardPixmap fallback,
                                    const QString &role, Qt::Key key) {
@@ -427,6 +433,7 @@ void TForm1::buildPlaybackPanel()
     bbtnStop = playButton("bbtnStop", "media-playback-stop", QStyle::SP_MediaStop,
                           QStringLiteral("Стоп"), Qt::Key_F7);
     Label10 = label(Panel6, "Label10", QStringLiteral("Длина части, мин (0- одним файлом)"));
+    Label10->setWordWrap(true); // two lines rather than a window too wide for small screens
     Edit2 = named(new QSpinBox(Panel6), "Edit2");
     Edit2->setRange(0, 100);
     Edit2->setValue(0);
@@ -494,6 +501,13 @@ void TForm1::layOut()
     column->addWidget(PageControl1, 1);
     column->addWidget(Panel6);
     setCentralWidget(central);
+    atLeastHigh(GroupBox1, 73);
+    atLeastHigh(Panel1, 49);
+    atLeastHigh(Panel6, 75);
+    // The tab widget's own estimate leaves a page a few pixels short of what
+    // its controls need; the window's smallest size must show them all.
+    for (QWidget *page : {TabSheet1, TabSheet2, TabSheet3, TabSheet4})
+        page->setMinimumSize(page->minimumSizeHint());
 }
 
 template<typename F>
