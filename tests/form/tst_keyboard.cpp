@@ -100,6 +100,11 @@ private slots:
         QCOMPARE(focused(), previous);
         QCOMPARE(edit->toPlainText(), text);
         QVERIFY(!edit->toPlainText().contains(QLatin1Char('\t')));
+        // Ctrl+Tab types no TAB either: it turns to the next page.
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(edit->toPlainText(), text);
+        QCOMPARE(w.PageControl1->currentIndex(), page + 1);
     }
 
     // Tab walks every control of the page shown, top to bottom, the
