@@ -28,6 +28,8 @@
 #include "rules/RuleFile.h"
 #include "text/Cp1251.h"
 #include "text/TextCodec.h"
+
+#include <QTextDocument>
 #include "app/TForm1.h"
 #include "support/FakeSpeech.h"
 
@@ -287,7 +289,9 @@ int applyRules(const QString &book, const QString &ruleFile, const QString &out,
             w.form.Button16->click();
             s = std::min(s, t.seconds());
         }
-        result = w.form.memText->toPlainText();
+        // The raw text: the plain one would show no-break spaces as spaces.
+        result = w.form.memText->document()->toRawText();
+        result.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     }
     writeAll(out, result.toUtf8());
     std::printf("%.4f\n", s);
