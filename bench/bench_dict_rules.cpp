@@ -28,8 +28,6 @@
 #include "rules/RuleFile.h"
 #include "text/Cp1251.h"
 #include "text/TextCodec.h"
-
-#include <QTextDocument>
 #include "app/TForm1.h"
 #include "support/FakeSpeech.h"
 
@@ -40,6 +38,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QTextDocument>
 
 #include <cstdio>
 #include <ctime>
