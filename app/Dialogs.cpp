@@ -77,3 +77,8 @@ QString QtFileDialogBackend::execute(const TFileDialog &d, QWidget *parent, int 
         *filterIndex = d.FilterIndex;
     return dialog.selectedFiles().constFirst();
 }
+
+QString TFileDialog::textFilesFilter()
+{
+    return QStringLiteral("All files (*.*)|*.*|text files (*.txt)|*.txt");
+}

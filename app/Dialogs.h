@@ -32,6 +32,8 @@ public:
     // The filter as the file dialog's name filters, "Description (pattern)".
     QStringList nameFilters() const;
     // A typed name without an extension gets DefaultExt (a save dialog's rule).
+    // The filter every text-file dialog offers: all files, then text files.
+    static QString textFilesFilter();
     static QString withDefaultExtension(const QString &fileName, const QString &defaultExt);
 
 private:

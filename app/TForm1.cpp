@@ -6,6 +6,7 @@
 #include "speech/AudioDeviceOutput.h"
 #include "speech/EspeakEngine.h"
 #include "speech/SpVoice.h"
+#include "recorder/PartNaming.h"
 #include "text/BookText.h"
 
 #include <QAction>
@@ -442,8 +443,7 @@ void TForm1::buildPlaybackPanel()
     Label10->setBuddy(Edit2);
     Label11 = label(Panel6, "Label11", QStringLiteral("Битрейт"));
     ComboBoxFF = named(new QComboBox(Panel6), "ComboBoxFF");
-    ComboBoxFF->addItems({QStringLiteral("32"), QStringLiteral("64"), QStringLiteral("96"),
-                          QStringLiteral("128")});
+    ComboBoxFF->addItems(recorder::offeredBitrates());
     ComboBoxFF->setCurrentIndex(1);
     ComboBoxFF->setAccessibleName(QStringLiteral("Битрейт MP3, кбит/с"));
     Label11->setBuddy(ComboBoxFF);
@@ -706,12 +706,45 @@ void TForm1::selectBookRange(qsizetype start, qsizetype length)
     memText->ensureCursorVisible();
 }
 
-void TForm1::clearBookMarks()
+void TForm1::clearBookMarks(bool caretToStart)
 {
-    QTextCursor cursor(memText->document());
-    cursor.select(QTextCursor::Document);
-    cursor.setCharFormat(QTextCharFormat());
-    memText->setTextCursor(cursor);
+    QTextCursor all(memText->document());
+    all.select(QTextCursor::Document);
+    all.setCharFormat(QTextCharFormat());
+    QTextCursor caret = memText->textCursor();
+    if (caretToStart)
+        caret.setPosition(0);
+    else
+        caret.clearSelection();
+    memText->setTextCursor(caret);
+    memText->setCurrentCharFormat(QTextCharFormat());
+}
+
+void TForm1::startNewText()
+{
+    SentenceStart = 0;
+    ScanPos = 1;
+    m_positionHeld = true;
+    QTextDocument *document = memText->document();
+    if (!document->isEmpty()) {
+        // The view gives a new text the character format its caret had,
+        // which may be an old sentence's underline. A loaded text starts
+        // without an undo history, so its format cannot be undone either.
+        document->setUndoRedoEnabled(false);
+        QTextCursor all(document);
+        all.select(QTextCursor::Document);
+        all.setCharFormat(QTextCharFormat());
+        document->setUndoRedoEnabled(true);
+    }
+    memText->setTextCursor(QTextCursor(document));
+    memText->setCurrentCharFormat(QTextCharFormat());
+}
+
+bool TForm1::silenceVoice()
+{
+    if (recording())
+        return false;
+    return SpVoice1->Purge();
 }
 
 void TForm1::reportSpeechFailure(const QString &call, const QString &reason)

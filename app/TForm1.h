@@ -188,8 +188,15 @@ public:
     QString tabCaption(QWidget *page) const;
     // Selection of memText in the book's CR LF positions.
     void selectBookRange(qsizetype start, qsizetype length);
-    // The whole text selected and given the default character format.
-    void clearBookMarks();
+    // Removes the underlines of the sentences read and leaves nothing
+    // selected: the caret goes to the start of the text, or stays where it is.
+    void clearBookMarks(bool caretToStart = false);
+    // A new text in the view: reading begins at its first character, with no
+    // marks left of the old one.
+    void startNewText();
+    // Cuts off what the voice says or has queued, unless a recording owns the
+    // voice; true when something was cut off.
+    bool silenceVoice();
     // True while a reader loop runs (reading or recording).
     bool readerRunning() const { return m_readerDepth > 0; }
     bool recording() const { return m_recording; }
@@ -286,6 +293,8 @@ private:
     void zoom(QPlainTextEdit *view, int steps); // 0 goes back to the first size
     bool dropFiles(QEvent *event);
     void reportSpeechFailure(const QString &call, const QString &reason);
+    // Says text at once, cutting off whatever the voice said; the window stays live.
+    void sayAloud(const QString &text);
 
     // Runs a handler; an escaping error goes to the error box.
     template<typename F> void guarded(F &&handler);
@@ -296,7 +305,13 @@ private:
     BookText *m_book = nullptr;
     int m_readerDepth = 0;
     bool m_recording = false;
-    bool m_rewound = false;     // Stop put the position back while a loop ran
+    // Stop, a rewind, a new text or a Pause that cut a sentence off set the
+    // position while a loop ran: the loop neither ends that sentence nor moves on.
+    bool m_positionHeld = false;
+    // Where the reader is with its current sentence; Pause repeats one that
+    // was not heard to its end.
+    enum class SentenceStage { None, Marked, Speaking };
+    SentenceStage m_sentenceStage = SentenceStage::None;
     qint64 m_lastPump = 0;
     struct Zoom
     {

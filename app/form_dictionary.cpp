@@ -26,7 +26,7 @@ namespace lb = dictionary::listbox;
 
 namespace {
 
-const QString kFilter = QStringLiteral("All files (*.*)|*.*|text files (*.txt)|*.txt");
+const QString kFilter = TFileDialog::textFilesFilter();
 
 // The user's locale, letter case significant.
 QCollator userCollator()
@@ -48,9 +48,7 @@ void prepareOpen(TFileDialog &dialog)
 // the selection become a single space each (a run of them one space).
 QByteArray trimmedSelection(const QPlainTextEdit *edit)
 {
-    QString text = edit->textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\n"));
-    text.replace(QChar::LineSeparator, QStringLiteral("\n"));
+    const QString text = BookText::selectionWithCrLf(edit->textCursor().selectedText());
     const QByteArray bytes = cp1251::encode(text);
     qsizetype from = 0;
     qsizetype to = bytes.size();

@@ -139,11 +139,13 @@ void TForm1::N8Click()
     qsizetype start = qMin<qsizetype>(memText->textCursor().selectionStart(), text.size());
     while (start > 0 && !sentences::isDelimiter(text.at(start - 1)))
         --start;
+    // As Play: what the voice is saying now gives way at once.
+    silenceVoice();
     StopRequested = false;
     CharactersRead = 0;
     SentenceStart = qint32(m_book->fromDocument(start));
     ScanPos = SentenceStart + 1;
-    m_rewound = true; // a loop under way examines ScanPos next
+    m_positionHeld = true; // a loop under way examines ScanPos next
     bbtnPlay->setEnabled(false);
     bbtnPause->setEnabled(true);
     bbtnStop->setEnabled(true);

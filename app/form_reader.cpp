@@ -1,7 +1,7 @@
 // The sentence reader and the Play, Pause and Stop buttons.
 
 #include "app/TForm1.h"
-#include "reader/Sentences.h"
+#include "reader/SentenceCursor.h"
 #include "speech/SpVoice.h"
 #include "text/BookText.h"
 
@@ -25,8 +25,9 @@ constexpr qint64 kPumpIntervalMs = 20;
 
 // Underlining a sentence makes the view lay its paragraph out again, and
 // selecting it scrolls: both are done when the window next gets to show
-// them, for all sentences ended since in one edit, so that a fast voice does
-// not spend its time laying out long paragraphs.
+// them, for all sentences ended since in one edit, so that a fast voice (a
+// recording's, or empty sentences) does not spend its time laying out long
+// paragraphs. A sentence about to be heard is shown before its voice starts.
 class Pump
 {
 public:
@@ -66,6 +67,12 @@ public:
     {
         if (m_since.elapsed() < kPumpIntervalMs)
             return;
+        now();
+    }
+    // Before the voice starts a sentence: its mark and count must be on the
+    // screen as it is heard, not one pump later.
+    void now()
+    {
         show();
         m_form->processMessages();
         m_since.restart();
@@ -96,51 +103,57 @@ bool TForm1::ReadSentences(qint32 budget)
         ~RunScope()
         {
             --form->m_readerDepth;
+            form->m_sentenceStage = SentenceStage::None;
             form->GroupBox1->setEnabled(true);
             form->Panel1->setEnabled(true);
         }
     } scope(this);
 
-    qint32 count = 0;
-    m_rewound = false;
+    sentences::Budget left(budget);
+    m_positionHeld = false;
     Pump pump(this);
     for (;;) {
         if (m_book->length() < ScanPos)
             break;
         pump();
-        m_rewound = false;
-        // The text may have changed meanwhile: never read outside it.
-        const qsizetype length = m_book->length();
-        if (ScanPos < 1 || ScanPos > length)
+        // A rewind made meanwhile is looked at right below.
+        m_positionHeld = false;
+        const sentences::Step step = sentences::examine(*m_book, {SentenceStart, ScanPos});
+        if (step.kind == sentences::Step::Kind::End)
             break;
-        const QChar c = m_book->at(ScanPos - 1);
-        if (sentences::isDelimiter(c)) {
-            const qint32 start = qMin(SentenceStart, ScanPos);
-            const qint32 sentenceLength = ScanPos - start;
-            pump.mark(start, sentenceLength);
-            const QString spoken = sentences::spokenText(m_book->mid(start, sentenceLength));
-            SentenceLength = sentenceLength;
+        if (step.kind == sentences::Step::Kind::Sentence) {
+            m_sentenceStage = SentenceStage::Marked;
+            pump.mark(step.start, step.length);
+            SentenceLength = step.length;
             CharactersRead += SentenceLength;
             Label8->setText(QString::number(CharactersRead));
-            pump();
-            if (!spoken.isEmpty()) {
-                SpVoice1->Speak(spoken, SVSFlagsAsync);
+            // A recording's voice writes a file far faster than it is heard:
+            // its marks may trail.
+            if (!step.spoken.isEmpty() && !recording())
+                pump.now();
+            else
+                pump();
+            // Stop, Pause or a say-aloud pressed just now: the sentence is not begun.
+            const bool cutOff = StopRequested && !recording();
+            if (!step.spoken.isEmpty() && !cutOff) {
+                m_sentenceStage = SentenceStage::Speaking;
+                SpVoice1->Speak(step.spoken, SVSFlagsAsync);
                 do {
                     pump();
                 } while (!SpVoice1->WaitUntilDone(200));
             }
-            if (!m_rewound)
+            m_sentenceStage = SentenceStage::None;
+            if (!m_positionHeld)
                 SentenceStart = ScanPos;
-            ++count;
-            if (budget > 0 && count > budget)
+            if (left.spend())
                 return true;
         }
         if (StopRequested)
             break;
-        // Stop, or Play's rewind, put the position on the first character:
-        // that character is the next to examine.
-        if (m_rewound)
-            m_rewound = false;
+        // Stop, Play's rewind or a Pause that cut this sentence off put the
+        // position where the next look must be.
+        if (m_positionHeld)
+            m_positionHeld = false;
         else
             ++ScanPos;
     }
@@ -152,18 +165,22 @@ void TForm1::bbtnPlayClick()
     // A recording's loop is not turned into reading aloud; it ends as paused.
     if (recording())
         return;
+    silenceVoice();
     StopRequested = false;
     CharactersRead = 0;
-    if (ScanPos >= m_book->length()) {
+    // A sentence that Pause cut off at the end of the text is said again.
+    const qsizetype length = m_book->length();
+    const bool sentenceHeld = m_positionHeld && SentenceStart < ScanPos && ScanPos <= length;
+    if (ScanPos >= length && !sentenceHeld) {
         SentenceStart = 0;
         ScanPos = 1;
-        m_rewound = true;
+        m_positionHeld = true;
     }
     bbtnPlay->setEnabled(false);
     bbtnPause->setEnabled(true);
     bbtnStop->setEnabled(true);
-    // A loop still finishing its sentence after Pause simply goes on with the
-    // next one: a second loop inside it would say that sentence again.
+    // A loop still ending its sentence after Pause simply goes on: a second
+    // loop inside it would say that sentence twice.
     if (readerRunning())
         return;
     ReadSentences(0);
@@ -172,6 +189,12 @@ void TForm1::bbtnPlayClick()
 void TForm1::bbtnPauseClick()
 {
     StopRequested = true;
+    // The voice falls silent at once; a sentence not heard to its end is
+    // said again, from its beginning, by the next Play.
+    const bool cut = silenceVoice();
+    if (!recording()
+        && (m_sentenceStage == SentenceStage::Marked || (m_sentenceStage == SentenceStage::Speaking && cut)))
+        m_positionHeld = true;
     bbtnPlay->setEnabled(true);
     bbtnPause->setEnabled(false);
     bbtnStop->setEnabled(true);
@@ -182,10 +205,11 @@ void TForm1::bbtnStopClick()
     StopRequested = true;
     SentenceStart = 0;
     ScanPos = 1;
-    m_rewound = true;
+    m_positionHeld = true;
+    silenceVoice();
     bbtnPlay->setEnabled(true);
     bbtnPause->setEnabled(false);
     bbtnStop->setEnabled(false);
     cbVoices->setEnabled(true);
-    clearBookMarks();
+    clearBookMarks(true);
 }

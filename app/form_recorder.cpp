@@ -122,7 +122,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::ButtonAddClick()
 {
-    OpenDialog1.Filter = QStringLiteral("All files (*.*)|*.*|text files (*.txt)|*.txt");
+    OpenDialog1.Filter = TFileDialog::textFilesFilter();
     OpenDialog1.Title = QStringLiteral("Добавить книгу");
     OpenDialog1.FilterIndex = 2;
     if (!OpenDialog1.Execute())
@@ -145,6 +145,7 @@ void TForm1::ButtonGoGoClick()
         const QString book = item->text();
         item->setSelected(true);
         memText->setPlainText(bookfile::load(book));
+        startNewText();
         setTabCaption(TabSheet1, QFileInfo(book).fileName());
         setWindowTitle(book);
         UpdateTextStatistics();

@@ -20,7 +20,7 @@ int applyPumpIntervalMs = 100;
 
 namespace {
 
-const QString kFilter = QStringLiteral("All files (*.*)|*.*|text files (*.txt)|*.txt");
+const QString kFilter = TFileDialog::textFilesFilter();
 
 void appendRules(QListWidget *list, const QStringList &lines)
 {

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kTextFilter = QStringLiteral("All files (*.*)|*.*|text files (*.txt)|*.txt");
+const QString kTextFilter = TFileDialog::textFilesFilter();
 
 // Redrawing stays suspended only while the handler runs, whichever way it ends.
 class SuspendedRedraw
@@ -49,6 +49,7 @@ void TForm1::OpenTextFile(const QString &path)
     // Read in full before the window changes: a file that cannot be read
     // leaves text, captions and statistics as they were.
     memText->setPlainText(bookfile::load(path));
+    startNewText();
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();
@@ -95,6 +96,7 @@ void TForm1::ExtractDocument(const QString &path)
             cursor.insertText(textcodec::normalizeLineBreaks(line.toString()));
         },
         [this] { processMessages(); });
+    startNewText();
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();

@@ -2,6 +2,7 @@
 
 #include "app/TForm1.h"
 #include "speech/SpVoice.h"
+#include "text/BookText.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -12,30 +13,31 @@ namespace {
 // the book's own CR LF.
 QString selectionOf(const QPlainTextEdit *edit)
 {
-    QString text = edit->textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-    return text;
+    return BookText::selectionWithCrLf(edit->textCursor().selectedText());
 }
 
 } // namespace
 
-static void sayAloud(TForm1 *form, const QString &text)
+void TForm1::sayAloud(const QString &text)
 {
     // A reading in progress ends; its sentence is cut off and counts as read.
-    form->StopRequested = true;
-    form->SpVoice1->Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak);
-    form->SpVoice1->WaitUntilDone(-1);
+    StopRequested = true;
+    m_sentenceStage = SentenceStage::None;
+    SpVoice1->Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak);
+    // The window stays live meanwhile: Stop, Pause, Play or another
+    // say-aloud cut this one off, and the wait ends with it.
+    while (!SpVoice1->WaitUntilDone(50))
+        processMessages();
 }
 
 void TForm1::N2Click()
 {
-    sayAloud(this, selectionOf(memText));
+    sayAloud(selectionOf(memText));
 }
 
 void TForm1::N6Click()
 {
-    sayAloud(this, selectionOf(Memo1));
+    sayAloud(selectionOf(Memo1));
 }
 
 void TForm1::N4Click()
@@ -45,5 +47,11 @@ void TForm1::N4Click()
 
 void TForm1::N7Click()
 {
-    memText->clear();
+    // The marks go in a step of their own, so that the one Ctrl+Z brings
+    // back the text without them.
+    clearBookMarks(true);
+    QTextCursor all(memText->document());
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    startNewText();
 }

@@ -1,3 +1,4 @@
+#include "app/QtTranslations.h"
 #include "app/TForm1.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Vilmeru"));
     QApplication::setDesktopFileName(QStringLiteral("org.vilmeru.Vilmeru"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.vilmeru.Vilmeru")));
+    installQtTranslations(app);
 
     TForm1 Form1(FormServices::real());
     if (const QScreen *screen = QApplication::primaryScreen())

@@ -2,6 +2,7 @@
 // Russian text of a given size for the benchmarks: the shared corpus's
 // largest book, repeated, or generated sentences when the corpus is absent.
 
+#include "support/Corpus.h"
 #include "text/TextCodec.h"
 
 #include <QByteArray>
@@ -11,16 +12,10 @@
 
 namespace benchtext {
 
-inline QString corpusDir()
-{
-    const QByteArray env = qgetenv("VILMERU_CORPUS");
-    return env.isEmpty() ? QStringLiteral(VILMERU_CORPUS_DEFAULT) : QString::fromLocal8Bit(env);
-}
-
 inline QString russian(qsizetype characters)
 {
     QString base;
-    QFile f(QDir(corpusDir()).filePath(QStringLiteral("books/tolstoy_anna_karenina.utf8.txt")));
+    QFile f(QDir(corpus::root()).filePath(QStringLiteral("books/tolstoy_anna_karenina.utf8.txt")));
     if (f.open(QIODevice::ReadOnly))
         base = textcodec::decodeBook(f.readAll());
     if (base.isEmpty())

@@ -9,11 +9,13 @@
 // Karenina. Prints both times, their ratio, and the memory the open took
 // (peak resident growth) against the file's size.
 
+#include "support/Corpus.h"
 #include "text/BookFile.h"
 #include "text/Cp1251.h"
 #include "text/TextStatistics.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -45,10 +47,7 @@ void resetPeak()
 
 QString makeBook(const QString &dir)
 {
-    const QString source = QStringLiteral(VILMERU_CORPUS_DEFAULT "/books/tolstoy_anna_karenina.utf8.txt");
-    QFile in(qEnvironmentVariableIsSet("VILMERU_CORPUS")
-                 ? qEnvironmentVariable("VILMERU_CORPUS") + u"/books/tolstoy_anna_karenina.utf8.txt"_qs
-                 : source);
+    QFile in(QDir(corpus::root()).filePath(u"books/tolstoy_anna_karenina.utf8.txt"_qs));
     if (!in.open(QIODevice::ReadOnly))
         return {};
     QByteArray text = cp1251::encode(QString::fromUtf8(in.readAll()).replace(u"\n"_qs, u"\r\n"_qs));

@@ -11,13 +11,7 @@ bench="$build/bench/bench_dict_rules"
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: scripts/install-deps.sh --bench" >&2; exit 1; }
 
 export QT_QPA_PLATFORM=offscreen
-# The shared corpus sits beside the checkout, or beside the folder of worktrees.
-if [ -z "${VILMERU_CORPUS:-}" ]; then
-    for c in ../shared/corpus ../../shared/corpus; do
-        [ -d "$c" ] && { VILMERU_CORPUS=$(cd "$c" && pwd); break; }
-    done
-fi
-export VILMERU_CORPUS=${VILMERU_CORPUS:-}
+. bench/corpus.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work/runtime"

@@ -12,9 +12,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-${BUILD_DIR:-build}}
 repeat=${REPEAT:-3}
-corpus=${VILMERU_CORPUS:-$(cd .. && pwd)/shared/corpus}
-[ -d "$corpus" ] || corpus=/work/shared/corpus
-export VILMERU_CORPUS=$corpus QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+. bench/corpus.sh
+corpus=$VILMERU_CORPUS
+[ -d "$corpus" ] || { echo "no corpus: set VILMERU_CORPUS" >&2; exit 1; }
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 extract="$build/bench/bench_extraction"
 for tool in pdftotext pandoc "$extract" "$build/bench/bench_open_book"; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }

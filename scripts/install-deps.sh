@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config
-    qt6-base-dev qt6-multimedia-dev libgl-dev
+    cmake g++ make pkg-config dpkg-dev file
+    qt6-base-dev qt6-multimedia-dev libgl-dev qt6-translations-l10n
     libespeak-ng-dev espeak-ng-data espeak-ng
     libpoppler-cpp-dev libzip-dev
     lame

@@ -60,12 +60,23 @@ bool EspeakEngine::ensureInitialized(QString *error)
                                        espeakINITIALIZE_DONT_EXIT);
     if (rate <= 0) {
         if (error)
-            *error = QObject::tr("The speech engine espeak-ng could not be started (are its voice data installed?)");
+            *error = QStringLiteral("Синтезатор речи espeak-ng не запускается: не найдены его голосовые данные "
+                                    "(пакет espeak-ng-data).");
         return false;
     }
     m_sampleRate = rate;
     espeak_SetSynthCallback(synthCallback);
+    m_started = true;
     return true;
+}
+
+bool EspeakEngine::start(QString *error)
+{
+    // Once started, asking again must not wait for an utterance being made.
+    if (m_started)
+        return true;
+    std::lock_guard lock(m_mutex);
+    return ensureInitialized(error);
 }
 
 int EspeakEngine::sampleRate() const
@@ -118,7 +129,7 @@ bool EspeakEngine::synthesize(const QString &text, const VoiceToken &voice, int 
     if (!voice.id.isEmpty() && voice.id != m_currentVoice) {
         if (espeak_SetVoiceByName(voice.id.toUtf8().constData()) != EE_OK) {
             if (error)
-                *error = QObject::tr("The voice %1 is not available").arg(voice.description);
+                *error = QStringLiteral("Голос «%1» недоступен.").arg(voice.description);
             return false;
         }
         m_currentVoice = voice.id;
@@ -139,7 +150,7 @@ bool EspeakEngine::synthesize(const QString &text, const VoiceToken &voice, int 
     g_sink = nullptr;
     if (result != EE_OK && !g_stopped) {
         if (error)
-            *error = QObject::tr("The speech engine failed to speak the text (error %1)").arg(int(result));
+            *error = QStringLiteral("Синтезатор речи не смог произнести текст (ошибка %1).").arg(int(result));
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include "speech/SpeechEngine.h"
 
+#include <atomic>
 #include <mutex>
 
 class EspeakEngine : public SpeechEngine
@@ -13,6 +14,7 @@ public:
     ~EspeakEngine() override;
 
     bool listVoices(QList<VoiceToken> *voices, QString *error) override;
+    bool start(QString *error) override;
     int sampleRate() const override;
     bool synthesize(const QString &text, const VoiceToken &voice, int rate,
                     const PcmSink &sink, QString *error) override;
@@ -26,5 +28,6 @@ private:
 
     std::mutex m_mutex;
     int m_sampleRate = 0;
+    std::atomic<bool> m_started{false};
     QString m_currentVoice;
 };

@@ -1,5 +1,7 @@
 #include "speech/SpVoice.h"
 
+#include "base/AppError.h"
+
 #include <QObject>
 
 #include <chrono>
@@ -58,16 +60,15 @@ void SpVoice::setAudioOutputStream(AudioOutput *output)
 
 void SpVoice::Speak(const QString &text, int flags)
 {
+    // An engine that cannot start ends the command with one message instead
+    // of failing every sentence.
+    QString problem;
+    if (!text.isEmpty() && !m_engine->start(&problem))
+        throw AppError(problem);
     {
         std::lock_guard lock(m_mutex);
-        if (flags & SVSFPurgeBeforeSpeak) {
-            // Everything queued or under way is cut off; its waiters count it as done.
-            ++m_generation;
-            m_cancel = true;
-            m_pending -= int(m_queue.size()) + (m_running ? 1 : 0);
-            m_running = false;
-            m_queue.clear();
-        }
+        if (flags & SVSFPurgeBeforeSpeak)
+            purgeLocked();
         if (!text.isEmpty()) {
             m_queue.push_back(Job{text, m_voice, m_rate, m_volume, m_output, m_generation.load()});
             ++m_pending;
@@ -77,6 +78,29 @@ void SpVoice::Speak(const QString &text, int flags)
     m_done.notify_all();
     if (!(flags & SVSFlagsAsync))
         WaitUntilDone(-1);
+}
+
+bool SpVoice::purgeLocked()
+{
+    // Everything queued or under way is cut off; its waiters count it as done.
+    const int cut = int(m_queue.size()) + (m_running ? 1 : 0);
+    ++m_generation;
+    m_cancel = true;
+    m_pending -= cut;
+    m_running = false;
+    m_queue.clear();
+    return cut > 0;
+}
+
+bool SpVoice::Purge()
+{
+    bool cut;
+    {
+        std::lock_guard lock(m_mutex);
+        cut = purgeLocked();
+    }
+    m_done.notify_all();
+    return cut;
 }
 
 bool SpVoice::WaitUntilDone(int ms)

@@ -53,9 +53,13 @@ public:
     AudioOutput *AudioOutputStream() const { return m_output; }
     AudioOutput *soundOutput() const { return m_soundOutput; }
 
+    // Throws AppError when the engine cannot be started at all.
     void Speak(const QString &text, int flags);
     // ms < 0 waits without limit. True once all queued speech is finished.
     bool WaitUntilDone(int ms);
+    // Cuts off the utterance under way and every queued one at once, as a
+    // Speak with SVSFPurgeBeforeSpeak does; true when there was any.
+    bool Purge();
 
     int sampleRate() const { return m_engine->sampleRate(); }
 
@@ -73,6 +77,7 @@ private:
     void run();
     void speakJob(const Job &job);
     void reportPendingError();
+    bool purgeLocked();
 
     std::shared_ptr<SpeechEngine> m_engine;
     AudioOutput *m_soundOutput;

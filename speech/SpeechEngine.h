@@ -39,6 +39,13 @@ public:
 
     // False, with *error, when the engine cannot be reached at all.
     virtual bool listVoices(QList<VoiceToken> *voices, QString *error) = 0;
+    // False, with *error, when the engine itself cannot be started (no
+    // voice data): nothing can be said at all. Called before speech is queued.
+    virtual bool start(QString *error)
+    {
+        Q_UNUSED(error);
+        return true;
+    }
     virtual int sampleRate() const = 0;
     // rate is the voice object's -10..10; 0 is the engine's normal speed.
     virtual bool synthesize(const QString &text, const VoiceToken &voice, int rate,

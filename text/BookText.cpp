@@ -25,6 +25,13 @@ qsizetype BookText::crlfLength(QStringView plain)
     return plain.size() + plain.count(QLatin1Char('\n'));
 }
 
+QString BookText::selectionWithCrLf(QString selected)
+{
+    selected.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    selected.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return selected;
+}
+
 void BookText::onContentsChange(int from, int removed, int added)
 {
     if (m_dirty)
@@ -106,7 +113,8 @@ qsizetype BookText::toDocument(qsizetype position) const
 {
     refresh();
     const qsizetype k = breakAtOrBefore(position);
-    if (k >= 0 && position == m_breaks[k] + k + 1)
+    // Both halves of CR LF are the view's one line break character.
+    if (k >= 0 && position <= m_breaks[k] + k + 1)
         return m_breaks[k];
     return position - (k + 1);
 }

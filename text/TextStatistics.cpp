@@ -1,12 +1,14 @@
 #include "text/TextStatistics.h"
 
+#include "text/BookText.h"
+
 #include <limits>
 
 namespace textstats {
 
 qint64 characterCount(QStringView text)
 {
-    return text.size() + text.count(QLatin1Char('\n'));
+    return BookText::crlfLength(text);
 }
 
 int listeningMinutes(qint64 characters)

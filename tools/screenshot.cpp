@@ -3,6 +3,7 @@
 // (Xvfb). --dark gives the application a dark palette before the window
 // exists, as a dark desktop theme does.
 
+#include "app/QtTranslations.h"
 #include "app/TForm1.h"
 #include "text/TextCodec.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
     }
     if (args.size() < 2)
         return 2;
+    installQtTranslations(app);
     TForm1 form(FormServices::real());
     QString text = QStringLiteral(
         "Лев Толстой\nАнна Каренина\n\nЧасть первая\n\nI\n\n"

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <functional>
+
 namespace {
 
 // The named control a focused widget belongs to (a combo box's line edit,
@@ -305,8 +307,8 @@ private slots:
         }
     }
 
-    // The menu command reads the same way, and a reading under way goes on
-    // from the new place once its sentence is spoken.
+    // The menu command reads the same way, and a reading under way moves to
+    // the new place at once.
     void readFromHereWhileReading()
     {
         FormFixture f;
@@ -314,15 +316,22 @@ private slots:
         showActive(w);
         w.memText->setPlainText(u"Раз. Два. Три. Четыре."_qs);
         f.engine->setMode(FakeSpeechEngine::Mode::Manual);
-        QTimer::singleShot(0, &w, [&] {
-            QTRY_VERIFY(f.engine->started() > 0);
+        // Once the voice has begun the first sentence.
+        std::function<void()> whileSpeaking = [&] {
+            if (f.engine->started() == 0) {
+                QTimer::singleShot(0, &w, whileSpeaking);
+                return;
+            }
             placeCaret(w.memText, 16); // in "Четыре"
             w.N8->trigger();
             f.engine->setMode(FakeSpeechEngine::Mode::Instant);
             f.engine->release();
-        });
+        };
+        QTimer::singleShot(0, &w, whileSpeaking);
         w.bbtnPlay->click();
-        QCOMPARE(f.engine->spoken(), (QStringList{u"Раз"_qs, u" Четыре"_qs}));
+        // The sentence under way is cut off, as Play cuts it off; the reading
+        // goes on from the sentence of the caret, counted from there.
+        QCOMPARE(f.engine->spoken(), (QStringList{u" Четыре"_qs}));
         QCOMPARE(w.Label8->text(), u"8"_qs);
     }
 };

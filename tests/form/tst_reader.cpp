@@ -4,6 +4,7 @@
 #include "text/BookText.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -15,15 +16,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QRegularExpression>
+
 #include <functional>
+#include <mutex>
 
 namespace {
 
-// Runs action when the reader next lets the window handle its events.
-void atNextPump(std::function<void()> action)
-{
-    QTimer::singleShot(0, std::move(action));
-}
 
 // Runs action once the voice has begun the first sentence; with the engine in
 // manual mode it is still speaking it then, and the reader waits for it in
@@ -37,6 +36,25 @@ void whileSpeaking(const FakeSpeechEngine &engine, std::function<void()> action)
             whileSpeaking(engine, action);
     });
 }
+
+// Calls back whenever the watched widget is painted.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget *widget, std::function<void()> onPaint) : m_onPaint(std::move(onPaint))
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_onPaint();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
 
 bool underlinedAt(QPlainTextEdit *edit, int documentPosition)
 {
@@ -141,50 +159,68 @@ private slots:
         button("bbtnStop")->click();
         QVERIFY(!underlinedAt(memText(), 0));
         QVERIFY(!underlinedAt(memText(), 7));
-        QCOMPARE(memText()->textCursor().selectedText(), u"Один. Два."_qs);
+        // Nothing stays selected; the caret waits at the start.
+        QVERIFY(!memText()->textCursor().hasSelection());
+        QCOMPARE(memText()->textCursor().position(), 0);
     }
 
-    void pauseThenPlayGoesOnWithTheNextSentence()
+    // Each sentence is selected, underlined and counted on the screen before
+    // the voice begins it, delimiter included, also at line ends.
+    void marksArePaintedBeforeTheVoice_data()
     {
-        fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
-        memText()->setPlainText(u"Первое. Второе. Третье."_qs);
-        whileSpeaking(*fx.engine, [this] {
-            button("bbtnPause")->click();
-            finishSentence();
-        });
-        button("bbtnPlay")->click();
-        QCOMPARE(fx.engine->spoken(), QStringList{u"Первое"_qs});
-        QVERIFY(button("bbtnPlay")->isEnabled());
-        QVERIFY(!button("bbtnPause")->isEnabled());
-        fx.engine->setMode(FakeSpeechEngine::Mode::Instant);
-        button("bbtnPlay")->click();
-        QCOMPARE(fx.engine->spoken(), (QStringList{u"Первое"_qs, u" Второе"_qs, u" Третье"_qs}));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected"); // "start,length label" per sentence spoken
+        QTest::newRow("lines") << u"Один.\nДва.\nТри."_qs
+                               << QStringList{u"0,5 5"_qs, u"5,5 11"_qs, u"10,5 17"_qs};
+        QTest::newRow("opens with a line break") << u"\nА. Б!"_qs << QStringList{u"0,3 4"_qs, u"3,3 7"_qs};
+        QTest::newRow("empty lines") << u"А:\n\nБ."_qs << QStringList{u"0,2 2"_qs, u"2,4 8"_qs};
     }
-
-    void playDuringAPausedSentenceDoesNotSayItTwice()
+    void marksArePaintedBeforeTheVoice()
     {
-        fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
-        memText()->setPlainText(u"Первое. Второе."_qs);
-        whileSpeaking(*fx.engine, [this] {
-            button("bbtnPause")->click();
-            atNextPump([this] {
-                button("bbtnPlay")->click();
-                finishSentence();
-            });
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QTest::failOnWarning(QRegularExpression(u"out of range"_qs));
+        fx.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fx.form.get()));
+        memText()->setPlainText(text);
+        // What the view last painted, and what it showed when each utterance began.
+        std::mutex mutex;
+        QString painted;
+        QStringList atSpeech;
+        PaintWatch watch(memText()->viewport(), [&] {
+            const QTextCursor c = memText()->textCursor();
+            const QString now = QStringLiteral("%1,%2 %3")
+                                    .arg(c.selectionStart())
+                                    .arg(c.selectionEnd() - c.selectionStart())
+                                    .arg(fx.control<QLabel>("Label8")->text());
+            std::lock_guard lock(mutex);
+            painted = now;
         });
+        fx.engine->onStart = [&](const QString &) {
+            std::lock_guard lock(mutex);
+            atSpeech << painted;
+        };
         button("bbtnPlay")->click();
-        QCOMPARE(fx.engine->spoken(), (QStringList{u"Первое"_qs, u" Второе"_qs}));
+        fx.engine->onStart = nullptr;
+        QCOMPARE(atSpeech, expected);
+        for (const QString &sentence : expected) {
+            const QStringList range = sentence.section(QLatin1Char(' '), 0, 0).split(QLatin1Char(','));
+            const int last = range[0].toInt() + range[1].toInt() - 1;
+            QVERIFY2(underlinedAt(memText(), last), qPrintable(sentence));
+        }
     }
 
     void stopThenPlayStartsAtTheBeginning()
     {
         fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
         memText()->setPlainText(u"Первое. Второе. Третье."_qs);
-        whileSpeaking(*fx.engine, [this] {
-            button("bbtnStop")->click();
-            finishSentence();
-        });
+        // The voice is never let finish: only Stop's silencing ends the run.
+        whileSpeaking(*fx.engine, [this] { button("bbtnStop")->click(); });
         button("bbtnPlay")->click();
+        QVERIFY(fx.engine->spoken().isEmpty());
+        QCOMPARE(fx.engine->started(), 1);
+        QVERIFY(fx.control<QGroupBox>("GroupBox1")->isEnabled());
+        QVERIFY(fx.control<QFrame>("Panel1")->isEnabled());
         QCOMPARE(fx.form->ScanPos, 1);
         QCOMPARE(fx.form->SentenceStart, 0);
         QVERIFY(!underlinedAt(memText(), 0));
@@ -280,6 +316,20 @@ private slots:
         memText()->setPlainText(big);
         QCOMPARE(fx.form->book()->length(), BookText::crlfLength(big));
         QCOMPARE(fx.form->book()->at(fx.form->book()->length() - 1), QLatin1Char('.'));
+    }
+
+    // An engine without its data ends the command with one box, not one per sentence.
+    void engineThatCannotStartIsReportedOnce()
+    {
+        fx.engine->startFailure = u"Синтезатор речи не запускается"_qs;
+        fx.messages->abortOnFailure = false;
+        memText()->setPlainText(u"Раз. Два. Три."_qs);
+        button("bbtnPlay")->click();
+        QCOMPARE(fx.messages->errors, QStringList{u"Синтезатор речи не запускается"_qs});
+        QCOMPARE(fx.messages->failures, QStringList());
+        QCOMPARE(fx.engine->started(), 0);
+        QVERIFY(fx.control<QGroupBox>("GroupBox1")->isEnabled());
+        QVERIFY(fx.control<QFrame>("Panel1")->isEnabled());
     }
 
     void noSoundDeviceIsReportedWithoutHanging()

@@ -79,6 +79,8 @@ bool FakeSpeechEngine::synthesize(const QString &text, const VoiceToken &voice, 
         ms = m_ms;
         releasesBefore = m_releases;
     }
+    if (onStart)
+        onStart(text);
     const std::vector<qint16> pcm(size_t(text.size()) * size_t(samplesPerCharacter), qint16(1000));
     bool cutOff = !sink(pcm.data(), qsizetype(pcm.size()));
     const auto deadline = steady_clock::now() + milliseconds(ms);

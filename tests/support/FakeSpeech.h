@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 class FakeSpeechEngine : public SpeechEngine
@@ -20,7 +21,10 @@ public:
 
     QList<VoiceToken> voices;     // what listVoices returns
     bool failListing = false;
+    QString startFailure;         // non-empty: the engine cannot start, with this reason
     int samplesPerCharacter = 10;
+    // Called on the speech thread as each utterance begins.
+    std::function<void(const QString &text)> onStart;
 
     void setMode(Mode mode, int millisecondsPerUtterance = 0);
     // Manual mode: let the utterance under way end.
@@ -33,6 +37,12 @@ public:
     void clearRecord();
 
     bool listVoices(QList<VoiceToken> *out, QString *error) override;
+    bool start(QString *error) override
+    {
+        if (error)
+            *error = startFailure;
+        return startFailure.isEmpty();
+    }
     int sampleRate() const override { return 22050; }
     bool synthesize(const QString &text, const VoiceToken &voice, int rate,
                     const PcmSink &sink, QString *error) override;
