@@ -181,10 +181,16 @@ void removeRows(QListWidget *list, const QList<qsizetype> &rows)
     if (rows.isEmpty())
         return;
     if (rows.size() <= 16) {
-        // A few rows: taking them out directly is cheapest.
+        // A few rows: taking them out directly is cheapest. The view makes a
+        // neighbour of a removed current line current; the edit fields still
+        // show the removed entry, and Update must not write it over that
+        // neighbour, so no line is current then (as after rebuilding).
         const QSignalBlocker block(list);
+        const bool currentRemoved = rows.contains(qsizetype(list->currentRow()));
         for (qsizetype k = rows.size() - 1; k >= 0; --k)
             delete list->takeItem(int(rows[k]));
+        if (currentRemoved)
+            list->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
         return;
     }
     const QList<Row> all = rowsOf(list);

@@ -22,7 +22,7 @@ void replaceAll(QListWidget *list, const QList<QByteArray> &lines);
 void add(QListWidget *list, const QList<QByteArray> &lines, bool sorted, const QCollator &collator);
 
 // Rows ascending. The remaining lines keep their selection; the current line
-// too, unless it is removed. Items may be replaced by new ones: hold rows,
+// too, and when it is removed no line is current. Items may be replaced by new ones: hold rows,
 // not item pointers, across these calls.
 void removeRows(QListWidget *list, const QList<qsizetype> &rows);
 

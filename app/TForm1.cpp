@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "app/TabStopDelegate.h"
 #include "recorder/LameEncoder.h"
+#include "rules/ReplacementRule.h"
 #include "speech/AudioDeviceOutput.h"
 #include "speech/EspeakEngine.h"
 #include "speech/ExceptionFile.h"
@@ -16,6 +17,13 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QUrl>
+#include <QWheelEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -87,6 +95,15 @@ QToolButton *pictureButton(QWidget *parent, const char *name, const char *themeN
     return b;
 }
 
+// A panel keeps its height, unless its controls need more (larger fonts, a
+// theme with larger controls): then it grows rather than squeezing them.
+// Called once its controls are laid out.
+void atLeastHigh(QWidget *panel, int height)
+{
+    panel->setMinimumHeight(qMax(height, panel->minimumSizeHint().height()));
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
 QLabel *label(QWidget *parent, const char *name, const QString &text)
 {
     return named(new QLabel(text, parent), name);
@@ -124,6 +141,8 @@ TForm1::TForm1(FormServices services, QWidget *parent)
 
     m_book = new BookText(memText->document(), this);
     connectHandlers();
+    setUpKeyboard();
+    setAcceptDrops(true);
     Timer1->start();
     guarded([this] { FormCreate(); });
 }
@@ -136,7 +155,6 @@ TForm1::~TForm1()
 void TForm1::buildVoiceGroup()
 {
     GroupBox1 = named(new QGroupBox(QStringLiteral("Voice")), "GroupBox1");
-    GroupBox1->setFixedHeight(73);
     cbVoices = named(new QComboBox(GroupBox1), "cbVoices");
     cbVoices->setEditable(true);
     cbVoices->setInsertPolicy(QComboBox::NoInsert);
@@ -188,7 +206,6 @@ void TForm1::buildBookPage()
     memText->setContextMenuPolicy(Qt::CustomContextMenu);
 
     Panel1 = named(new QFrame(TabSheet1), "Panel1");
-    Panel1->setFixedHeight(49);
     Button3 = named(new QPushButton(themed("document-open", QStyle::SP_DialogOpenButton),
                                     QStringLiteral("Открыть"), Panel1), "Button3");
     Button3->setToolTip(QStringLiteral("Открыть текстовый файл книги"));
@@ -266,7 +283,6 @@ void TForm1::buildDictionaryPage()
     sortFont.setPixelSize(19);
     sortFont.setBold(true);
     CheckBox1->setFont(sortFont);
-    CheckBox1->setStyleSheet(QStringLiteral("color: red"));
     CheckBox1->setAccessibleName(QStringLiteral("Сортировать словарь по алфавиту"));
     CheckBox1->setToolTip(CheckBox1->accessibleName());
     Label2 = label(TabSheet2, "Label2", QStringLiteral("Слов"));
@@ -325,11 +341,10 @@ void TForm1::buildRulesPage()
     CheckListBox1 = named(new QListWidget(TabSheet3), "CheckListBox1");
     CheckListBox1->setFont(listFont);
     CheckListBox1->setAccessibleName(QStringLiteral("Правила замены"));
-    for (const QString &rule : {QStringLiteral("***;   "), QStringLiteral(":);  "),
-                                QStringLiteral("г.;год"), QStringLiteral("т. д.;так далее")}) {
-        auto *item = new QListWidgetItem(rule, CheckListBox1);
+    for (const rules::RuleListItem &rule : rules::defaultRules()) {
+        auto *item = new QListWidgetItem(rule.line, CheckListBox1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        item->setCheckState(rule.checked ? Qt::Checked : Qt::Unchecked);
     }
     EditReplace = named(new QLineEdit(QStringLiteral("исходное слово"), TabSheet3), "EditReplace");
     EditReplace->setAccessibleName(QStringLiteral("Искомый текст"));
@@ -404,7 +419,6 @@ void TForm1::buildBatchPage()
 void TForm1::buildPlaybackPanel()
 {
     Panel6 = named(new QFrame, "Panel6");
-    Panel6->setFixedHeight(75);
     // The four main commands have keys, and their tooltips say which.
     const auto playButton = [this](const char *name, const char *theme, QStyle::StandardPixmap fallback,
                                    const QString &role, Qt::Key key) {
@@ -424,6 +438,7 @@ void TForm1::buildPlaybackPanel()
     bbtnStop = playButton("bbtnStop", "media-playback-stop", QStyle::SP_MediaStop,
                           QStringLiteral("Стоп"), Qt::Key_F7);
     Label10 = label(Panel6, "Label10", QStringLiteral("Длина части, мин (0- одним файлом)"));
+    Label10->setWordWrap(true); // two lines rather than a window too wide for small screens
     Edit2 = named(new QSpinBox(Panel6), "Edit2");
     Edit2->setRange(0, 999);
     Edit2->setValue(0);
@@ -464,6 +479,8 @@ void TForm1::buildMenus()
     N3 = named(PopupMenu1->addAction(QStringLiteral("Сказать что нибудь просто так")), "N3");
     N4 = named(PopupMenu1->addAction(QStringLiteral("Копировать в буфер обмена")), "N4");
     N7 = named(PopupMenu1->addAction(QStringLiteral("Очистить")), "N7");
+    PopupMenu1->addSeparator();
+    N8 = named(PopupMenu1->addAction(QStringLiteral("Читать отсюда")), "N8");
     PopupMenu2 = named(new QMenu(this), "PopupMenu2");
     N5 = named(PopupMenu2->addAction(QStringLiteral("Добавить в словарь")), "N5");
     N6 = named(PopupMenu2->addAction(QStringLiteral("Сказать вслух")), "N6");
@@ -488,6 +505,13 @@ void TForm1::layOut()
     column->addWidget(PageControl1, 1);
     column->addWidget(Panel6);
     setCentralWidget(central);
+    atLeastHigh(GroupBox1, 73);
+    atLeastHigh(Panel1, 49);
+    atLeastHigh(Panel6, 75);
+    // The tab widget's own estimate leaves a page a few pixels short of what
+    // its controls need; the window's smallest size must show them all.
+    for (QWidget *page : {TabSheet1, TabSheet2, TabSheet3, TabSheet4})
+        page->setMinimumSize(page->minimumSizeHint());
 }
 
 template<typename F>
@@ -520,6 +544,7 @@ void TForm1::connectHandlers()
     bind(N4, &QAction::triggered, &TForm1::N4Click);
     bind(N6, &QAction::triggered, &TForm1::N6Click);
     bind(N7, &QAction::triggered, &TForm1::N7Click);
+    bind(N8, &QAction::triggered, &TForm1::N8Click);
 
     bind(Button3, &QPushButton::clicked, &TForm1::Button3Click);
     bind(Button4, &QPushButton::clicked, &TForm1::Button4Click);
@@ -547,7 +572,9 @@ void TForm1::connectHandlers()
     bind(N5, &QAction::triggered, &TForm1::N5Click);
     bind(Buttonss, &QPushButton::clicked, &TForm1::ButtonssClick);
 
+    // A click shows the rule even when it is already the current one.
     bind(CheckListBox1, &QListWidget::currentRowChanged, &TForm1::CheckListBox1Click);
+    bind(CheckListBox1, &QListWidget::itemClicked, &TForm1::CheckListBox1Click);
     bind(ButtonP, &QToolButton::clicked, &TForm1::ButtonPClick);
     bind(ButtonU, &QToolButton::clicked, &TForm1::ButtonUClick);
     bind(ButtonD, &QToolButton::clicked, &TForm1::ButtonDClick);
@@ -557,9 +584,9 @@ void TForm1::connectHandlers()
     bind(Button16, &QToolButton::clicked, &TForm1::Button16Click);
 
     connect(memText, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->popup(memText->mapToGlobal(at)); });
+            [this](const QPoint &at) { PopupMenu1->popup(memText->viewport()->mapToGlobal(at)); });
     connect(Memo1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu2->popup(Memo1->mapToGlobal(at)); });
+            [this](const QPoint &at) { PopupMenu2->popup(Memo1->viewport()->mapToGlobal(at)); });
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -570,7 +597,83 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         guarded([this] { EditPrononceDblClick(); });
         return true;
     }
+    if (watched == memText->viewport() || watched == Memo1->viewport()) {
+        auto *view = static_cast<QPlainTextEdit *>(watched->parent());
+        if (event->type() == QEvent::Wheel) {
+            // An editable view scrolls on Ctrl+wheel; here it zooms.
+            const auto *wheel = static_cast<QWheelEvent *>(event);
+            if (wheel->modifiers() & Qt::ControlModifier) {
+                if (const int delta = wheel->angleDelta().y(); delta != 0)
+                    zoom(view, m_zoom[view].steps + (delta > 0 ? 1 : -1));
+                return true;
+            }
+        }
+        // A file dropped on a view is opened, not pasted as its name.
+        if (dropFiles(event))
+            return true;
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::dropFiles(QEvent *event)
+{
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto *drop = static_cast<QDropEvent *>(event);
+    const QList<QUrl> urls = drop->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return false;
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+        const QString path = urls.first().toLocalFile();
+        // The drag's source waits for the drop to return; the book loads after.
+        QTimer::singleShot(0, this, [this, path] { guarded([this, &path] { openFile(path); }); });
+    }
+    return true;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!dropFiles(event))
+        QMainWindow::dragEnterEvent(event);
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    if (!dropFiles(event))
+        QMainWindow::dropEvent(event);
+}
+
+void TForm1::openFile(const QString &path)
+{
+    // A document the filters read is extracted even when it is text inside
+    // (HTML, RTF, FB2); only plain text is opened as a book file.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    if (type.name() == QLatin1String("text/plain")) {
+        OpenTextFile(path);
+        return;
+    }
+    // Extraction takes an unreadable file for an empty document; the user
+    // who named the file hears why it stays empty.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Не удаётся открыть файл \"%1\": %2")
+                           .arg(QDir::toNativeSeparators(path), file.errorString()));
+    file.close();
+    ExtractDocument(path);
+}
+
+void TForm1::openStartFile(const QString &path)
+{
+    bool opened = false;
+    guarded([&] {
+        openFile(path);
+        opened = true;
+    });
+    if (!opened)
+        memText->clear();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

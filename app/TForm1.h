@@ -16,6 +16,8 @@
 #include "app/MessageBoxes.h"
 #include "speech/SpeechEngine.h"
 
+#include <QFont>
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,8 @@ class AudioOutput;
 class BookText;
 class QCheckBox;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -173,6 +177,7 @@ public:
     QAction *N3;
     QAction *N4;
     QAction *N7;
+    QAction *N8; // Читать отсюда
     QMenu *PopupMenu2;
     QAction *N5;
     QAction *N6;
@@ -204,6 +209,11 @@ public:
     void setRecording(bool on) { m_recording = on; }
     // True once the window has been closed: a batch records no further book.
     bool closing() const { return m_closing; }
+    // A text file as Open loads it, any other document as Extract does.
+    void openFile(const QString &path);
+    // The file named on the command line; one that cannot be read is
+    // reported and leaves the book empty.
+    void openStartFile(const QString &path);
 
 public slots:
     // reader/form_reader.cpp
@@ -220,11 +230,15 @@ public slots:
     void N4Click();
     void N6Click();
     void N7Click();
+    // app/form_keyboard.cpp
+    void N8Click();
 
     // text/form_text.cpp
     void Button3Click();   // open a book
     void Button4Click();   // save the book
     void Button2Click();   // extract a document's text
+    void OpenTextFile(const QString &path);    // what Open does with the file chosen
+    void ExtractDocument(const QString &path); // what Extract does with the file chosen
     void UpdateTextStatistics();
 
     // recorder/form_recorder.cpp
@@ -268,6 +282,8 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildVoiceGroup();
@@ -279,6 +295,11 @@ private:
     void buildMenus();
     void connectHandlers();
     void layOut();
+    // app/form_keyboard.cpp
+    void setUpKeyboard();
+    void chainFocus();
+    void zoom(QPlainTextEdit *view, int steps); // 0 goes back to the first size
+    bool dropFiles(QEvent *event);
     void reportSpeechFailure(const QString &call, const QString &reason);
     // Says text at once, cutting off whatever the voice said; the window stays live.
     void sayAloud(const QString &text);
@@ -306,6 +327,12 @@ private:
     bool m_closing = false;
     QStringList *m_batchProblems = nullptr; // a batch gathers its books' problems here
     qint64 m_lastPump = 0;
+    struct Zoom
+    {
+        QFont font; // as the view was built
+        int steps = 0;
+    };
+    QHash<const QPlainTextEdit *, Zoom> m_zoom;
 
     friend class ReaderLoop;
 };

@@ -25,7 +25,10 @@ void TabStopDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     layout.setTabStopDistance(opt.fontMetrics.averageCharWidth() * m_dialogUnits / 4.0);
     layout.setWrapMode(QTextOption::NoWrap);
     layout.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    // The same colour group the style drew the row's background with.
+    const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+        : opt.state & QStyle::State_Active                                  ? QPalette::Active
+                                                                            : QPalette::Inactive;
     painter->save();
     painter->setFont(opt.font);
     painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText

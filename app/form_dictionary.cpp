@@ -56,8 +56,9 @@ void prepareOpen(TFileDialog &dialog)
     startAtVoiceDictionary(dialog);
 }
 
-// A selection of a text view as the book counts it: line breaks as CR LF,
-// then without the control characters and spaces at either end.
+// A selection of a text view without the control characters and spaces at
+// either end. A dictionary entry is one line of its file: line breaks inside
+// the selection become a single space each (a run of them one space).
 QByteArray trimmedSelection(const QPlainTextEdit *edit)
 {
     const QString text = BookText::selectionWithCrLf(edit->textCursor().selectedText());
@@ -68,7 +69,17 @@ QByteArray trimmedSelection(const QPlainTextEdit *edit)
         ++from;
     while (to > from && static_cast<unsigned char>(bytes[to - 1]) <= 0x20)
         --to;
-    return bytes.sliced(from, to - from);
+    QByteArray out;
+    out.reserve(to - from);
+    for (qsizetype i = from; i < to; ++i) {
+        const bool lineBreak = bytes[i] == '\n' || bytes[i] == '\r';
+        if (!lineBreak)
+            out += bytes[i];
+        else if (!out.endsWith('\n'))
+            out += '\n'; // marks the run; made a space below
+    }
+    out.replace('\n', ' ');
+    return out;
 }
 
 QString countCaption(const QListWidget *list)

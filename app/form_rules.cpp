@@ -2,6 +2,7 @@
 // checked rules to the book.
 
 #include "app/TForm1.h"
+#include "app/RulesTuning.h"
 #include "rules/ReplacementRule.h"
 #include "rules/RuleFile.h"
 
@@ -129,11 +130,13 @@ void TForm1::ApplyReplacementRules()
         }
     } restore{this};
 
-    // Reading a book-sized text back out of the view costs as much as the
-    // replacement itself, so the text last set is kept and read again only
-    // when something else changed the view while messages were handled.
+    // The raw text keeps what the plain one would lose (a no-break space
+    // reads as a space there), and its paragraph separators come back as the
+    // same paragraphs. Reading a book-sized text back out of the view costs
+    // as much as the replacement itself, so the text last set is read again
+    // only when something else changed the view while messages were handled.
     QTextDocument *document = memText->document();
-    QString text = memText->toPlainText();
+    QString text = document->toRawText();
     bool settingText = false;
     bool changedElsewhere = false;
     const QMetaObject::Connection watch = connect(document, &QTextDocument::contentsChanged, this,
@@ -148,47 +151,41 @@ void TForm1::ApplyReplacementRules()
     // (its paragraphs are rebuilt). So the view gets the text only before the
     // window handles its messages, which happens every applyPumpIntervalMs
     // rather than after every rule: whenever another command may run, the
-    // view shows every rule applied so far. A checked rule still ends with
-    // the text set, so the caret and the undo history end up as after
-    // setting it for every checked rule.
-    bool anyChecked = false;
-    bool setSinceLastRead = false;
+    // view shows every rule applied so far. A text no rule changed is not set
+    // at all, so caret, marks and undo history stay.
     bool pending = false; // text holds results the view does not show yet
     const auto setText = [&] {
         settingText = true;
         memText->setPlainText(text);
         settingText = false;
-        setSinceLastRead = true;
         pending = false;
+    };
+    const auto takeViewText = [&] {
+        if (changedElsewhere || memText->document() != document) {
+            document = memText->document();
+            text = document->toRawText();
+            changedElsewhere = false;
+        }
     };
     QElapsedTimer sincePump;
     sincePump.start();
-    for (int i = 0; i < CheckListBox1->count(); ++i) {
-        const QListWidgetItem *item = CheckListBox1->item(i);
-        if (item->checkState() == Qt::Checked) {
-            anyChecked = true;
-            const rules::ReplacementRule rule = rules::SplitReplacementRule(item->text());
-            ProgressBar1->setValue(i);
-            if (changedElsewhere || memText->document() != document) {
-                text = memText->toPlainText();
-                changedElsewhere = false;
-                setSinceLastRead = false;
-            }
-            if (rule.changesText()) {
-                QString result = rules::ReplaceAllIgnoringCase(text, rule.search, rule.replacement);
-                if (result.constData() != text.constData()) { // something matched
-                    text = std::move(result);
-                    pending = true;
-                }
-            }
-        }
-        if (sincePump.elapsed() >= rules::applyPumpIntervalMs) {
-            if (pending)
-                setText();
-            processMessages();
-            sincePump.restart();
-        }
-    }
-    if (pending || (anyChecked && !setSinceLastRead && !changedElsewhere))
+    const rules::RuleListAccess list{
+        [this] { return qsizetype(CheckListBox1->count()); },
+        [this](qsizetype i) {
+            const QListWidgetItem *item = CheckListBox1->item(int(i));
+            return rules::RuleListItem{item->text(), item->checkState() == Qt::Checked};
+        }};
+    rules::applyCheckedRules(text, list, [&](qsizetype i, bool changed) {
+        ProgressBar1->setValue(int(i));
+        pending = pending || changed;
+        if (sincePump.elapsed() < rules::applyPumpIntervalMs)
+            return;
+        if (pending)
+            setText();
+        processMessages();
+        takeViewText();
+        sincePump.restart();
+    });
+    if (pending)
         setText();
 }

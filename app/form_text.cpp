@@ -123,7 +123,11 @@ void TForm1::Button3Click()
     OpenDialog1.Title = QStringLiteral("Open text");
     if (!OpenDialog1.Execute())
         return;
-    const QString path = OpenDialog1.FileName;
+    OpenTextFile(OpenDialog1.FileName);
+}
+
+void TForm1::OpenTextFile(const QString &path)
+{
     const SuspendedRedraw suspended(memText);
     // Read in full before the window changes: a file that cannot be read
     // leaves text, captions and statistics as they were.
@@ -166,7 +170,13 @@ void TForm1::Button2Click()
     OpenDialog1.Filter = QStringLiteral("Извелчь текст из ... |*.*");
     if (!OpenDialog1.Execute())
         return;
-    const QString path = OpenDialog1.FileName;
+    ExtractDocument(OpenDialog1.FileName);
+}
+
+void TForm1::ExtractDocument(const QString &path)
+{
+    if (g_extracting) // a file dropped while a document is being read
+        return;
     const QString previousTitle = windowTitle();
     setWindowTitle(path);
 

@@ -38,6 +38,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QTextDocument>
 
 #include <cstdio>
 #include <ctime>
@@ -288,7 +289,9 @@ int applyRules(const QString &book, const QString &ruleFile, const QString &out,
             w.form.Button16->click();
             s = std::min(s, t.seconds());
         }
-        result = w.form.memText->toPlainText();
+        // The raw text: the plain one would show no-break spaces as spaces.
+        result = w.form.memText->document()->toRawText();
+        result.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     }
     writeAll(out, result.toUtf8());
     std::printf("%.4f\n", s);

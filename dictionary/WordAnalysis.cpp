@@ -54,36 +54,40 @@ void appendSegment(QString &out, QStringView segment)
 
 QList<WordCount> analyseWords(QStringView text, BookRange *lastSegment)
 {
-    const qsizetype length = BookText::crlfLength(text);
-    // Positions (1-based, line breaks counted twice) examined: 1 .. length - 3.
-    const qsizetype lastPosition = length - 3;
-
     QHash<QString, qsizetype> counts;
     QString word;
-    qsizetype position = 0;     // position of text[i]
+    qsizetype position = 0;     // 1-based position of text[i], line breaks counted twice
     qsizetype segmentStart = 0; // position of the last delimiter, 0 before the first
     qsizetype segmentIndex = 0; // index into text just after that delimiter
+    const auto endSegment = [&](qsizetype endIndex, qsizetype length) {
+        if (lastSegment)
+            *lastSegment = {segmentStart, length};
+        if (length > 2) {
+            word.resize(0); // keeps the buffer unless the hash now shares it
+            appendSegment(word, text.sliced(segmentIndex, endIndex - segmentIndex));
+            ++counts[word];
+        }
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         position += 1;
-        if (position > lastPosition)
-            break;
         if (c == QLatin1Char('\n')) {
             position += 1; // the LF after the CR; neither is a delimiter
             continue;
         }
         if (!isDelimiter(c))
             continue;
-        if (lastSegment)
-            *lastSegment = {segmentStart, position - segmentStart - 1};
-        if (position - segmentStart - 1 > 2) {
-            word.resize(0); // keeps the buffer unless the hash now shares it
-            appendSegment(word, text.sliced(segmentIndex, i - segmentIndex));
-            ++counts[word];
-        }
+        endSegment(i, position - segmentStart - 1);
         segmentStart = position;
         segmentIndex = i + 1;
     }
+    // The end of the text ends its last word; line breaks after it, at the
+    // very end, are no part of it.
+    qsizetype end = text.size();
+    while (end > segmentIndex && text[end - 1] == QLatin1Char('\n'))
+        --end;
+    if (end > segmentIndex)
+        endSegment(end, BookText::crlfLength(text.sliced(segmentIndex, end - segmentIndex)));
 
     QList<WordCount> words;
     words.reserve(counts.size());

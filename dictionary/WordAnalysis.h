@@ -26,14 +26,13 @@ struct BookRange
     qsizetype length = 0;
 };
 
-// Words are cut at . ! ? : ; space , and the plain double quote; only
-// segments of three characters or more count. Delimiters among the last three
-// characters of the text are never looked at, so the text's last word counts
-// only when a delimiter ends it earlier. Sorted by the unsigned cp1251 bytes
-// of the words (characters cp1251 lacks sort after all others, by code).
-// *lastSegment, when given, receives the last segment looked at (what a
-// scan that selects each segment in the book view leaves selected); it is
-// left alone when no delimiter was looked at.
+// Words are cut at . ! ? : ; space , and the plain double quote, and the
+// end of the text ends the last one (line breaks at the very end left out);
+// only segments of three characters or more count. Sorted by the unsigned
+// cp1251 bytes of the words (characters cp1251 lacks sort after all others,
+// by code). *lastSegment, when given, receives the last segment looked at
+// (what a scan that selects each segment in the book view leaves selected);
+// it is left alone when the text has no segment.
 QList<WordCount> analyseWords(QStringView text, BookRange *lastSegment = nullptr);
 
 // The lines of the word list: word, TAB, count.

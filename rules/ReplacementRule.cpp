@@ -96,11 +96,27 @@ QString applyRuleLine(const QString &text, QStringView line)
     return ReplaceAllIgnoringCase(text, rule.search, rule.replacement);
 }
 
+void applyCheckedRules(QString &text, const RuleListAccess &list,
+                       const std::function<void(qsizetype, bool)> &between)
+{
+    for (qsizetype i = 0; i < list.count(); ++i) {
+        const RuleListItem rule = list.at(i);
+        bool changed = false;
+        if (rule.checked) {
+            QString result = applyRuleLine(text, rule.line);
+            // The same string back means nothing matched.
+            changed = result.constData() != text.constData();
+            if (changed)
+                text = std::move(result);
+        }
+        if (between)
+            between(i, changed);
+    }
+}
+
 QString applyCheckedRules(QString text, const QList<RuleListItem> &rules)
 {
-    for (const RuleListItem &rule : rules)
-        if (rule.checked)
-            text = applyRuleLine(text, rule.line);
+    applyCheckedRules(text, {[&] { return rules.size(); }, [&](qsizetype i) { return rules.at(i); }}, {});
     return text;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 namespace rules {
 
 struct ReplacementRule
@@ -41,11 +43,20 @@ struct RuleListItem
 // before it.
 QString applyCheckedRules(QString text, const QList<RuleListItem> &rules);
 
+// The same walk over a list that may change while it runs: the list is asked
+// for its size before every step and for each rule by index. After every
+// rule, checked or not, `between` is told the rule's index and whether the
+// text changed; it may change the text and the list. The text is left alone
+// (not even copied) by a rule that matches nothing.
+struct RuleListAccess
+{
+    std::function<qsizetype()> count;
+    std::function<RuleListItem(qsizetype index)> at;
+};
+void applyCheckedRules(QString &text, const RuleListAccess &list,
+                       const std::function<void(qsizetype index, bool changed)> &between);
+
 // The rules the list holds when the window opens, none checked.
 QList<RuleListItem> defaultRules();
-
-// How often applying the rules to the book lets the window handle its
-// messages (and shows it the text so far); tests set 0 to see every step.
-extern int applyPumpIntervalMs;
 
 } // namespace rules

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: the window reading a Russian book, under Xvfb.
+# Makes docs/screenshot.png and docs/screenshot-dark.png (the same in a dark
+# theme): the window reading a Russian book, under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -10,4 +11,5 @@ if ! pulseaudio --check 2>/dev/null; then
         --load="module-null-sink sink_name=vilmeru_null" >/dev/null 2>&1 || true
 fi
 xvfb-run -a -s "-screen 0 1024x768x24" "${BUILD_DIR:-build}/vilmeru_screenshot" docs/screenshot.png $book
-echo "docs/screenshot.png written"
+xvfb-run -a -s "-screen 0 1024x768x24" "${BUILD_DIR:-build}/vilmeru_screenshot" --dark docs/screenshot-dark.png $book
+echo "docs/screenshot.png and docs/screenshot-dark.png written"

@@ -119,6 +119,13 @@ qsizetype BookText::toDocument(qsizetype position) const
     return position - (k + 1);
 }
 
+qsizetype BookText::fromDocument(qsizetype position) const
+{
+    refresh();
+    // Every line break before the position adds its LF.
+    return position + (std::lower_bound(m_breaks.cbegin(), m_breaks.cend(), position) - m_breaks.cbegin());
+}
+
 QString BookText::mid(qsizetype start, qsizetype count) const
 {
     refresh();

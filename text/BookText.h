@@ -30,6 +30,8 @@ public:
     // break both map to the view's line break, so a range that ends before
     // the CR still ends with its last character.
     qsizetype toDocument(qsizetype position) const;
+    // The CR LF position of a view position.
+    qsizetype fromDocument(qsizetype position) const;
 
     // For code that holds a plain string rather than a document.
     static qsizetype crlfLength(QStringView plain);

@@ -12,8 +12,9 @@ using namespace dictionary;
 namespace {
 
 // The analysis done the slow, literal way: the text with CR LF line breaks,
-// a 1-based scan position, segments taken as a selection would take them,
-// and the words ordered by their cp1251 bytes.
+// a 1-based scan position up to the last character, segments taken as a
+// selection would take them, the tail without its final line breaks, and the
+// words ordered by their cp1251 bytes.
 QStringList literalAnalysis(const QString &windowText)
 {
     QString text = windowText;
@@ -21,7 +22,7 @@ QStringList literalAnalysis(const QString &windowText)
     const QString delimiters = u".!?:; ,\""_qs;
     QMap<QByteArray, qsizetype> counts; // cp1251 bytes in unsigned order
     qsizetype segmentStart = 0;
-    for (qsizetype scan = 1; scan < text.size() - 2; ++scan) {
+    for (qsizetype scan = 1; scan <= text.size(); ++scan) {
         if (!delimiters.contains(text.at(scan - 1)))
             continue;
         const QString selected = text.mid(segmentStart, scan - segmentStart - 1);
@@ -29,6 +30,11 @@ QStringList literalAnalysis(const QString &windowText)
             ++counts[cp1251::encode(cp1251::toLower(selected))];
         segmentStart = scan;
     }
+    QString tail = text.mid(segmentStart);
+    while (tail.endsWith(u"\r\n"_qs))
+        tail.chop(2);
+    if (tail.size() > 2)
+        ++counts[cp1251::encode(cp1251::toLower(tail))];
     QStringList lines;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         lines.append(cp1251::decode(it.key()) + u'\t' + QString::number(it.value()));
@@ -46,17 +52,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("empty") << QString() << QStringList{};
-        QTest::newRow("three characters") << u"кот"_qs << QStringList{};
-        QTest::newRow("three with delimiter") << u"ко."_qs << QStringList{};
-        QTest::newRow("four words, last one unseen")
-            << u"один два три четыре."_qs << QStringList{u"два\t1"_qs, u"один\t1"_qs, u"три\t1"_qs};
+        QTest::newRow("three characters, the whole text") << u"кот"_qs << QStringList{u"кот\t1"_qs};
+        QTest::newRow("two with delimiter") << u"ко."_qs << QStringList{};
+        QTest::newRow("three with delimiter") << u"кот."_qs << QStringList{u"кот\t1"_qs};
+        QTest::newRow("four words, the last one too")
+            << u"один два три четыре."_qs
+            << QStringList{u"два\t1"_qs, u"один\t1"_qs, u"три\t1"_qs, u"четыре\t1"_qs};
         QTest::newRow("four words and a line break")
-            << u"один два три четыре.\n"_qs << QStringList{u"два\t1"_qs, u"один\t1"_qs, u"три\t1"_qs};
-        QTest::newRow("two line breaks count as four characters")
+            << u"один два три четыре.\n"_qs
+            << QStringList{u"два\t1"_qs, u"один\t1"_qs, u"три\t1"_qs, u"четыре\t1"_qs};
+        QTest::newRow("last word without delimiter")
+            << u"кот дом\n\n"_qs << QStringList{u"дом\t1"_qs, u"кот\t1"_qs};
+        QTest::newRow("final line breaks are no word")
             << u"кот дом.\n\n"_qs << QStringList{u"дом\t1"_qs, u"кот\t1"_qs};
         QTest::newRow("case folds, punctuation does not matter")
             << u"Слово слово СЛОВО, слово! Ёж ЁЖИК ёжик? конец"_qs
-            << QStringList{u"ёжик\t2"_qs, u"слово\t4"_qs};
+            << QStringList{u"ёжик\t2"_qs, u"конец\t1"_qs, u"слово\t4"_qs};
         QTest::newRow("short segments and numbers")
             << u"12 123 да и нет; а 1000 ...."_qs
             << QStringList{u"1000\t1"_qs, u"123\t1"_qs, u"нет\t1"_qs};
@@ -90,9 +101,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<qsizetype>("start");
         QTest::addColumn<qsizetype>("length");
-        QTest::newRow("no delimiter seen") << u"абв."_qs << qsizetype(-1) << qsizetype(-1);
-        QTest::newRow("last delimiter in range") << u"ab cd, ef. gh"_qs << qsizetype(7) << qsizetype(2);
-        QTest::newRow("line breaks count twice") << u"a\nb c, d"_qs << qsizetype(0) << qsizetype(4);
+        QTest::newRow("empty text") << QString() << qsizetype(-1) << qsizetype(-1);
+        QTest::newRow("ended by the last delimiter") << u"абв."_qs << qsizetype(0) << qsizetype(3);
+        QTest::newRow("the tail") << u"ab cd, ef. gh"_qs << qsizetype(11) << qsizetype(2);
+        QTest::newRow("line breaks count twice") << u"a\nb c, d\n"_qs << qsizetype(8) << qsizetype(1);
     }
     void lastSegmentLooked()
     {

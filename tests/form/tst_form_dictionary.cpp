@@ -221,6 +221,38 @@ private slots:
         QCOMPARE(w.EditPrononce->text(), u"kept"_qs);
     }
 
+    // The current line removed as a repeat: no line is current afterwards,
+    // so Update cannot write the removed entry, still in the fields, over a
+    // neighbour. Both ways of removing (a few lines, many lines) are run.
+    void removingTheCurrentRepeatLeavesNoLineCurrent_data()
+    {
+        QTest::addColumn<int>("extraRepeats");
+        QTest::newRow("few removed") << 0;
+        QTest::newRow("many removed") << 20;
+    }
+    void removingTheCurrentRepeatLeavesNoLineCurrent()
+    {
+        QFETCH(int, extraRepeats);
+        FormFixture f;
+        f.make();
+        TForm1 &w = *f.form;
+        QList<QByteArray> lines{"a :\t<1> /i", "b :\t<2> /i", "a :\t<3> /i", "c :\t<4> /i"};
+        for (int i = 0; i < extraRepeats; ++i)
+            lines.append("c :\t<" + QByteArray::number(5 + i) + "> /i");
+        QVERIFY(testfiles::write(path("abac.txt"), lines.join("\r\n")));
+        f.dialogs->answers.enqueue(path("abac.txt"));
+        w.Button6->click();
+        QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {},
+                          w.ListBox1->visualItemRect(w.ListBox1->item(2)).center());
+        QCOMPARE(w.ListBox1->currentRow(), 2);
+        QCOMPARE(w.EditPrononce->text(), u"3"_qs);
+        w.Button11->click();
+        QCOMPARE(listLines(w.ListBox1), (QList<QByteArray>{lines[0], lines[1], lines[3]}));
+        QCOMPARE(w.ListBox1->currentRow(), -1);
+        w.ButtonSUPD->click();
+        QCOMPARE(listLines(w.ListBox1), (QList<QByteArray>{lines[0], lines[1], lines[3]}));
+    }
+
     void listenSpeaksThePronunciation()
     {
         FormFixture f;
@@ -302,7 +334,7 @@ private slots:
         c.setPosition(9, QTextCursor::KeepAnchor);
         w.memText->setTextCursor(c);
         w.N1->trigger();
-        QCOMPARE(listLines(w.ListBox1), (QList<QByteArray>{cp(u"Мир\r\nдом :\t<Мир\r\nдом> /i")}));
+        QCOMPARE(listLines(w.ListBox1), (QList<QByteArray>{cp(u"Мир дом :\t<Мир дом> /i")}));
         QCOMPARE(w.Label1->text(), u"Словарь подключен"_qs);
 
         w.Label1->setText(u"Нет словаря"_qs);
@@ -311,6 +343,14 @@ private slots:
         w.N5->trigger();
         QCOMPARE(listLines(w.ListBox1).last(), cp(u"слово\t3 :\t<слово\t3> /i"));
         QCOMPARE(w.Label1->text(), u"Нет словаря"_qs);
+
+        // A word of the list that spans lines, blank lines between: one
+        // line of the dictionary, one space where the breaks were.
+        w.Memo1->setPlainText(u"дом\r\n\nмир\t1\n"_qs);
+        w.Memo1->selectAll();
+        w.N5->trigger();
+        QCOMPARE(listLines(w.ListBox1).last(), cp(u"дом мир\t1 :\t<дом мир\t1> /i"));
+        QVERIFY(!listLines(w.ListBox1).join().contains('\n'));
     }
 
     void wordAnalysisFillsTheList()
@@ -318,12 +358,13 @@ private slots:
         FormFixture f;
         f.make();
         TForm1 &w = *f.form;
-        w.memText->setPlainText(u"Кот кот, КОТ. Дом\nмир да ..."_qs);
+        // The last words of the book count too.
+        w.memText->setPlainText(u"Кот кот, КОТ. Дом\nмир да ночь"_qs);
         w.Buttonss->click();
-        QCOMPARE(w.Memo1->toPlainText(), u"дом\nмир\t1\nкот\t3"_qs);
-        QCOMPARE(w.Label12->text(), u"2"_qs);
+        QCOMPARE(w.Memo1->toPlainText(), u"дом\nмир\t1\nкот\t3\nночь\t1"_qs);
+        QCOMPARE(w.Label12->text(), u"3"_qs);
         // The book view is left on the last segment examined.
-        QCOMPARE(w.memText->textCursor().selectedText(), u"да"_qs);
+        QCOMPARE(w.memText->textCursor().selectedText(), u"ночь"_qs);
 
         w.memText->clear();
         w.Buttonss->click();

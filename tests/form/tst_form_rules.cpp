@@ -1,5 +1,7 @@
+#include "support/Corpus.h"
 #include "support/FormFixture.h"
 #include "support/TestFiles.h"
+#include "app/RulesTuning.h"
 #include "rules/ReplacementRule.h"
 #include "text/Cp1251.h"
 
@@ -8,8 +10,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
@@ -64,6 +69,25 @@ private slots:
         f.form->CheckListBox1->setCurrentRow(f.form->CheckListBox1->count() - 1);
         QCOMPARE(f.form->EditReplace->text(), search);
         QCOMPARE(f.form->Edit1->text(), replacement);
+    }
+
+    // Clicking the rule that is already selected fills the fields again.
+    void clickOnTheSelectedRuleShowsIt()
+    {
+        FormFixture f;
+        f.make();
+        TForm1 &w = *f.form;
+        w.PageControl1->setCurrentWidget(w.TabSheet3);
+        w.show();
+        const QPoint at = w.CheckListBox1->visualItemRect(w.CheckListBox1->item(3)).center();
+        QTest::mouseClick(w.CheckListBox1->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(w.CheckListBox1->currentRow(), 3);
+        QCOMPARE(w.EditReplace->text(), u"т. д."_qs);
+        w.EditReplace->setText(u"правка"_qs);
+        w.Edit1->clear();
+        QTest::mouseClick(w.CheckListBox1->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(w.EditReplace->text(), u"т. д."_qs);
+        QCOMPARE(w.Edit1->text(), u"так далее"_qs);
     }
 
     void addUpdateDelete()
@@ -186,21 +210,79 @@ private slots:
         QVERIFY(f.messages->errors.isEmpty());
     }
 
-    // A checked rule sets the text even when it matched nothing, which puts
-    // the caret at the start; unchecked rules leave the view alone.
-    void applySetsTheTextForCheckedRulesOnly()
+    // Only a rule that matched sets the text: one that matched nothing
+    // leaves caret and view alone, checked or not.
+    void applySetsTheTextOnlyWhenARuleMatched()
     {
         FormFixture f;
         f.make();
         TForm1 &w = *f.form;
-        w.memText->setPlainText(u"без совпадений"_qs);
+        w.memText->setPlainText(u"без совпадений г."_qs);
         w.memText->moveCursor(QTextCursor::End);
+        w.CheckListBox1->item(0)->setCheckState(Qt::Checked);
         w.Button16->click();
-        QCOMPARE(w.memText->textCursor().position(), 14);
+        QCOMPARE(w.memText->textCursor().position(), 17);
         w.CheckListBox1->item(2)->setCheckState(Qt::Checked);
         w.Button16->click();
-        QCOMPARE(w.memText->toPlainText(), u"без совпадений"_qs);
+        QCOMPARE(w.memText->toPlainText(), u"без совпадений год"_qs);
         QCOMPARE(w.memText->textCursor().position(), 0);
+    }
+
+    // Rules change only what they match: no-break spaces and line breaks
+    // elsewhere stay, and a search text may hold a no-break space itself.
+    void applyKeepsNoBreakSpaces_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        const QString text = u"10\u00a0км, т.\u00a0е. рядом.\nИ т.\u00a0д.\n\nг.\u00a0Тула"_qs;
+        QTest::newRow("matches nothing") << u"xyz;abc"_qs << text << text;
+        QTest::newRow("matches elsewhere")
+            << u"г.;город"_qs << text << u"10\u00a0км, т.\u00a0е. рядом.\nИ т.\u00a0д.\n\nгород\u00a0Тула"_qs;
+        QTest::newRow("no-break space in the search")
+            << u"т.\u00a0е.;то есть"_qs << text << u"10\u00a0км, то есть рядом.\nИ т.\u00a0д.\n\nг.\u00a0Тула"_qs;
+        QTest::newRow("plain space does not match it") << u"т. е.;то есть"_qs << text << text;
+    }
+    void applyKeepsNoBreakSpaces()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        FormFixture f;
+        f.make();
+        TForm1 &w = *f.form;
+        auto *item = new QListWidgetItem(rule, w.CheckListBox1);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        w.memText->setPlainText(text);
+        w.Button16->click();
+        QString raw = w.memText->document()->toRawText();
+        raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        QCOMPARE(raw, result);
+    }
+
+    // A real book with no-break spaces, every default rule ticked: the view
+    // ends with exactly what the rules of the core make of the book.
+    void applyToBookWithNoBreakSpaces()
+    {
+        CORPUS_FILE_OR_SKIP(path, "books/chekhov_kashtanka.utf8.txt");
+        FormFixture f;
+        f.make();
+        TForm1 &w = *f.form;
+        f.dialogs->answers.enqueue(path);
+        w.Button3->click();
+        const QString before = w.memText->document()->toRawText();
+        QVERIFY(before.count(QChar::Nbsp) > 100);
+        QList<rules::RuleListItem> list = rules::defaultRules();
+        for (int i = 0; i < w.CheckListBox1->count(); ++i)
+            w.CheckListBox1->item(i)->setCheckState(Qt::Checked);
+        for (rules::RuleListItem &rule : list)
+            rule.checked = true;
+        w.Button16->click();
+        const QString after = w.memText->document()->toRawText();
+        QCOMPARE(after.count(QChar::Nbsp), before.count(QChar::Nbsp));
+        QCOMPARE(after.count(QChar::ParagraphSeparator), before.count(QChar::ParagraphSeparator));
+        QVERIFY(after == rules::applyCheckedRules(before, list));
     }
 
     void applyOnEmptyListDoesNothing()

@@ -2,6 +2,8 @@
 // into a fresh prefix gives a program that starts.
 
 #include <QDir>
+#include <QFile>
+#include <QMimeDatabase>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -51,6 +53,32 @@ private slots:
             QSKIP("validator not installed");
         QString out;
         QCOMPARE(run(tool, args, &out), 0);
+    }
+
+    // The desktop offers the program for books and documents, handing it
+    // the file; every type named is one the desktop knows.
+    void desktopEntryOpensBooks()
+    {
+        QFile entry(source("data/org.vilmeru.Vilmeru.desktop"));
+        QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString exec;
+        QStringList types;
+        for (const QByteArray &line : entry.readAll().split('\n')) {
+            if (line.startsWith("Exec="))
+                exec = QString::fromUtf8(line.mid(5));
+            if (line.startsWith("MimeType="))
+                types = QString::fromUtf8(line.mid(9)).split(u';', Qt::SkipEmptyParts);
+        }
+        QCOMPARE(exec, u"vilmeru %f"_qs);
+        const QStringList expected{u"text/plain"_qs, u"application/pdf"_qs, u"application/epub+zip"_qs,
+                                   u"application/x-fictionbook+xml"_qs, u"application/x-zip-compressed-fb2"_qs,
+                                   u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_qs,
+                                   u"application/vnd.oasis.opendocument.text"_qs, u"application/rtf"_qs,
+                                   u"text/rtf"_qs, u"text/html"_qs};
+        QCOMPARE(types, expected);
+        const QMimeDatabase db;
+        for (const QString &type : types)
+            QVERIFY2(db.mimeTypeForName(type).isValid(), qPrintable(type));
     }
 
     void installedProgramStarts()

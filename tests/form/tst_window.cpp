@@ -1,0 +1,223 @@
+// The window as the desktop shows it: the size it can take, the colours of
+// the desktop's theme, files given on the command line or dropped on it.
+
+#include "support/Documents.h"
+#include "support/FormFixture.h"
+#include "support/TestFiles.h"
+#include "text/Cp1251.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QToolButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QUrl>
+
+namespace {
+
+// The controls of the page shown and of the window around it.
+QList<QWidget *> visibleControls(TForm1 &w)
+{
+    QList<QWidget *> out;
+    for (QWidget *c : w.findChildren<QWidget *>()) {
+        if (c->objectName().isEmpty() || c->objectName().startsWith(QLatin1String("qt_")) || !c->isVisible())
+            continue;
+        if (qobject_cast<QAbstractButton *>(c) || qobject_cast<QLabel *>(c) || qobject_cast<QComboBox *>(c)
+            || qobject_cast<QLineEdit *>(c) || qobject_cast<QAbstractScrollArea *>(c)
+            || c->inherits("QAbstractSlider") || c->inherits("QAbstractSpinBox"))
+            out.append(c);
+    }
+    return out;
+}
+
+QStringList overlaps(TForm1 &w)
+{
+    QStringList found;
+    const QList<QWidget *> controls = visibleControls(w);
+    for (QWidget *c : controls) {
+        const QRect inWindow(c->mapTo(&w, QPoint(0, 0)), c->size());
+        // Cut off by the page or panel that holds it.
+        const QWidget *parent = c->parentWidget();
+        const QRect parentRect(parent->mapTo(&w, QPoint(0, 0)), parent->size());
+        if (!parentRect.contains(inWindow))
+            found << c->objectName() + u" is cut off"_qs;
+        // A control of fixed width has the width it was given.
+        const bool fixedWidth = c->minimumWidth() == c->maximumWidth();
+        if ((!fixedWidth && c->width() < c->minimumSizeHint().width())
+            || c->height() < c->minimumSizeHint().height())
+            found << c->objectName() + u" is squeezed"_qs;
+        for (QWidget *d : controls) {
+            if (d <= c || c->isAncestorOf(d) || d->isAncestorOf(c))
+                continue;
+            if (c == w.ProgressBar1 || d == w.ProgressBar1)
+                continue;
+            const QRect other(d->mapTo(&w, QPoint(0, 0)), d->size());
+            if (inWindow.intersects(other))
+                found << c->objectName() + u" overlaps "_qs + d->objectName();
+        }
+    }
+    return found;
+}
+
+QByteArray cp1251Bytes(const QString &text)
+{
+    return cp1251::encode(text);
+}
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    // However small the user makes the window, no control covers another;
+    // made larger, the text view takes the room.
+    void smallestWindowShowsEveryControl()
+    {
+        FormFixture f;
+        TForm1 &w = f.make();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.resize(500, 350);
+        for (int page = 0; page < w.PageControl1->count(); ++page) {
+            w.PageControl1->setCurrentIndex(page);
+            QApplication::processEvents();
+            const QStringList found = overlaps(w);
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(u"; "_qs)));
+        }
+        w.PageControl1->setCurrentIndex(0);
+        QApplication::processEvents();
+        const QSize window = w.size();
+        const QSize view = w.memText->size();
+        w.resize(window + QSize(300, 200));
+        QApplication::processEvents();
+        QCOMPARE(w.size(), window + QSize(300, 200));
+        QCOMPARE(w.memText->width(), view.width() + 300);
+        QVERIFY(w.memText->height() >= view.height() + 200);
+    }
+
+    // A dark or high-contrast desktop theme reaches every control: nothing
+    // sets a colour of its own, not even the marks of the sentence read.
+    void colorsComeFromTheTheme()
+    {
+        const QPalette before = QApplication::palette();
+        QPalette dark(QColor(0x20, 0x20, 0x20), QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::Base, QColor(0x10, 0x10, 0x10));
+        dark.setColor(QPalette::Text, QColor(0xff, 0xff, 0x00));
+        dark.setColor(QPalette::WindowText, QColor(0xff, 0xff, 0xff));
+        dark.setColor(QPalette::Highlight, QColor(0x00, 0xff, 0xff));
+        dark.setColor(QPalette::HighlightedText, QColor(0x00, 0x00, 0x00));
+        QApplication::setPalette(dark);
+        {
+            FormFixture f;
+            TForm1 &w = f.make();
+            QStringList own;
+            for (QWidget *c : w.findChildren<QWidget *>()) {
+                if (c->testAttribute(Qt::WA_SetPalette) || !c->styleSheet().isEmpty())
+                    own << c->objectName();
+            }
+            QVERIFY2(own.isEmpty(), qPrintable(own.join(u", "_qs)));
+            QVERIFY(w.styleSheet().isEmpty());
+            for (QWidget *c : std::initializer_list<QWidget *>{w.memText, w.Memo1, w.ListBox1, w.CheckBox1}) {
+                QCOMPARE(c->palette().color(QPalette::Base), dark.color(QPalette::Base));
+                QCOMPARE(c->palette().color(QPalette::Text), dark.color(QPalette::Text));
+                QCOMPARE(c->palette().color(QPalette::WindowText), dark.color(QPalette::WindowText));
+                QCOMPARE(c->palette().color(QPalette::Highlight), dark.color(QPalette::Highlight));
+            }
+            w.memText->setPlainText(u"Да. Нет."_qs);
+            w.bbtnPlay->click();
+            QTextCursor c(w.memText->document());
+            c.setPosition(1);
+            const QTextCharFormat mark = c.charFormat();
+            QVERIFY(mark.fontUnderline());
+            QVERIFY(!mark.hasProperty(QTextFormat::ForegroundBrush));
+            QVERIFY(!mark.hasProperty(QTextFormat::BackgroundBrush));
+            QVERIFY(!mark.hasProperty(QTextFormat::TextUnderlineColor));
+        }
+        QApplication::setPalette(before);
+    }
+
+    // vilmeru FILE: a text file opens as Open does, another document is
+    // extracted as Extract does; a file that cannot be read is reported and
+    // the book starts empty.
+    void fileGivenAtStart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("errors");
+        QTest::newRow("text file, cp1251") << u"книга.txt"_qs << cp1251Bytes(u"Глава.\r\nТекст."_qs)
+                                           << u"Глава.\nТекст."_qs << 0;
+        QTest::newRow("text file without suffix") << u"README"_qs << QByteArray("Plain text.\n")
+                                                  << u"Plain text."_qs << 0;
+        QTest::newRow("document") << u"повесть.docx"_qs << QByteArray() << u"Первый абзац.\nВторой."_qs << 0;
+        QTest::newRow("HTML, text inside") << u"page.html"_qs
+                                           << QByteArray("<html><body><p>Абзац один.</p><p>Два.</p></body></html>")
+                                           << u"Абзац один.\nДва."_qs << 0;
+        QTest::newRow("missing text file") << u"нет.txt"_qs << QByteArray() << QString() << 1;
+        QTest::newRow("missing document") << u"нет.pdf"_qs << QByteArray() << QString() << 1;
+    }
+    void fileGivenAtStart()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(int, errors);
+        const QString path = m_dir.filePath(name);
+        if (name.endsWith(u".docx"_qs))
+            QVERIFY(documents::writeZip(path, documents::docx("<w:p><w:r><w:t>Первый абзац.</w:t></w:r></w:p>"
+                                                              "<w:p><w:r><w:t>Второй.</w:t></w:r></w:p>")));
+        else if (!bytes.isEmpty())
+            QVERIFY(testfiles::write(path, bytes));
+        FormFixture f;
+        TForm1 &w = f.make();
+        w.openStartFile(path);
+        QCOMPARE(f.messages->errors.size(), errors);
+        QCOMPARE(w.memText->toPlainText(), text);
+        if (errors == 0) {
+            QCOMPARE(w.windowTitle(), path);
+            QCOMPARE(w.tabCaption(w.TabSheet1), name);
+            QVERIFY(w.Label4->text() != u"Label4"_qs);
+        } else {
+            QVERIFY(f.messages->errors.first().contains(name));
+        }
+    }
+
+    // A file dropped on the book view opens as from the command line; text
+    // dragged within the view is still text.
+    void droppedFileOpens()
+    {
+        const QString path = m_dir.filePath(u"dropped.txt"_qs);
+        QVERIFY(testfiles::write(path, "Dropped book."));
+        FormFixture f;
+        TForm1 &w = f.make();
+        w.show();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = w.memText->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(w.memText->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(w.memText->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QTRY_COMPARE(w.memText->toPlainText(), u"Dropped book."_qs);
+        QCOMPARE(w.windowTitle(), path);
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
