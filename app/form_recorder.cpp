@@ -3,6 +3,7 @@
 
 #include "base/AppError.h"
 #include "app/TForm1.h"
+#include "recorder/AudiobookTags.h"
 #include "recorder/BatchRecording.h"
 #include "recorder/BookRecording.h"
 #include "recorder/LameEncoder.h"
@@ -108,6 +109,7 @@ bool TForm1::RecordBook(const QString &target)
     }
     backToIdle();
     clearBookMarks();
+    report.problems += recorder::finishAudiobook(target, report.files, BookInfo).problems;
     if (!report.problems.isEmpty())
         messages().information(this, report.message());
     return false;
@@ -145,6 +147,7 @@ void TForm1::ButtonGoGoClick()
         const QString book = item->text();
         item->setSelected(true);
         memText->setPlainText(bookfile::load(book));
+        BookInfo = recorder::withFallbackTitle({}, book);
         setTabCaption(TabSheet1, QFileInfo(book).fileName());
         setWindowTitle(book);
         UpdateTextStatistics();

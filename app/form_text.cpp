@@ -2,6 +2,7 @@
 // text into it.
 
 #include "app/TForm1.h"
+#include "recorder/AudiobookTags.h"
 #include "text/BookFile.h"
 #include "text/BookText.h"
 #include "text/ExtractDocumentText.h"
@@ -45,6 +46,7 @@ void TForm1::Button3Click()
     // Read in full before the window changes: a file that cannot be read
     // leaves text, captions and statistics as they were.
     memText->setPlainText(bookfile::load(path));
+    BookInfo = recorder::withFallbackTitle({}, path);
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();
@@ -87,6 +89,7 @@ void TForm1::Button2Click()
             cursor.insertText(textcodec::normalizeLineBreaks(line.toString()));
         },
         [this] { processMessages(); });
+    BookInfo = recorder::withFallbackTitle({}, path);
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();

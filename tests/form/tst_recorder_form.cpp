@@ -1,4 +1,5 @@
 #include "support/FormFixture.h"
+#include "support/Id3Check.h"
 #include "support/Mp3Check.h"
 
 #include "recorder/BookRecording.h"
@@ -12,6 +13,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -65,7 +68,13 @@ private:
         QVERIFY(!fx.form->recording());
         QCOMPARE(fx.form->SpVoice1->AudioOutputStream(), fx.sound.get());
     }
-    QStringList outFiles() { return QDir(out.path()).entryList(QDir::Files, QDir::Name); }
+    // The parts (and whatever else lands there but the playlists).
+    QStringList outFiles()
+    {
+        QStringList files = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+        return files.filter(QRegularExpression(u"^(?!.*\\.m3u8$)"_qs));
+    }
+    QStringList playlists() { return QDir(out.path()).entryList({u"*.m3u8"_qs}, QDir::Files, QDir::Name); }
 
 private slots:
     void init()
@@ -75,7 +84,7 @@ private slots:
         fx = FormFixture();
         fx.make();
         QVERIFY(out.isValid());
-        for (const QString &f : outFiles())
+        for (const QString &f : QDir(out.path()).entryList(QDir::Files))
             QFile::remove(out.filePath(f));
     }
 
@@ -114,12 +123,18 @@ private slots:
         QCOMPARE(shown.filterIndex, 1);
         QCOMPARE(fx.form->SaveDialog1.FileName, out.filePath(u"Tale.mp3"_qs));
         QCOMPARE(outFiles(), files);
+        QCOMPARE(playlists(), QStringList{u"Tale.m3u8"_qs});
         QCOMPARE(fx.engine->spoken().size(), sentenceCount);
         qint64 total = 0;
         for (const QString &f : files) {
             const mp3check::FrameHeader h = mp3check::firstFrame(out.filePath(f));
             QVERIFY(h.valid);
             QCOMPARE(h.bitrateKbps, bitrate.toInt());
+            // Typed text has no file: the recording is named after the target.
+            const id3check::Tags tags = id3check::read(out.filePath(f));
+            QCOMPARE(tags.text.value(u"TALB"_qs), u"Tale"_qs);
+            QCOMPARE(tags.text.value(u"TRCK"_qs),
+                     QStringLiteral("%1/%2").arg(files.indexOf(f) + 1).arg(files.size()));
             total += mp3check::decodedSamples(out.filePath(f));
         }
         // The fake voice makes a fixed number of samples per character spoken.
@@ -185,6 +200,30 @@ private slots:
         QVERIFY(outFiles().isEmpty());
         QVERIFY(fx.engine->spoken().isEmpty());
         checkIdle();
+    }
+
+    // Opening a text file forgets the details of a document extracted
+    // before: its recording is named after the file and has no author.
+    void openedTextFileReplacesTheBookDetails()
+    {
+        const QString book = out.filePath(u"Сказка.txt"_qs);
+        QFile f(book);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(sentences(2).toUtf8());
+        f.close();
+        fx.form->BookInfo = {u"Другая книга"_qs, u"Автор"_qs, u"1900"_qs, QByteArray("\xFF\xD8 cover"), {}};
+        fx.dialogs->answers.enqueue(book);
+        fx.control<QPushButton>("Button3")->click();
+        fx.dialogs->answers.enqueue(out.filePath(u"Tale.mp3"_qs));
+        button("SpeedButton1")->click();
+        QCOMPARE(fx.messages->informations, QStringList());
+        const id3check::Tags tags = id3check::read(out.filePath(u"0001Tale.mp3"_qs));
+        QCOMPARE(tags.text.value(u"TALB"_qs), u"Сказка"_qs);
+        QCOMPARE(tags.text.value(u"TIT2"_qs), u"Сказка"_qs);
+        QVERIFY(!tags.text.contains(u"TPE1"_qs));
+        QVERIFY(!tags.text.contains(u"TDRC"_qs));
+        QCOMPARE(tags.frontCovers, 0);
+        QFile::remove(book);
     }
 
     void takenPartNameIsReportedOnce()
@@ -278,6 +317,9 @@ private slots:
         made.removeAll(u"Story.txt"_qs);
         made.removeAll(u"Novel"_qs);
         QCOMPARE(made, files);
+        // Each book's parts carry its own title.
+        for (const QString &f : files)
+            QCOMPARE(id3check::read(out.filePath(f)).text.value(u"TALB"_qs), f.mid(4).chopped(4));
         QCOMPARE(list->item(0)->isSelected(), true);
         QCOMPARE(list->item(1)->isSelected(), encoder);
         QCOMPARE(fx.form->windowTitle(), encoder ? novel : story);

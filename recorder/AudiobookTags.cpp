@@ -1,0 +1,170 @@
+#include "recorder/AudiobookTags.h"
+
+#include "recorder/PartNaming.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <attachedpictureframe.h>
+#include <id3v2tag.h>
+#include <mpegfile.h>
+#include <textidentificationframe.h>
+
+namespace recorder {
+
+namespace {
+
+TagLib::String tagString(const QString &text)
+{
+    return TagLib::String(text.toUtf8().constData(), TagLib::String::UTF8);
+}
+
+// Each frame written anew in UTF-8, so that a second run over the same part
+// replaces its tags instead of adding to them.
+void setText(TagLib::ID3v2::Tag &tag, const char *id, const QString &text)
+{
+    tag.removeFrames(id);
+    if (text.isEmpty())
+        return;
+    auto *frame = new TagLib::ID3v2::TextIdentificationFrame(id, TagLib::String::UTF8);
+    frame->setText(tagString(text));
+    tag.addFrame(frame);
+}
+
+// Documents often leave the picture's type out; the first bytes tell it.
+QString coverMimeType(const DocumentInfo &info)
+{
+    if (!info.coverMimeType.isEmpty())
+        return info.coverMimeType;
+    if (info.cover.startsWith("\x89PNG"))
+        return QStringLiteral("image/png");
+    if (info.cover.startsWith("\xFF\xD8"))
+        return QStringLiteral("image/jpeg");
+    return QStringLiteral("image/");
+}
+
+void setCover(TagLib::ID3v2::Tag &tag, const DocumentInfo &info)
+{
+    tag.removeFrames("APIC");
+    if (info.cover.isEmpty())
+        return;
+    auto *picture = new TagLib::ID3v2::AttachedPictureFrame;
+    picture->setTextEncoding(TagLib::String::UTF8);
+    picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+    picture->setMimeType(tagString(coverMimeType(info)));
+    picture->setPicture(TagLib::ByteVector(info.cover.constData(), unsigned(info.cover.size())));
+    tag.addFrame(picture);
+}
+
+struct PlaylistEntry
+{
+    QString file;
+    QString title;
+    int seconds = -1;
+};
+
+// Tags one part; its length in seconds for the playlist, or -1.
+bool tagPart(const QString &path, const DocumentInfo &info, int number, int total, int *seconds)
+{
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), true,
+                            TagLib::AudioProperties::Average);
+    // TagLib would put a tag in front of anything; a part must hold audio.
+    if (!file.isValid() || file.firstFrameOffset() < 0)
+        return false;
+    if (const TagLib::AudioProperties *audio = file.audioProperties())
+        *seconds = (audio->lengthInMilliseconds() + 500) / 1000;
+    TagLib::ID3v2::Tag &tag = *file.ID3v2Tag(true);
+    setText(tag, "TIT2", partTitle(info.title, number, total));
+    setText(tag, "TALB", info.title);
+    setText(tag, "TPE1", info.author);
+    setText(tag, "TPE2", info.author);
+    setText(tag, "TRCK", QStringLiteral("%1/%2").arg(number).arg(total));
+    setText(tag, "TCON", QStringLiteral("Audiobook"));
+    setText(tag, "TDRC", info.year);
+    setCover(tag, info);
+    return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4,
+                     TagLib::File::DoNotDuplicate);
+}
+
+QString freeName(const QString &path)
+{
+    QString name = path;
+    for (int attempt = 2; QFileInfo::exists(name); ++attempt)
+        name = alternativeFileName(path, attempt);
+    return name;
+}
+
+// Written whole under a temporary name and renamed, so that a full disk
+// leaves no half playlist.
+bool writePlaylist(const QString &path, const QList<PlaylistEntry> &entries, QString *error)
+{
+    QByteArray text = "#EXTM3U\n";
+    for (const PlaylistEntry &entry : entries) {
+        text += "#EXTINF:" + QByteArray::number(entry.seconds) + ',' + entry.title.toUtf8() + '\n';
+        text += entry.file.toUtf8() + '\n';
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DocumentInfo withFallbackTitle(DocumentInfo info, const QString &bookPath)
+{
+    if (info.title.trimmed().isEmpty())
+        info.title = QFileInfo(bookPath).completeBaseName();
+    info.title = info.title.trimmed();
+    info.author = info.author.trimmed();
+    info.year = info.year.trimmed();
+    return info;
+}
+
+QString partTitle(const QString &bookTitle, int number, int total)
+{
+    if (total <= 1)
+        return bookTitle;
+    return QStringLiteral("%1 — часть %2").arg(bookTitle).arg(number);
+}
+
+QString playlistFileName(const QString &target)
+{
+    const qsizetype start = target.lastIndexOf(QLatin1Char('/')) + 1;
+    qsizetype dot = target.lastIndexOf(QLatin1Char('.'));
+    if (dot < start)
+        dot = target.size();
+    return target.left(dot) + QStringLiteral(".m3u8");
+}
+
+AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
+                                const DocumentInfo &info)
+{
+    AudiobookResult result;
+    if (parts.isEmpty())
+        return result;
+    const DocumentInfo details = withFallbackTitle(info, target);
+    const int total = int(parts.size());
+    QList<PlaylistEntry> entries;
+    for (int i = 0; i < total; ++i) {
+        PlaylistEntry entry{QFileInfo(parts[i]).fileName(), partTitle(details.title, i + 1, total)};
+        if (!tagPart(parts[i], details, i + 1, total, &entry.seconds))
+            result.problems << QStringLiteral("Не удалось записать теги в %1.")
+                                   .arg(QDir::toNativeSeparators(parts[i]));
+        entries << entry;
+    }
+    const QString playlist = freeName(playlistFileName(target));
+    QString error;
+    if (writePlaylist(playlist, entries, &error))
+        result.playlist = playlist;
+    else
+        result.problems << QStringLiteral("Не удалось записать список воспроизведения %1 (%2).")
+                               .arg(QDir::toNativeSeparators(playlist), error);
+    return result;
+}
+
+} // namespace recorder
