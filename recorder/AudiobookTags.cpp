@@ -12,6 +12,8 @@
 #include <mpegfile.h>
 #include <textidentificationframe.h>
 
+#include <cstdio>
+
 namespace recorder {
 
 namespace {
@@ -65,8 +67,7 @@ struct PlaylistEntry
     int seconds = -1;
 };
 
-// Tags one part; its length in seconds for the playlist, or -1.
-bool tagPart(const QString &path, const DocumentInfo &info, int number, int total, int *seconds)
+bool tagFile(const QString &path, const DocumentInfo &info, int number, int total, int *seconds)
 {
     TagLib::MPEG::File file(QFile::encodeName(path).constData(), true,
                             TagLib::AudioProperties::Average);
@@ -86,6 +87,21 @@ bool tagPart(const QString &path, const DocumentInfo &info, int number, int tota
     setCover(tag, info);
     return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4,
                      TagLib::File::DoNotDuplicate);
+}
+
+// Tags one part; its length in seconds for the playlist, or -1. TagLib
+// rewrites a file in place, so a copy is tagged and renamed over the part:
+// a full disk leaves the untagged part, never a damaged one.
+bool tagPart(const QString &path, const DocumentInfo &info, int number, int total, int *seconds)
+{
+    const QFileInfo part(path);
+    const QString copy = part.dir().filePath(QStringLiteral(".%1.tagging").arg(part.fileName()));
+    QFile::remove(copy);
+    const bool tagged = QFile::copy(path, copy) && tagFile(copy, info, number, total, seconds)
+        && std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0;
+    if (!tagged)
+        QFile::remove(copy);
+    return tagged;
 }
 
 QString freeName(const QString &path)
