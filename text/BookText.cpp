@@ -106,7 +106,8 @@ qsizetype BookText::toDocument(qsizetype position) const
 {
     refresh();
     const qsizetype k = breakAtOrBefore(position);
-    if (k >= 0 && position == m_breaks[k] + k + 1)
+    // Both halves of CR LF are the view's one line break character.
+    if (k >= 0 && position <= m_breaks[k] + k + 1)
         return m_breaks[k];
     return position - (k + 1);
 }

@@ -26,8 +26,9 @@ public:
     // The whole text with line breaks as '\n' (the view's own form).
     const QString &plain() const;
 
-    // The view's position of a CR LF position; one between CR and LF maps to
-    // the start of the line break.
+    // The view's position of a CR LF position: the CR and the LF of a line
+    // break both map to the view's line break, so a range that ends before
+    // the CR still ends with its last character.
     qsizetype toDocument(qsizetype position) const;
 
     // For code that holds a plain string rather than a document.

@@ -1,0 +1,147 @@
+#include "reader/SentenceCursor.h"
+
+#include <QTest>
+
+namespace {
+
+// A text already in the program's positions: line breaks are "\r\n".
+struct CrLfText
+{
+    QString s;
+    qsizetype length() const { return s.size(); }
+    QChar at(qsizetype i) const { return s.at(i); }
+    QString mid(qsizetype start, qsizetype count) const { return s.mid(start, count); }
+};
+
+struct Walk
+{
+    QStringList spoken;
+    QStringList ranges; // "start+length" of every sentence ended
+    bool budgetUsedUp = false;
+    sentences::Position end;
+};
+
+// Steps through the text as the reader does when nothing interrupts it.
+Walk walk(const QString &text, qint32 budget, sentences::Position at = {})
+{
+    const CrLfText book{text};
+    sentences::Budget left(budget);
+    Walk w;
+    for (;;) {
+        const sentences::Step step = sentences::examine(book, at);
+        if (step.kind == sentences::Step::Kind::End)
+            break;
+        if (step.kind == sentences::Step::Kind::Sentence) {
+            w.ranges << QStringLiteral("%1+%2").arg(step.start).arg(step.length);
+            if (!step.spoken.isEmpty())
+                w.spoken << step.spoken;
+            at.sentenceStart = at.scanPos;
+            if (left.spend()) {
+                w.budgetUsedUp = true;
+                break;
+            }
+        }
+        ++at.scanPos;
+    }
+    w.end = at;
+    return w;
+}
+
+} // namespace
+
+class TestSentenceCursor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cutting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("budget");
+        QTest::addColumn<QStringList>("spoken");
+        QTest::addColumn<QStringList>("ranges");
+        QTest::addColumn<bool>("budgetUsedUp");
+        QTest::addColumn<int>("endStart");
+        QTest::addColumn<int>("endScan");
+        QTest::newRow("two sentences") << u"Да. Нет."_qs << 0 << QStringList{u"Да"_qs, u" Нет"_qs}
+                                       << QStringList{u"0+3"_qs, u"3+5"_qs} << false << 8 << 9;
+        QTest::newRow("question and exclamation") << u"Что?!"_qs << 0 << QStringList{u"Что?"_qs, u"!"_qs}
+                                                  << QStringList{u"0+4"_qs, u"4+1"_qs} << false << 5 << 6;
+        QTest::newRow("tail without delimiter") << u"Раз. два"_qs << 0 << QStringList{u"Раз"_qs}
+                                                << QStringList{u"0+4"_qs} << false << 4 << 9;
+        QTest::newRow("three periods") << u"Ну..."_qs << 0 << QStringList{u"Ну"_qs}
+                                       << QStringList{u"0+3"_qs, u"3+1"_qs, u"4+1"_qs} << false << 5 << 6;
+        QTest::newRow("decimal number") << u"Пи 3.14;"_qs << 0 << QStringList{u"Пи 3"_qs, u"14;"_qs}
+                                        << QStringList{u"0+5"_qs, u"5+3"_qs} << false << 8 << 9;
+        QTest::newRow("colon keeps, period drops") << u"Итак: всё."_qs << 0
+                                                   << QStringList{u"Итак:"_qs, u" всё"_qs}
+                                                   << QStringList{u"0+5"_qs, u"5+5"_qs} << false << 10 << 11;
+        QTest::newRow("CR LF leads the next sentence") << u"Один.\r\nДва.\r\nТри."_qs << 0
+                                                       << QStringList{u"Один"_qs, u"\r\nДва"_qs, u"\r\nТри"_qs}
+                                                       << QStringList{u"0+5"_qs, u"5+6"_qs, u"11+6"_qs}
+                                                       << false << 17 << 18;
+        QTest::newRow("text opens with a line break") << u"\r\nА."_qs << 0 << QStringList{u"\r\nА"_qs}
+                                                      << QStringList{u"0+4"_qs} << false << 4 << 5;
+        QTest::newRow("line break is no delimiter") << u"А\r\nБ!"_qs << 0 << QStringList{u"А\r\nБ!"_qs}
+                                                    << QStringList{u"0+5"_qs} << false << 5 << 6;
+        QTest::newRow("empty text") << QString() << 0 << QStringList{} << QStringList{} << false << 0 << 1;
+        QTest::newRow("no delimiter") << u"просто слова, «и» (всё)…"_qs << 0 << QStringList{} << QStringList{}
+                                      << false << 0 << 25;
+        QTest::newRow("budget 2") << u"А. Б. В. Г."_qs << 2 << QStringList{u"А"_qs, u" Б"_qs, u" В"_qs}
+                                  << QStringList{u"0+2"_qs, u"2+3"_qs, u"5+3"_qs} << true << 8 << 8;
+        QTest::newRow("budget larger than the text") << u"А. Б."_qs << 5 << QStringList{u"А"_qs, u" Б"_qs}
+                                                     << QStringList{u"0+2"_qs, u"2+3"_qs} << false << 5 << 6;
+    }
+    void cutting()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, budget);
+        QFETCH(QStringList, spoken);
+        QFETCH(QStringList, ranges);
+        QFETCH(bool, budgetUsedUp);
+        QFETCH(int, endStart);
+        QFETCH(int, endScan);
+        const Walk w = walk(text, budget);
+        QCOMPARE(w.spoken, spoken);
+        QCOMPARE(w.ranges, ranges);
+        QCOMPARE(w.budgetUsedUp, budgetUsedUp);
+        QCOMPARE(w.end.sentenceStart, endStart);
+        QCOMPARE(w.end.scanPos, endScan);
+    }
+
+    // The run after a used-up budget looks at the same delimiter again: an
+    // empty sentence that counts as its first.
+    void nextPartBeginsWithAnEmptySentence()
+    {
+        const QString text = u"А. Б. В. Г."_qs;
+        const Walk first = walk(text, 2);
+        const Walk second = walk(text, 2, first.end);
+        QCOMPARE(second.ranges, (QStringList{u"8+0"_qs, u"8+3"_qs}));
+        QCOMPARE(second.spoken, QStringList{u" Г"_qs});
+        QVERIFY(!second.budgetUsedUp);
+    }
+
+    // The positions come from outside (Stop, an edit shortening the text):
+    // a step never reads outside the text.
+    void positionsOutsideTheTextEndTheRun_data()
+    {
+        QTest::addColumn<int>("sentenceStart");
+        QTest::addColumn<int>("scanPos");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("before the text") << 0 << 0 << int(sentences::Step::Kind::End);
+        QTest::newRow("past the end") << 0 << 4 << int(sentences::Step::Kind::End);
+        QTest::newRow("last character") << 0 << 3 << int(sentences::Step::Kind::Sentence);
+        QTest::newRow("start beyond the delimiter") << 7 << 3 << int(sentences::Step::Kind::Sentence);
+    }
+    void positionsOutsideTheTextEndTheRun()
+    {
+        QFETCH(int, sentenceStart);
+        QFETCH(int, scanPos);
+        QFETCH(int, kind);
+        const sentences::Step step = sentences::examine(CrLfText{u"Да."_qs}, {sentenceStart, scanPos});
+        QCOMPARE(int(step.kind), kind);
+        QVERIFY(step.start >= 0 && step.start + step.length <= 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSentenceCursor)
+#include "tst_sentencecursor.moc"
