@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -215,6 +216,39 @@ private slots:
         QVERIFY2(r.errors.contains(u"Not recorded: "_qs + broken), qPrintable(r.errors));
         QCOMPARE(mp3s(books), (QStringList{u"0001one.mp3"_qs, u"0001two.mp3"_qs}));
         QVERIFY(!QFileInfo::exists(QDir(books).filePath(u"broken.m3u8"_qs)));
+    }
+
+    // Without an encoder nothing is recorded, and the person learns why.
+    void missingEncoder()
+    {
+        const QString books = folder(u"nolame"_qs);
+        const QString book = writeBook(books, u"one.txt"_qs, sentences(2));
+        QProcess process;
+        QProcessEnvironment env = environment(u"ru_RU.UTF-8"_qs);
+        env.insert(u"PATH"_qs, dir.filePath(u"nowhere"_qs));
+        process.setProcessEnvironment(env);
+        process.start(program, {book});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(u"lame не найден"_qs));
+        QCOMPARE(QDir(books).entryList(QDir::Files), QStringList{u"one.txt"_qs});
+    }
+
+    // A disk that fills up: the book is reported, and nothing is left under
+    // a final name, nor any working file.
+    void fullDisk()
+    {
+        const QString small = folder(u"small-disk"_qs);
+        QProcess mount;
+        mount.start(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=200k"_qs, u"tmpfs"_qs, small});
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            QSKIP("a small file system cannot be mounted here");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_qs, {small}); });
+        const QString book = writeBook(folder(u"full-books"_qs), u"long.txt"_qs, sentences(60));
+        const Run r = run({u"-o"_qs, small, book});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.errors.contains(u"Not recorded: "_qs + book), qPrintable(r.errors));
+        QCOMPARE(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     // The rules rewrite the text before it is cut: doubling every sentence
