@@ -4,6 +4,8 @@
 // The result codes keep the values of the Windows filter interface so that a
 // result from any filter reads the same everywhere.
 
+#include "text/DocumentInfo.h"
+
 #include <QtGlobal>
 
 #include <cstdint>
@@ -40,4 +42,6 @@ public:
     // *count holds the buffer's capacity on entry and the number of UTF-16
     // characters written on return.
     virtual FilterResult GetText(qsizetype *count, char16_t *buffer) = 0;
+    // What the document says about itself, known once Init has succeeded.
+    virtual DocumentInfo info() const { return {}; }
 };

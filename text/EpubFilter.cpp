@@ -1,4 +1,5 @@
 #include "text/DocumentFilters.h"
+#include "text/DocumentMetadata.h"
 #include "text/HtmlRules.h"
 #include "text/ParagraphFilter.h"
 #include "text/XmlParagraphReader.h"
@@ -101,6 +102,9 @@ protected:
         if (opfPath.isEmpty() || m_zip.read(opfPath, &opf) != ZipReader::Status::Ok)
             return FILTER_E_UNKNOWNFORMAT;
         m_chapters = spineMembers(opf, opfPath);
+        QString cover;
+        m_info = metadata::opfInfo(opf, opfPath, &cover);
+        m_info.cover = metadata::coverBytes(m_path, cover);
         QByteArray encryption;
         if (m_zip.read(u"META-INF/encryption.xml"_qs, &encryption) == ZipReader::Status::Ok)
             m_encrypted = encryptedMembers(encryption);

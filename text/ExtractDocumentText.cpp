@@ -78,12 +78,13 @@ void extractFromFilter(DocumentFilter &filter, const AppendLine &appendLine,
 }
 
 void ExtractDocumentText(const QString &path, const AppendLine &appendLine,
-                         const ProcessEvents &processEvents)
+                         const ProcessEvents &processEvents, DocumentInfo *info)
 {
     const std::unique_ptr<DocumentFilter> filter = loadDocumentFilter(path);
-    if (!filter)
-        return;
-    extractFromFilter(*filter, appendLine, processEvents);
+    if (filter)
+        extractFromFilter(*filter, appendLine, processEvents);
+    if (info)
+        *info = completedInfo(filter ? filter->info() : DocumentInfo(), path);
 }
 
 } // namespace extraction

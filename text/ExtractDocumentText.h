@@ -29,9 +29,10 @@ void extractFromFilter(DocumentFilter &filter, const AppendLine &appendLine,
                        const ProcessEvents &processEvents);
 
 // Loads the filter for the document at path and extracts with it; a file
-// without a filter extracts nothing.
+// without a filter extracts nothing. *info, when asked for, receives the
+// document's details as documentInfoForFile gives them.
 void ExtractDocumentText(const QString &path, const AppendLine &appendLine,
-                         const ProcessEvents &processEvents);
+                         const ProcessEvents &processEvents, DocumentInfo *info = nullptr);
 
 // A piece as the window receives it: cut at the first NUL and reduced to what
 // cp1251 can show, other characters becoming '?'.

@@ -1,5 +1,6 @@
 #include "text/Cp1251.h"
 #include "text/DocumentFilters.h"
+#include "text/DocumentMetadata.h"
 #include "text/ParagraphFilter.h"
 #include "text/TextCodec.h"
 #include "text/XmlParagraphReader.h"
@@ -75,7 +76,9 @@ protected:
                 return FILTER_E_ACCESS;
             xml = file.readAll();
         }
-        m_reader.setDocument(withKnownEncoding(xml));
+        xml = withKnownEncoding(xml);
+        m_info = metadata::fb2Info(xml);
+        m_reader.setDocument(xml);
         return S_OK;
     }
     FilterResult nextParagraph(QString *text) override { return m_reader.next(text); }

@@ -1,6 +1,7 @@
 #include "text/FilterLoader.h"
 
 #include "text/DocumentFilters.h"
+#include "text/OfficePackage.h"
 #include "text/ZipReader.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ std::unique_ptr<DocumentFilter> zipFilter(const QString &path)
         if (mimetype.startsWith("application/vnd.oasis.opendocument.text"))
             return makeOdtFilter(path);
     }
-    if (zip.contains(u"word/document.xml"_qs))
+    if (!package::wordMainPart(zip).isEmpty())
         return makeDocxFilter(path);
     if (zip.contains(u"content.xml"_qs) && nameEndsWith(path, {u".odt", u".ott"}))
         return makeOdtFilter(path);

@@ -1,4 +1,5 @@
 #include "text/DocumentFilters.h"
+#include "text/DocumentMetadata.h"
 #include "text/HtmlRules.h"
 #include "text/ParagraphBuilder.h"
 #include "text/ParagraphFilter.h"
@@ -162,7 +163,9 @@ protected:
         QFile file(m_path);
         if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxHtmlBytes)
             return FILTER_E_ACCESS;
-        m_paragraphs = htmlParagraphs(decodeHtml(file.readAll()));
+        const QString html = decodeHtml(file.readAll());
+        m_info = metadata::htmlInfo(html);
+        m_paragraphs = htmlParagraphs(html);
         return S_OK;
     }
 

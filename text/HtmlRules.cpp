@@ -28,6 +28,10 @@ XmlTextRules xhtmlRules()
     r.breaks = {u"br"_qs};
     r.skipped = htmlSkippedElements();
     r.skipIf = [](const QXmlStreamReader &xml) {
+        // Of an epub:switch only the default is read: a case is the same
+        // content in a markup (MathML, ChemML) that readers may not know.
+        if (xml.name() == u"case" && xml.namespaceUri() == u"http://www.idpf.org/2007/ops")
+            return true;
         const QStringView type = xml.attributes().value(u"http://www.idpf.org/2007/ops"_qs,
                                                         u"type"_qs);
         return type == u"noteref" || type == u"footnote" || type == u"endnote"

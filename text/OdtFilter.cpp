@@ -1,4 +1,6 @@
 #include "text/DocumentFilters.h"
+#include "text/DocumentMetadata.h"
+#include "text/OfficePackage.h"
 #include "text/ParagraphFilter.h"
 #include "text/XmlParagraphReader.h"
 #include "text/ZipReader.h"
@@ -37,9 +39,12 @@ protected:
             && manifest.contains("encryption-data"))
             m_locked = true;
         QByteArray xml;
-        if (!m_locked && zip.read(u"content.xml"_qs, &xml) != ZipReader::Status::Ok)
+        const QString content = package::odfContentPart(zip);
+        if (!m_locked && (content.isEmpty() || zip.read(content, &xml) != ZipReader::Status::Ok))
             return FILTER_E_UNKNOWNFORMAT;
         m_reader.setDocument(xml);
+        if (!m_locked)
+            m_info = metadata::odfInfo(zip);
         return S_OK;
     }
     FilterResult nextParagraph(QString *text) override

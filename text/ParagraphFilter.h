@@ -15,6 +15,7 @@ public:
     FilterResult Init(quint32 flags) override;
     FilterResult GetChunk() override;
     FilterResult GetText(qsizetype *count, char16_t *buffer) override;
+    DocumentInfo info() const override { return m_info; }
 
 protected:
     // Opens the document; anything but S_OK means it cannot be read.
@@ -26,6 +27,8 @@ protected:
 
     // Blank paragraphs are dropped unless the format's blank lines matter.
     bool m_keepBlankParagraphs = false;
+    // Filled by open() from the document's own details.
+    DocumentInfo m_info;
 
 private:
     QString m_paragraph;

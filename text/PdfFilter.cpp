@@ -1,4 +1,5 @@
 #include "text/DocumentFilters.h"
+#include "text/DocumentMetadata.h"
 #include "text/ParagraphFilter.h"
 
 #include <QFile>
@@ -112,6 +113,11 @@ protected:
             QFile::encodeName(m_path).toStdString()));
         if (!m_document)
             return FILTER_E_UNKNOWNFORMAT;
+        if (!m_document->is_locked()) {
+            m_info.title = fromUstring(m_document->info_key("Title"));
+            m_info.author = fromUstring(m_document->info_key("Author"));
+            m_info.year = metadata::yearOf(fromUstring(m_document->info_key("CreationDate")));
+        }
         return S_OK;
     }
 

@@ -4,6 +4,7 @@
 #include "text/ParagraphFilter.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 
 #include <cctype>
@@ -21,7 +22,7 @@ constexpr size_t kMaxGroupDepth = 4096;
 bool isSkippedDestination(QByteArrayView word)
 {
     static const char *const kWords[] = {
-        "fonttbl", "colortbl", "stylesheet", "info", "pict", "object", "header", "headerl",
+        "colortbl", "stylesheet", "info", "pict", "object", "header", "headerl",
         "headerr", "headerf", "footer", "footerl", "footerr", "footerf", "footnote",
         "annotation", "fldinst", "themedata", "colorschememapping", "datastore",
         "latentstyles", "listtable", "listoverridetable", "rsidtbl", "generator",
@@ -34,6 +35,38 @@ bool isSkippedDestination(QByteArrayView word)
     return false;
 }
 
+// The code page of a font's character set, 0 for "the document's".
+int charsetCodePage(int charset)
+{
+    static const struct { int charset; int codePage; } kCharsets[] = {
+        {0, 1252},   {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},
+        {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256},
+        {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {254, 437},  {255, 850},
+    };
+    for (const auto &c : kCharsets)
+        if (c.charset == charset)
+            return c.codePage;
+    return 0;
+}
+
+QString decodeCodePage(int codePage, const QByteArray &bytes)
+{
+    if (codePage == 1251)
+        return cp1251::decode(bytes);
+    QByteArray name;
+    switch (codePage) {
+    case 10000: name = "macintosh"; break;
+    case 10007: name = "x-mac-cyrillic"; break;
+    case 932: name = "Shift_JIS"; break;
+    case 936: name = "GBK"; break;
+    case 950: name = "Big5"; break;
+    case 437: case 850: case 852: case 866: name = "IBM" + QByteArray::number(codePage); break;
+    default: name = "windows-" + QByteArray::number(codePage); break;
+    }
+    QStringDecoder decoder(name.constData());
+    return decoder.isValid() ? decoder.decode(bytes) : cp1251::decode(bytes);
+}
+
 class RtfParser
 {
 public:
@@ -43,35 +76,59 @@ private:
     struct Group
     {
         int unicodeSkip = 1;
+        int font = -1;  // -1: the document's default font
         bool skipped = false;
+        bool fontTable = false;
+        bool hidden = false;
+        bool dropsText() const { return skipped || fontTable || hidden; }
     };
 
     void flushBytes();
     void endParagraph();
     void controlWord(QByteArrayView word, bool hasNumber, int number);
+    void fontTableWord(QByteArrayView word, bool hasNumber, int number);
+    int currentCodePage() const;
 
     std::vector<Group> m_groups{Group{}};
     QByteArray m_bytes;
+    // The document's code page. An RTF that declares none is taken for
+    // cp1251, that of the Russian documents this program reads.
     int m_codePage = 1251;
+    bool m_codePageGiven = false;
+    int m_defaultFont = -1;
+    int m_definedFont = -1;
+    QHash<int, int> m_fontCodePages;
     int m_fallbackLeft = 0;
     qsizetype m_skipBinary = 0;
     ParagraphBuilder m_builder;
     QStringList m_paragraphs;
 };
 
+// As word processors read it: the character set of the font the text is set
+// in decides, and the document's code page serves fonts that name none.
+int RtfParser::currentCodePage() const
+{
+    const int font = m_groups.back().font >= 0 ? m_groups.back().font : m_defaultFont;
+    const int codePage = m_fontCodePages.value(font, 0);
+    return codePage > 0 ? codePage : m_codePage;
+}
+
 void RtfParser::flushBytes()
 {
     if (m_bytes.isEmpty())
         return;
-    // Without \ansicpg the bytes are taken as cp1251, the code page of the
-    // Russian documents this program reads.
-    if (m_codePage == 1251) {
-        m_builder.append(cp1251::decode(m_bytes));
-    } else {
-        QStringDecoder decoder(QByteArray("windows-" + QByteArray::number(m_codePage)).constData());
-        m_builder.append(decoder.isValid() ? decoder.decode(m_bytes) : cp1251::decode(m_bytes));
-    }
+    m_builder.append(decodeCodePage(currentCodePage(), m_bytes));
     m_bytes.clear();
+}
+
+void RtfParser::fontTableWord(QByteArrayView word, bool hasNumber, int number)
+{
+    if (word == "f" && hasNumber)
+        m_definedFont = number;
+    else if (word == "fcharset" && hasNumber && !m_fontCodePages.contains(m_definedFont))
+        m_fontCodePages.insert(m_definedFont, charsetCodePage(number));
+    else if (word == "cpg" && hasNumber && number > 0)
+        m_fontCodePages.insert(m_definedFont, number);
 }
 
 void RtfParser::endParagraph()
@@ -91,20 +148,57 @@ void RtfParser::controlWord(QByteArrayView word, bool hasNumber, int number)
     }
     if (g.skipped)
         return;
+    if (g.fontTable) {
+        fontTableWord(word, hasNumber, number);
+        return;
+    }
+    if (word == "fonttbl") {
+        flushBytes();
+        g.fontTable = true;
+        return;
+    }
     if (isSkippedDestination(word)) {
         g.skipped = true;
         return;
     }
-    if (word == "ansicpg" && hasNumber) {
+    static const struct { const char *word; int codePage; } kCharsets[] = {
+        {"ansi", 1252}, {"mac", 10000}, {"pc", 437}, {"pca", 850}};
+    for (const auto &c : kCharsets)
+        if (word == QByteArrayView(c.word) && !m_codePageGiven) {
+            flushBytes();
+            m_codePage = c.codePage;
+        }
+    if (word == "ansicpg" && hasNumber && number > 0) {
         flushBytes();
         m_codePage = number;
+        m_codePageGiven = true;
+    } else if (word == "deff" && hasNumber) {
+        flushBytes();
+        m_defaultFont = number;
+    } else if (word == "f" && hasNumber) {
+        flushBytes();
+        g.font = number;
+    } else if (word == "plain") {
+        flushBytes();
+        g.font = -1;
+        g.hidden = false;
+    } else if (word == "v") {
+        flushBytes();
+        g.hidden = !hasNumber || number != 0;
     } else if (word == "uc" && hasNumber) {
         g.unicodeSkip = qBound(0, number, 16);
     } else if (word == "u" && hasNumber) {
         flushBytes();
         const char16_t unit = char16_t(number < 0 ? number + 65536 : number);
-        m_builder.append(QStringView(&unit, 1));
+        if (!g.hidden)
+            m_builder.append(QStringView(&unit, 1));
         m_fallbackLeft = g.unicodeSkip;
+    } else if (g.hidden) {
+        // Hidden text: its tabs and special characters are not read either;
+        // a paragraph mark still ends the paragraph.
+        if (word == "par" || word == "line" || word == "cell" || word == "row"
+            || word == "sect" || word == "page")
+            endParagraph();
     } else if (word == "par" || word == "line" || word == "cell" || word == "row"
                || word == "sect" || word == "page") {
         endParagraph();
@@ -154,7 +248,7 @@ QStringList RtfParser::parse(QByteArrayView rtf)
             ++i;
             continue;
         }
-        const bool skipped = m_groups.back().skipped;
+        const bool skipped = m_groups.back().dropsText();
         if (c != '\\') {
             ++i;
             if (m_fallbackLeft > 0)
@@ -178,11 +272,11 @@ QStringList RtfParser::parse(QByteArrayView rtf)
         }
         if (!std::isalpha(static_cast<unsigned char>(next))) {
             i += 2;
-            if (skipped)
-                continue;
-            if (next == '*') {
+            if (next == '*')
                 m_groups.back().skipped = true;
-            } else if (next == '\\' || next == '{' || next == '}') {
+            if (skipped || next == '*')
+                continue;
+            if (next == '\\' || next == '{' || next == '}') {
                 m_bytes.append(next);
             } else if (next == '~') {
                 flushBytes();

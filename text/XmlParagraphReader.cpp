@@ -1,5 +1,7 @@
 #include "text/XmlParagraphReader.h"
 
+#include <utility>
+
 namespace {
 
 bool isNameChar(char c)
@@ -54,7 +56,9 @@ void XmlParagraphReader::setDocument(const QByteArray &xml)
     m_xml.clear();
     m_xml.addData(replaceUndeclaredEntities(xml));
     m_builder.take();
+    m_state = XmlTextState();
     m_textDepth = 0;
+    m_joining = false;
     m_done = false;
 }
 
@@ -73,11 +77,15 @@ FilterResult XmlParagraphReader::next(QString *paragraph)
         QString ready;
         switch (m_xml.readNext()) {
         case QXmlStreamReader::StartElement:
+            if (m_rules.onStart)
+                m_rules.onStart(m_xml, m_state);
             if (isIn(m_rules.skipped) || (m_rules.skipIf && m_rules.skipIf(m_xml))) {
                 m_xml.skipCurrentElement();
                 break;
             }
-            if (isIn(m_rules.blocks) || isIn(m_rules.breaks))
+            if (isIn(m_rules.blocks) && m_joining)
+                m_joining = false;
+            else if (isIn(m_rules.blocks) || isIn(m_rules.breaks))
                 ready = m_builder.take();
             else if (isIn(m_rules.spaces))
                 m_builder.appendSpace();
@@ -85,14 +93,20 @@ FilterResult XmlParagraphReader::next(QString *paragraph)
                 ++m_textDepth;
             break;
         case QXmlStreamReader::EndElement:
-            if (isIn(m_rules.blocks))
-                ready = m_builder.take();
+            if (isIn(m_rules.blocks)) {
+                // A paragraph that runs on is joined to the next without a
+                // space: a drop cap is the first letter of its word.
+                if (std::exchange(m_state.runOn, false))
+                    m_joining = true;
+                else
+                    ready = m_builder.take();
+            }
             if (isIn(m_rules.textElements))
                 --m_textDepth;
             break;
         case QXmlStreamReader::Characters:
         case QXmlStreamReader::EntityReference:
-            if (m_rules.textElements.isEmpty() || m_textDepth > 0)
+            if (!m_state.hideText && (m_rules.textElements.isEmpty() || m_textDepth > 0))
                 m_builder.append(m_xml.text());
             break;
         case QXmlStreamReader::EndDocument:

@@ -12,6 +12,15 @@
 #include <QXmlStreamReader>
 
 #include <functional>
+#include <vector>
+
+// What a format's own hook may change while the document is read.
+struct XmlTextState
+{
+    bool hideText = false;   // text from here on is not read (a field's code)
+    bool runOn = false;      // the current paragraph runs on into the next one
+    std::vector<bool> open;  // the hook's own nesting (fields: true in the code)
+};
 
 struct XmlTextRules
 {
@@ -22,6 +31,9 @@ struct XmlTextRules
     QStringList textElements;  // if set, text counts only inside these
     // Further elements to leave out, decided by their attributes.
     std::function<bool(const QXmlStreamReader &)> skipIf;
+    // Sees every element as it starts, before the lists above, for what the
+    // lists cannot say.
+    std::function<void(const QXmlStreamReader &, XmlTextState &)> onStart;
 };
 
 class XmlParagraphReader
@@ -44,7 +56,9 @@ private:
     XmlTextRules m_rules;
     QXmlStreamReader m_xml;
     ParagraphBuilder m_builder;
+    XmlTextState m_state;
     int m_textDepth = 0;
+    bool m_joining = false;
     bool m_done = true;
 };
 

@@ -1,0 +1,348 @@
+// Documents read as word processors and book readers show them: the main
+// part the package names, the code page the font says, hidden text and field
+// codes left out, a drop cap joined to its word, one branch of a switch.
+
+#include "support/Documents.h"
+#include "text/FilterLoader.h"
+#include "text/OfficePackage.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using documents::Entries;
+using namespace filter_result;
+
+namespace {
+
+// The paragraphs a filter hands out, before the window's code page narrows
+// them; *loaded tells whether any filter took the file.
+QStringList paragraphs(const QString &path, bool *loaded)
+{
+    QStringList result;
+    const std::unique_ptr<DocumentFilter> filter = loadDocumentFilter(path);
+    *loaded = filter != nullptr;
+    if (!filter || filter->Init(kExtractInitFlags) != S_OK)
+        return result;
+    char16_t buffer[4096];
+    while (filter->GetChunk() == S_OK) {
+        QString paragraph;
+        FilterResult r = S_OK;
+        do {
+            qsizetype count = std::size(buffer);
+            r = filter->GetText(&count, buffer);
+            paragraph += QStringView(buffer, count);
+        } while (r == S_OK);
+        result.append(paragraph);
+    }
+    return result;
+}
+
+const QByteArray kWordMain =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+
+QByteArray contentTypes(const QByteArray &part, const QByteArray &type)
+{
+    return "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+           "<Override PartName=\"" + part + "\" ContentType=\"" + type + "\"/></Types>";
+}
+
+QByteArray packageRelationships(const QByteArray &target)
+{
+    return "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+           "Target=\"" + target + "\"/></Relationships>";
+}
+
+QByteArray para(const QByteArray &text)
+{
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+}
+
+QByteArray fld(const char *type)
+{
+    return QByteArray("<w:r><w:fldChar w:fldCharType=\"") + type + "\"/></w:r>";
+}
+
+QByteArray instr(const QByteArray &code)
+{
+    return "<w:r><w:instrText xml:space=\"preserve\">" + code + "</w:instrText></w:r>";
+}
+
+QByteArray run(const QByteArray &text)
+{
+    return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
+
+} // namespace
+
+class TestDocumentReading : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    int m_serial = 0;
+
+    QByteArray zipBytes(const Entries &entries)
+    {
+        const QString path = m_dir.filePath(QString::number(++m_serial) + u".zip"_qs);
+        return documents::writeZip(path, entries) ? documents::readFile(path) : QByteArray();
+    }
+
+    static void columns()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("expected");
+    }
+
+    void compare()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, expected);
+        QVERIFY(!bytes.isEmpty());
+        const QString path = m_dir.filePath(QString::number(++m_serial) + name);
+        QVERIFY(documents::writeFile(path, bytes));
+        bool loaded = false;
+        QCOMPARE(paragraphs(path, &loaded), expected);
+        QVERIFY(loaded || expected.isEmpty());
+    }
+
+private slots:
+    void mainParts_data()
+    {
+        columns();
+        const QByteArray main = documents::docxDocument(para("Настоящий текст"));
+        const QByteArray stale = documents::docxDocument(para("Старый текст"));
+        QTest::newRow("docx: the relationship names the main part, a stale one beside it")
+            << u"book.docx"_qs
+            << zipBytes({{u"[Content_Types].xml"_qs, contentTypes("/word/document2.xml", kWordMain)},
+                         {u"_rels/.rels"_qs, packageRelationships("word/document2.xml")},
+                         {u"word/document.xml"_qs, stale},
+                         {u"word/document2.xml"_qs, main}})
+            << QStringList{u"Настоящий текст"_qs};
+        QTest::newRow("docx: main part only under another name, absolute target")
+            << u"download.dat"_qs
+            << zipBytes({{u"[Content_Types].xml"_qs, contentTypes("/word/main.xml", kWordMain)},
+                         {u"_rels/.rels"_qs, packageRelationships("/word/main.xml")},
+                         {u"word/main.xml"_qs, main}})
+            << QStringList{u"Настоящий текст"_qs};
+        QTest::newRow("docx: only the content types name it")
+            << u"book.docx"_qs
+            << zipBytes({{u"[Content_Types].xml"_qs, contentTypes("/doc/body.xml", kWordMain)},
+                         {u"doc/body.xml"_qs, main}})
+            << QStringList{u"Настоящий текст"_qs};
+        QTest::newRow("docx: relationship to a missing part falls back to the usual one")
+            << u"book.docx"_qs
+            << zipBytes({{u"[Content_Types].xml"_qs, contentTypes("/word/gone.xml", kWordMain)},
+                         {u"_rels/.rels"_qs, packageRelationships("word/gone.xml")},
+                         {u"word/document.xml"_qs, main}})
+            << QStringList{u"Настоящий текст"_qs};
+        QTest::newRow("a spreadsheet package is no Word document")
+            << u"table.xlsx"_qs
+            << zipBytes({{u"[Content_Types].xml"_qs,
+                          contentTypes("/xl/workbook.xml",
+                                       "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml")},
+                         {u"_rels/.rels"_qs, packageRelationships("xl/workbook.xml")},
+                         {u"xl/workbook.xml"_qs, main}})
+            << QStringList{};
+        Entries odt = documents::odt("<text:p>Содержание</text:p>");
+        odt.append({u"META-INF/manifest.xml"_qs,
+                    "<?xml version=\"1.0\"?><manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+                    "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+                    "<manifest:file-entry manifest:full-path=\"Object 1/content.xml\" manifest:media-type=\"text/xml\"/>"
+                    "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+                    "</manifest:manifest>"});
+        odt.append({u"Object 1/content.xml"_qs, "<x>Диаграмма</x>"});
+        QTest::newRow("odt: the document's content, not an embedded object's")
+            << u"book.odt"_qs << zipBytes(odt) << QStringList{u"Содержание"_qs};
+    }
+    void mainParts() { compare(); }
+
+    void packageTargets_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("member");
+        QTest::newRow("beside the source") << u"word/document2.xml"_qs << u"footnotes.xml"_qs
+                                           << u"word/footnotes.xml"_qs;
+        QTest::newRow("from the package") << QString() << u"word/document2.xml"_qs
+                                          << u"word/document2.xml"_qs;
+        QTest::newRow("absolute") << u"word/document.xml"_qs << u"/docProps/core.xml"_qs
+                                  << u"docProps/core.xml"_qs;
+        QTest::newRow("up a folder") << u"word/document.xml"_qs << u"../customXml/item1.xml"_qs
+                                     << u"customXml/item1.xml"_qs;
+        QTest::newRow("out of the package") << u"word/document.xml"_qs << u"../../etc/passwd"_qs
+                                            << QString();
+        QTest::newRow("external") << u"word/document.xml"_qs << u"http://example.org/a.xml"_qs
+                                  << QString();
+        QTest::newRow("escaped") << u"word/document.xml"_qs << u"media/image%201.png"_qs
+                                 << u"word/media/image 1.png"_qs;
+    }
+    void packageTargets()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, member);
+        QCOMPARE(package::resolveTarget(source, target), member);
+        QCOMPARE(package::relationshipsOf(u"word/document2.xml"_qs),
+                 u"word/_rels/document2.xml.rels"_qs);
+        QCOMPARE(package::relationshipsOf(QString()), u"_rels/.rels"_qs);
+    }
+
+    void rtfCodePages_data()
+    {
+        columns();
+        QTest::newRow("\\ansi alone is Windows-1252")
+            << u"fr.rtf"_qs << QByteArray("{\\rtf1\\ansi { le caf\\'e9 o\\'f9 on ne fume pas }}")
+            << QStringList{u"le café où on ne fume pas"_qs};
+        QTest::newRow("a Cyrillic font decides over \\ansicpg1252")
+            << u"ru.rtf"_qs
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}}"
+                          "\\pard\\plain\\f0 \\'cf\\'f0\\'e8\\'ec\\'e5\\'f0\\par}")
+            << QStringList{u"Пример"_qs};
+        QTest::newRow("each font its own code page, groups restore the font")
+            << u"mixed.rtf"_qs
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1251\\deff2{\\fonttbl{\\f0\\fcharset238 Arial CE;}"
+                          "{\\f1\\fcharset161 Arial Greek;}{\\f2\\fcharset204{\\*\\panose 0}Arial Cyr;}}"
+                          "{\\f0 \\'9ae\\'9a\\'e1k }{\\f1 \\'e1\\'e2 }\\'e1\\'e2\\par}")
+            << QStringList{u"šešák αβ бв"_qs};
+        QTest::newRow("\\plain goes back to the default font")
+            << u"plain.rtf"_qs
+            << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset204 Arial;}}"
+                          "\\f1 \\'c0\\plain \\'c0\\par}")
+            << QStringList{u"АÀ"_qs};
+        QTest::newRow("a font's own code page") << u"cpg.rtf"_qs
+            << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\cpg1251 Arial;}}\\f0 \\'c0\\par}") << QStringList{u"А"_qs};
+        QTest::newRow("\\mac") << u"mac.rtf"_qs << QByteArray("{\\rtf1\\mac caf\\'8e\\par}")
+                               << QStringList{u"café"_qs};
+        QTest::newRow("\\pc") << u"pc.rtf"_qs << QByteArray("{\\rtf1\\pc caf\\'82\\par}")
+                              << QStringList{u"café"_qs};
+        QTest::newRow("\\u stays as it is, whatever the font")
+            << u"u.rtf"_qs
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset238 A;}}\\f0\\uc1\\u1071\\'3f\\u-3913?\\par}")
+            << QStringList{u"Я\uF0B7"_qs};
+        QTest::newRow("no code page declared at all: cp1251")
+            << u"old.rtf"_qs << QByteArray("{\\rtf1 \\'c0\\'e1\\par}") << QStringList{u"Аб"_qs};
+    }
+    void rtfCodePages() { compare(); }
+
+    void rtfHiddenText_data()
+    {
+        columns();
+        QTest::newRow("\\v group and \\v0")
+            << u"v.rtf"_qs
+            << QByteArray("{\\rtf1\\ansi visible {\\v hidden }text \\v secret\\v0 end\\par}")
+            << QStringList{u"visible text end"_qs};
+        QTest::newRow("hidden Unicode, tabs and escapes; \\plain shows again")
+            << u"vu.rtf"_qs
+            << QByteArray("{\\rtf1\\ansi a{\\v\\uc1\\u1071?\\tab\\emdash\\~\\{x\\}} b\\v c\\plain  d\\par}")
+            << QStringList{u"a b d"_qs};
+        QTest::newRow("destinations that are not body text")
+            << u"dest.rtf"_qs
+            << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red0\\green0\\blue0;}"
+                          "{\\stylesheet{\\s1 Heading 1;}}{\\info{\\title Title}{\\author Author}}"
+                          "{\\*\\unknowndest secret}{\\*\\bkmkstart mark}"
+                          "Body {\\field{\\*\\fldinst { HYPERLINK \"http://x\" }}{\\fldrslt {link}}} "
+                          "{\\field{\\fldinst PAGE}{\\fldrslt 7}}\\par}")
+            << QStringList{u"Body link 7"_qs};
+    }
+    void rtfHiddenText() { compare(); }
+
+    void dropCaps_data()
+    {
+        columns();
+        const auto dropCap = [](const char *kind, const QByteArray &letter) {
+            return "<w:p><w:pPr><w:framePr w:dropCap=\"" + QByteArray(kind)
+                + "\" w:lines=\"3\" w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"text\"/>"
+                  "<w:spacing w:after=\"0\"/></w:pPr>" + run(letter) + "</w:p>";
+        };
+        QTest::newRow("docx drop cap")
+            << u"d.docx"_qs
+            << zipBytes(documents::docx(dropCap("drop", "Б") + para("ыло утро.") + para("Дальше.")))
+            << QStringList{u"Было утро."_qs, u"Дальше."_qs};
+        QTest::newRow("docx drop cap in the margin")
+            << u"m.docx"_qs << zipBytes(documents::docx(dropCap("margin", "D") + para("rop")))
+            << QStringList{u"Drop"_qs};
+        QTest::newRow("docx frame that is no drop cap")
+            << u"n.docx"_qs << zipBytes(documents::docx(dropCap("none", "Врезка") + para("Текст")))
+            << QStringList{u"Врезка"_qs, u"Текст"_qs};
+        QTest::newRow("docx tab stops in paragraph properties are no text")
+            << u"t.docx"_qs
+            << zipBytes(documents::docx("<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>"
+                                        + run("Глава") + "<w:r><w:tab/></w:r>" + run("1") + "</w:p>"))
+            << QStringList{u"Глава 1"_qs};
+        Entries odt = documents::odt("<text:p text:style-name=\"P1\">Было утро.</text:p>");
+        odt[1].second.replace("<office:body>",
+                              "<office:automatic-styles><style:style xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                              "style:name=\"P1\"><style:paragraph-properties><style:drop-cap style:length=\"1\" style:lines=\"3\"/>"
+                              "</style:paragraph-properties></style:style></office:automatic-styles><office:body>");
+        QTest::newRow("odt drop cap is a style") << u"d.odt"_qs << zipBytes(odt) << QStringList{u"Было утро."_qs};
+        QTest::newRow("html first letter is a span")
+            << u"d.html"_qs
+            << QByteArray("<html><head><meta charset=\"utf-8\"><style>p::first-letter{font-size:300%}</style></head>"
+                          "<body><p><span class=\"dropcap\">Б</span>ыло утро.</p></body></html>")
+            << QStringList{u"Было утро."_qs};
+    }
+    void dropCaps() { compare(); }
+
+    void epubSwitch_data()
+    {
+        columns();
+        const QByteArray inlineSwitch =
+            "<p>Формула <epub:switch id=\"s1\"><epub:case required-namespace=\"http://www.xml-cml.org/schema\">"
+            "<cml:chem xmlns:cml=\"http://www.xml-cml.org/schema\">H2O</cml:chem></epub:case>"
+            "<epub:default>воды</epub:default></epub:switch> проста.</p>";
+        const QByteArray blockSwitch =
+            "<epub:switch><epub:case required-namespace=\"urn:x\"><p>Первый вариант</p></epub:case>"
+            "<epub:case required-namespace=\"urn:y\"><p>Второй вариант</p></epub:case>"
+            "<epub:default><p>Запасной вариант</p></epub:default></epub:switch><p>Дальше</p>";
+        QTest::newRow("inline switch") << u"s.epub"_qs
+                                       << zipBytes(documents::epub({{"c1", inlineSwitch}}, "<itemref idref=\"c1\"/>"))
+                                       << QStringList{u"Формула воды проста."_qs};
+        QTest::newRow("switch of paragraphs, several cases")
+            << u"b.epub"_qs << zipBytes(documents::epub({{"c1", blockSwitch}}, "<itemref idref=\"c1\"/>"))
+            << QStringList{u"Запасной вариант"_qs, u"Дальше"_qs};
+    }
+    void epubSwitch() { compare(); }
+
+    void docxFields_data()
+    {
+        columns();
+        QTest::newRow("field code split over runs")
+            << u"f.docx"_qs
+            << zipBytes(documents::docx("<w:p>" + run("См. ") + fld("begin") + instr(" HYPER") + instr("LINK \"http://x\" ")
+                                        + fld("separate") + run("ссылку") + fld("end") + run(".") + "</w:p>"))
+            << QStringList{u"См. ссылку."_qs};
+        QTest::newRow("field nested in a field's code")
+            << u"n.docx"_qs
+            << zipBytes(documents::docx("<w:p>" + run("Ответ: ") + fld("begin") + instr(" IF ") + fld("begin")
+                                        + instr(" MERGEFIELD name ") + fld("separate") + run("Иван") + fld("end")
+                                        + instr(" = \"Иван\" \"да\" \"нет\" ") + fld("separate") + run("да")
+                                        + fld("end") + "</w:p>"))
+            << QStringList{u"Ответ: да"_qs};
+        QTest::newRow("field nested in a field's result")
+            << u"r.docx"_qs
+            << zipBytes(documents::docx("<w:p>" + fld("begin") + instr(" QUOTE ") + fld("separate") + run("Стр. ")
+                                        + fld("begin") + instr(" PAGE ") + fld("separate") + run("5") + fld("end")
+                                        + fld("end") + "</w:p>"))
+            << QStringList{u"Стр. 5"_qs};
+        QTest::newRow("result over several paragraphs")
+            << u"toc.docx"_qs
+            << zipBytes(documents::docx("<w:p>" + fld("begin") + instr(" TOC \\o ") + fld("separate") + run("Глава 1")
+                                        + "</w:p>" + para("Глава 2") + "<w:p>" + fld("end") + "</w:p>" + para("Текст")))
+            << QStringList{u"Глава 1"_qs, u"Глава 2"_qs, u"Текст"_qs};
+        QTest::newRow("field without a result, simple field")
+            << u"s.docx"_qs
+            << zipBytes(documents::docx("<w:p>" + run("А") + fld("begin") + instr(" XE \"указатель\" ") + fld("end")
+                                        + run("Б ") + "<w:fldSimple w:instr=\" PAGE \">" + run("3") + "</w:fldSimple></w:p>"))
+            << QStringList{u"АБ 3"_qs};
+    }
+    void docxFields() { compare(); }
+};
+
+QTEST_MAIN(TestDocumentReading)
+#include "tst_documentreading.moc"
