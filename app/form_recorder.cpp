@@ -147,7 +147,7 @@ void TForm1::ButtonGoGoClick()
         const QString book = item->text();
         item->setSelected(true);
         memText->setPlainText(bookfile::load(book));
-        BookInfo = recorder::withFallbackTitle({}, book);
+        BookInfo = completedInfo({}, book);
         setTabCaption(TabSheet1, QFileInfo(book).fileName());
         setWindowTitle(book);
         UpdateTextStatistics();

@@ -2,7 +2,6 @@
 // text into it.
 
 #include "app/TForm1.h"
-#include "recorder/AudiobookTags.h"
 #include "text/BookFile.h"
 #include "text/BookText.h"
 #include "text/ExtractDocumentText.h"
@@ -46,7 +45,7 @@ void TForm1::Button3Click()
     // Read in full before the window changes: a file that cannot be read
     // leaves text, captions and statistics as they were.
     memText->setPlainText(bookfile::load(path));
-    BookInfo = recorder::withFallbackTitle({}, path);
+    BookInfo = completedInfo({}, path);
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();
@@ -75,6 +74,7 @@ void TForm1::Button2Click()
     const QString path = OpenDialog1.FileName;
     setWindowTitle(path);
     memText->clear();
+    BookInfo = completedInfo({}, path);
     // The first line goes into the emptied window's one empty block; every
     // further one starts a block of its own, so empty lines are kept too.
     bool first = true;
@@ -88,8 +88,7 @@ void TForm1::Button2Click()
             first = false;
             cursor.insertText(textcodec::normalizeLineBreaks(line.toString()));
         },
-        [this] { processMessages(); });
-    BookInfo = recorder::withFallbackTitle({}, path);
+        [this] { processMessages(); }, &BookInfo);
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();

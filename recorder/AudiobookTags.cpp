@@ -35,18 +35,6 @@ void setText(TagLib::ID3v2::Tag &tag, const char *id, const QString &text)
     tag.addFrame(frame);
 }
 
-// Documents often leave the picture's type out; the first bytes tell it.
-QString coverMimeType(const DocumentInfo &info)
-{
-    if (!info.coverMimeType.isEmpty())
-        return info.coverMimeType;
-    if (info.cover.startsWith("\x89PNG"))
-        return QStringLiteral("image/png");
-    if (info.cover.startsWith("\xFF\xD8"))
-        return QStringLiteral("image/jpeg");
-    return QStringLiteral("image/");
-}
-
 void setCover(TagLib::ID3v2::Tag &tag, const DocumentInfo &info)
 {
     tag.removeFrames("APIC");
@@ -55,7 +43,7 @@ void setCover(TagLib::ID3v2::Tag &tag, const DocumentInfo &info)
     auto *picture = new TagLib::ID3v2::AttachedPictureFrame;
     picture->setTextEncoding(TagLib::String::UTF8);
     picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
-    picture->setMimeType(tagString(coverMimeType(info)));
+    picture->setMimeType(tagString(info.coverMimeType));
     picture->setPicture(TagLib::ByteVector(info.cover.constData(), unsigned(info.cover.size())));
     tag.addFrame(picture);
 }
@@ -131,16 +119,6 @@ bool writePlaylist(const QString &path, const QList<PlaylistEntry> &entries, QSt
 
 } // namespace
 
-DocumentInfo withFallbackTitle(DocumentInfo info, const QString &bookPath)
-{
-    if (info.title.trimmed().isEmpty())
-        info.title = QFileInfo(bookPath).completeBaseName();
-    info.title = info.title.trimmed();
-    info.author = info.author.trimmed();
-    info.year = info.year.trimmed();
-    return info;
-}
-
 QString partTitle(const QString &bookTitle, int number, int total)
 {
     if (total <= 1)
@@ -163,7 +141,7 @@ AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
     AudiobookResult result;
     if (parts.isEmpty())
         return result;
-    const DocumentInfo details = withFallbackTitle(info, target);
+    const DocumentInfo details = completedInfo(info, target);
     const int total = int(parts.size());
     QList<PlaylistEntry> entries;
     for (int i = 0; i < total; ++i) {

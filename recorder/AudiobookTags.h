@@ -11,10 +11,6 @@
 
 namespace recorder {
 
-// The details a book without its own title gets: the title is the file's
-// name without its extension (and without the folder).
-DocumentInfo withFallbackTitle(DocumentInfo info, const QString &bookPath);
-
 // "Tale" for one part, "Tale — часть 2" for the second of several.
 QString partTitle(const QString &bookTitle, int number, int total);
 
@@ -27,7 +23,8 @@ struct AudiobookResult
     QStringList problems; // one Russian sentence per failure
 };
 
-// Tags parts (in part order) and writes the playlist for target. A part that
+// Tags parts (in part order) and writes the playlist for target; details
+// without a title get the target's name. A part that
 // cannot be tagged is named in problems and still listed; an existing
 // playlist of the same name is kept and the new one gets a free name.
 AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,

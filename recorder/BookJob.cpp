@@ -28,7 +28,7 @@ QString loadBookText(const QString &path, DocumentInfo *info)
     file.close();
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.isEmpty() || suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0) {
-        *info = withFallbackTitle({}, path);
+        *info = completedInfo({}, path);
         return bookfile::load(path);
     }
     QString text;
@@ -41,12 +41,11 @@ QString loadBookText(const QString &path, DocumentInfo *info)
             first = false;
             text += textcodec::normalizeLineBreaks(line.toString());
         },
-        [] {});
+        [] {}, info);
     if (text.trimmed().isEmpty())
         throw AppError(QStringLiteral("В файле %1 не найден текст: этот вид документов не читается, "
                                       "или документ повреждён или защищён.")
                            .arg(QDir::toNativeSeparators(path)));
-    *info = withFallbackTitle({}, path);
     return text;
 }
 

@@ -1,3 +1,4 @@
+#include "support/Documents.h"
 #include "support/FormFixture.h"
 #include "support/Id3Check.h"
 #include "support/Mp3Check.h"
@@ -5,7 +6,9 @@
 #include "recorder/BookRecording.h"
 #include "speech/SpVoice.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -223,6 +226,31 @@ private slots:
         QVERIFY(!tags.text.contains(u"TPE1"_qs));
         QVERIFY(!tags.text.contains(u"TDRC"_qs));
         QCOMPARE(tags.frontCovers, 0);
+        QFile::remove(book);
+    }
+
+    // An extracted document's own details name its recording.
+    void extractedDocumentNamesTheRecording()
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray cover;
+        QBuffer buffer(&cover);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        const QString book = out.filePath(u"ryaba.epub"_qs);
+        QVERIFY(documents::writeZip(book, documents::epubWithDetails("<p>" + sentences(2).toUtf8() + "</p>", cover)));
+        fx.dialogs->answers.enqueue(book);
+        fx.control<QPushButton>("Button2")->click();
+        fx.dialogs->answers.enqueue(out.filePath(u"Tale.mp3"_qs));
+        button("SpeedButton1")->click();
+        QCOMPARE(fx.messages->errors, QStringList());
+        QCOMPARE(fx.messages->informations, QStringList());
+        const id3check::Tags tags = id3check::read(out.filePath(u"0001Tale.mp3"_qs));
+        QCOMPARE(tags.text.value(u"TALB"_qs), u"Курочка Ряба"_qs);
+        QCOMPARE(tags.text.value(u"TPE1"_qs), u"Народная сказка"_qs);
+        QCOMPARE(tags.text.value(u"TDRC"_qs), u"1873"_qs);
+        QCOMPARE(tags.cover, cover);
         QFile::remove(book);
     }
 

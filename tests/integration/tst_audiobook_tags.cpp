@@ -141,31 +141,11 @@ private slots:
         QStringList parts = record(target, 12, 1);
         QCOMPARE(parts.size(), 2);
         QVERIFY(testfiles::write(parts[1], QByteArray(100, 'x')));
-        const AudiobookResult result = finishAudiobook(target, parts, withFallbackTitle({}, u"/b/Tale.txt"_qs));
+        const AudiobookResult result = finishAudiobook(target, parts, completedInfo({}, u"/b/Tale.txt"_qs));
         QCOMPARE(result.problems.size(), 1);
         QVERIFY(result.problems.first().contains(u"0002Tale.mp3"_qs));
         QCOMPARE(id3check::read(parts[0]).text.value(u"TIT2"_qs), u"Tale — часть 1"_qs);
         QVERIFY(testfiles::read(result.playlist).contains("0002Tale.mp3"));
-    }
-
-    void fallbackTitle_data()
-    {
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("text file") << QString() << u"/b/Сказка.txt"_qs << u"Сказка"_qs;
-        QTest::newRow("two dots") << QString() << u"/b/My.Book.fb2"_qs << u"My.Book"_qs;
-        QTest::newRow("blank title") << u"  "_qs << u"/b/Tale.epub"_qs << u"Tale"_qs;
-        QTest::newRow("document title") << u" Война и мир "_qs << u"/b/x.epub"_qs << u"Война и мир"_qs;
-    }
-    void fallbackTitle()
-    {
-        QFETCH(QString, title);
-        QFETCH(QString, path);
-        QFETCH(QString, expected);
-        DocumentInfo info;
-        info.title = title;
-        QCOMPARE(withFallbackTitle(info, path).title, expected);
     }
 };
 

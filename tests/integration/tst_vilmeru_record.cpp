@@ -34,27 +34,6 @@ QByteArray pngCover()
     return bytes;
 }
 
-// An EPUB that names its title, author, year and cover.
-documents::Entries epubWithDetails(const QByteArray &body, const QByteArray &cover)
-{
-    return {{u"mimetype"_qs, "application/epub+zip"},
-            {u"META-INF/container.xml"_qs,
-             "<?xml version=\"1.0\"?><container version=\"1.0\" "
-             "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles>"
-             "<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
-             "</rootfiles></container>"},
-            {u"OEBPS/content.opf"_qs,
-             "<?xml version=\"1.0\" encoding=\"utf-8\"?><package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\">"
-             "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Курочка Ряба</dc:title>"
-             "<dc:creator>Народная сказка</dc:creator><dc:date>1873</dc:date>"
-             "<meta name=\"cover\" content=\"cover\"/></metadata>"
-             "<manifest><item id=\"c1\" href=\"text/c1.xhtml\" media-type=\"application/xhtml+xml\"/>"
-             "<item id=\"cover\" href=\"cover.png\" media-type=\"image/png\"/></manifest>"
-             "<spine><itemref idref=\"c1\"/></spine></package>"},
-            {u"OEBPS/text/c1.xhtml"_qs, documents::xhtml(body)},
-            {u"OEBPS/cover.png"_qs, cover}};
-}
-
 struct Run
 {
     int status = -1;
@@ -158,7 +137,7 @@ private slots:
         const QString out = dir.filePath(u"epub-out"_qs);
         const QByteArray cover = pngCover();
         const QString book = QDir(books).filePath(u"ryaba.epub"_qs);
-        QVERIFY(documents::writeZip(book, epubWithDetails("<p>" + sentences(3).toUtf8() + "</p>", cover)));
+        QVERIFY(documents::writeZip(book, documents::epubWithDetails("<p>" + sentences(3).toUtf8() + "</p>", cover)));
         const Run r = run({u"-o"_qs, out, book});
         QVERIFY2(r.status == 0, qPrintable(r.errors));
         QCOMPARE(mp3s(out), QStringList{u"0001ryaba.mp3"_qs});
@@ -166,7 +145,16 @@ private slots:
         const id3check::Tags tags = id3check::read(QDir(out).filePath(u"0001ryaba.mp3"_qs));
         QCOMPARE(tags.text.value(u"TRCK"_qs), u"1/1"_qs);
         QVERIFY(tags.seconds >= 3);
-        QVERIFY(!tags.text.value(u"TALB"_qs).isEmpty());
+        // The document's own details, not its file name.
+        QCOMPARE(tags.text.value(u"TALB"_qs), u"Курочка Ряба"_qs);
+        QCOMPARE(tags.text.value(u"TIT2"_qs), u"Курочка Ряба"_qs);
+        QCOMPARE(tags.text.value(u"TPE1"_qs), u"Народная сказка"_qs);
+        QCOMPARE(tags.text.value(u"TPE2"_qs), u"Народная сказка"_qs);
+        QCOMPARE(tags.text.value(u"TDRC"_qs), u"1873"_qs);
+        QCOMPARE(tags.frontCovers, 1);
+        QCOMPARE(tags.cover, cover);
+        QCOMPARE(tags.coverMimeType, u"image/png"_qs);
+        QVERIFY(testfiles::read(QDir(out).filePath(u"ryaba.m3u8"_qs)).contains("#EXTINF:"));
     }
 
     void exitStatus_data()
