@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "app/TabStopDelegate.h"
+#include "recorder/LameEncoder.h"
 #include "speech/AudioDeviceOutput.h"
 #include "speech/EspeakEngine.h"
 #include "speech/SpVoice.h"
@@ -42,6 +43,7 @@ FormServices FormServices::real()
     s.soundOutput = std::make_shared<AudioDeviceOutput>();
     s.dialogs = std::make_shared<QtFileDialogBackend>();
     s.messages = std::make_shared<QtMessageBoxes>();
+    s.encoders = std::make_shared<recorder::LameEncoderProvider>(QCoreApplication::applicationDirPath());
     return s;
 }
 
@@ -420,7 +422,7 @@ void TForm1::buildPlaybackPanel()
                           QStringLiteral("Стоп"), Qt::Key_F7);
     Label10 = label(Panel6, "Label10", QStringLiteral("Длина части, мин (0- одним файлом)"));
     Edit2 = named(new QSpinBox(Panel6), "Edit2");
-    Edit2->setRange(0, 100);
+    Edit2->setRange(0, 999);
     Edit2->setValue(0);
     Edit2->setWrapping(false);
     Edit2->setAccessibleName(QStringLiteral("Длина части в минутах"));
@@ -572,8 +574,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 void TForm1::closeEvent(QCloseEvent *event)
 {
     // The program ends once the command in progress returns; a reading or a
-    // recording then ends after its sentence instead of running on unseen.
+    // recording then ends after its sentence instead of running on unseen,
+    // and a batch records no further book.
     StopRequested = true;
+    m_closing = true;
     QMainWindow::closeEvent(event);
 }
 

@@ -19,6 +19,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -45,6 +46,7 @@ class QTimer;
 class QToolButton;
 class SpVoice;
 class WavFileStream;
+namespace recorder { class EncoderProvider; }
 
 // What the window needs from outside; tests pass fakes.
 struct FormServices
@@ -53,6 +55,7 @@ struct FormServices
     std::shared_ptr<AudioOutput> soundOutput;
     std::shared_ptr<FileDialogBackend> dialogs;
     std::shared_ptr<MessageBoxes> messages;
+    std::shared_ptr<recorder::EncoderProvider> encoders;
 
     static FormServices real();
 };
@@ -180,6 +183,7 @@ public:
     // The book with line breaks counted as CR LF; positions convert here.
     BookText *book() const { return m_book; }
     MessageBoxes &messages() const { return *m_services.messages; }
+    recorder::EncoderProvider *encoders() const { return m_services.encoders.get(); }
     // Lets the window handle what is pending; rate-limited callers pass false.
     void processMessages();
     // Sets a page's caption ("Книга", a file name...).
@@ -193,6 +197,8 @@ public:
     bool readerRunning() const { return m_readerDepth > 0; }
     bool recording() const { return m_recording; }
     void setRecording(bool on) { m_recording = on; }
+    // True once the window has been closed: a batch records no further book.
+    bool closing() const { return m_closing; }
 
 public slots:
     // reader/form_reader.cpp
@@ -279,6 +285,8 @@ private:
     BookText *m_book = nullptr;
     int m_readerDepth = 0;
     bool m_recording = false;
+    bool m_closing = false;
+    QStringList *m_batchProblems = nullptr; // a batch gathers its books' problems here
     bool m_rewound = false;     // Stop put the position back while a loop ran
     qint64 m_lastPump = 0;
 

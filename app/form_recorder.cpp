@@ -6,15 +6,15 @@
 #include "recorder/AudiobookTags.h"
 #include "recorder/BatchRecording.h"
 #include "recorder/BookRecording.h"
-#include "recorder/LameEncoder.h"
 #include "recorder/PartNaming.h"
 #include "speech/SpVoice.h"
 #include "speech/WavFileStream.h"
 #include "text/BookFile.h"
+#include "text/BookText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -66,6 +66,8 @@ bool TForm1::RecordBook(const QString &target)
     SentenceStart = 0;
     CharactersRead = 0;
     ProgressBar1->setRange(0, 100); // other long operations leave their own maximum
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(true);
     ProgressBar1->show();
     Timer1->start();
     setRecording(true);
@@ -75,6 +77,8 @@ bool TForm1::RecordBook(const QString &target)
         SpVoice1->setAudioOutputStream(nullptr);
         SpFileStream1 = nullptr;
         ProgressBar1->hide();
+        ProgressBar1->resetFormat();
+        ProgressBar1->setAccessibleDescription(QString());
         Timer1->stop();
         cbVoices->setEnabled(true);
         SpeedButton1->setEnabled(true);
@@ -83,19 +87,34 @@ bool TForm1::RecordBook(const QString &target)
         bbtnStop->setEnabled(false);
         setRecording(false);
     };
+    // Inside a batch the problems wait for its end, so that it never stands
+    // still on a message between two books.
+    auto tell = [this](const QString &text) {
+        if (m_batchProblems)
+            m_batchProblems->append(text);
+        else if (!closing())
+            messages().information(this, text);
+        else
+            qWarning("%s", qPrintable(text)); // no window left to show it in
+    };
 
-    const QString lame = recorder::findLame(QCoreApplication::applicationDirPath());
-    if (lame.isEmpty()) {
-        messages().information(this, recorder::missingEncoderMessage());
+    const std::shared_ptr<recorder::Mp3Encoder> encoder = encoders() ? encoders()->encoder() : nullptr;
+    if (!encoder) {
+        tell(recorder::missingEncoderMessage());
         backToIdle();
         return true;
     }
 
-    recorder::LameEncoder encoder(lame);
-    recorder::BookRecording recording(encoder);
+    recorder::BookRecording recording(*encoder);
+    recording.setSampleRate(SpVoice1->sampleRate());
+    recording.setStopRequested([this] { return StopRequested; });
+    recording.setStopCapture([this] { StopRequested = true; });
     recorder::RecordingReport report;
+    int part = 0;
     try {
-        report = recording.run(target, bitrate, budget, [this](WavFileStream &stream, qint32 partBudget) {
+        report = recording.run(target, bitrate, budget, [this, &part](WavFileStream &stream, qint32 partBudget) {
+            ProgressBar1->setFormat(QStringLiteral("Часть %1 — %p %").arg(++part));
+            Timer1Timer();
             SpFileStream1 = &stream;
             SpVoice1->setAllowAudioOutputFormatChangesOnNextSet(false);
             SpVoice1->setAudioOutputStream(&stream);
@@ -109,17 +128,23 @@ bool TForm1::RecordBook(const QString &target)
     }
     backToIdle();
     clearBookMarks();
-    report.problems += recorder::finishAudiobook(target, report.files, BookInfo).problems;
+    if (encoder->writesMp3())
+        report.problems += recorder::finishAudiobook(target, report.files, BookInfo).problems;
     if (!report.problems.isEmpty())
-        messages().information(this, report.message());
+        tell(report.message());
     return false;
 }
 
+// During a recording the bar shows how much of the book has been spoken.
 void TForm1::Timer1Timer()
 {
-    ProgressBar1->setValue(ProgressBar1->value() + 10);
-    if (ProgressBar1->value() >= 100)
-        ProgressBar1->setValue(0);
+    if (!recording())
+        return;
+    const qint64 total = book()->length();
+    const qint64 percent = total > 0 ? qint64(CharactersRead) * 100 / total : 0;
+    ProgressBar1->setValue(int(qBound(qint64(0), percent, qint64(100))));
+    // The bar's own text is not offered to screen readers; its description is.
+    ProgressBar1->setAccessibleDescription(ProgressBar1->text());
 }
 
 void TForm1::ButtonAddClick()
@@ -130,6 +155,8 @@ void TForm1::ButtonAddClick()
     if (!OpenDialog1.Execute())
         return;
     ListBox2->addItem(OpenDialog1.FileName);
+    // The book just added is the one Remove takes back.
+    ListBox2->setCurrentRow(ListBox2->count() - 1, QItemSelectionModel::NoUpdate);
 }
 
 void TForm1::ButtonDelClick()
@@ -142,18 +169,37 @@ void TForm1::ButtonDelClick()
 void TForm1::ButtonGoGoClick()
 {
     refuseWhileBusy(*this);
-    recorder::runBatch([this] { return ListBox2->count(); }, [this](int index) {
-        QListWidgetItem *item = ListBox2->item(index);
-        const QString book = item->text();
-        item->setSelected(true);
-        memText->setPlainText(bookfile::load(book));
-        BookInfo = completedInfo({}, book);
-        setTabCaption(TabSheet1, QFileInfo(book).fileName());
-        setWindowTitle(book);
-        UpdateTextStatistics();
-        const QString target = recorder::normaliseTargetName(book);
-        if (CheckBox2->isChecked())
-            ApplyReplacementRules();
-        return RecordBook(target);
-    });
+    QStringList problems;
+    m_batchProblems = &problems;
+    // Every book's problems in one message at the end, also when a book
+    // cannot be loaded and the batch ends with that error.
+    auto report = [this, &problems] {
+        m_batchProblems = nullptr;
+        if (!problems.isEmpty() && !closing())
+            messages().information(this, problems.join(QStringLiteral("\n\n")));
+    };
+    try {
+        recorder::runBatch([this] { return ListBox2->count(); }, [this, &problems](int index) {
+            QListWidgetItem *item = ListBox2->item(index);
+            const QString book = item->text();
+            item->setSelected(true);
+            memText->setPlainText(bookfile::load(book));
+            BookInfo = completedInfo({}, book);
+            setTabCaption(TabSheet1, QFileInfo(book).fileName());
+            setWindowTitle(book);
+            UpdateTextStatistics();
+            const QString target = recorder::normaliseTargetName(book);
+            if (CheckBox2->isChecked())
+                ApplyReplacementRules();
+            const qsizetype before = problems.size();
+            const bool encoderMissing = RecordBook(target);
+            if (problems.size() > before && !encoderMissing)
+                problems.insert(before, QStringLiteral("Книга %1:").arg(QDir::toNativeSeparators(book)));
+            return encoderMissing;
+        }, [this] { return closing(); });
+    } catch (...) {
+        report();
+        throw;
+    }
+    report();
 }

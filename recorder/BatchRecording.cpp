@@ -2,10 +2,11 @@
 
 namespace recorder {
 
-int runBatch(const std::function<int()> &bookCount, const std::function<bool(int index)> &recordBook)
+int runBatch(const std::function<int()> &bookCount, const std::function<bool(int index)> &recordBook,
+             const std::function<bool()> &cancelled)
 {
     int index = 0;
-    while (index < bookCount()) {
+    while (index < bookCount() && !(cancelled && cancelled())) {
         const bool encoderMissing = recordBook(index);
         ++index;
         if (encoderMissing)

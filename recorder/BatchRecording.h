@@ -9,8 +9,10 @@
 namespace recorder {
 
 // recordBook(index) loads, prepares and records one book and returns true
-// when it recorded nothing because the encoder is missing. Returns how many
-// books were handed to it.
-int runBatch(const std::function<int()> &bookCount, const std::function<bool(int index)> &recordBook);
+// when it recorded nothing because the encoder is missing. cancelled() is
+// asked before every book (the window was closed). Returns how many books
+// were handed to it.
+int runBatch(const std::function<int()> &bookCount, const std::function<bool(int index)> &recordBook,
+             const std::function<bool()> &cancelled = {});
 
 } // namespace recorder

@@ -82,8 +82,9 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
         // Working files beside the parts: a part is filed by a rename on the
         // same disk, and a full disk shows where the parts go.
         recording.setWorkRoot(QFileInfo(target).absolutePath());
+        recording.setSampleRate(voice.sampleRate());
+        recording.setStopCapture([&capture] { capture.stop(); });
         int captured = 0;
-        bool reachedEnd = false;
         bool silentLast = false;
         const RecordingReport report = recording.run(
             target, options.bitrate, sentenceBudget(options.partMinutes == 0 ? 2147483647 : options.partMinutes),
@@ -92,7 +93,6 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
                 if (events.partStarted)
                     events.partStarted(captured);
                 const bool more = capture.capture(stream, budget);
-                reachedEnd = !more;
                 silentLast = !more && captured > 1 && stream.dataBytes() == 0;
                 return more;
             });
@@ -102,7 +102,7 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
         result.playlist = finished.playlist;
         result.problems += finished.problems;
         const int expected = captured - (silentLast ? 1 : 0);
-        result.recorded = reachedEnd && result.files.size() == expected && finished.problems.isEmpty()
+        result.recorded = capture.finished() && result.files.size() == expected && finished.problems.isEmpty()
             && !result.playlist.isEmpty();
         if (result.recorded && events.progress)
             events.progress(1.0);

@@ -6,7 +6,9 @@
 #include "speech/WavFileStream.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace recorder {
 
@@ -30,41 +32,69 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
                            .arg(QDir::toNativeSeparators(root), work.errorString()));
 
     PartEncoder encoder(m_encoder, bitrate, work.path(), m_maxRunning);
-    WavFileStream stream(m_wavDataLimit >= 0 ? m_wavDataLimit : WavFileStream::kHeaderDataLimit);
+    encoder.setStallLimit(m_stallLimitMs);
+    encoder.setCopyWriter(m_copyWriter);
+    WavFileStream stream;
     RecordingReport report;
+
+    QElapsedTimer sinceStop;
+    auto stopping = [&] {
+        if (!sinceStop.isValid() && m_stopRequested && m_stopRequested())
+            sinceStop.start();
+        return sinceStop.isValid();
+    };
+    auto graceOver = [&] { return stopping() && sinceStop.elapsed() >= kDefaultStopGraceMs; };
+
+    // While a part is captured the event loop looks after the queue: earlier
+    // parts are filed, a failure ends the capture at once, and a Stop whose
+    // sentence cannot end (the voice waits on an encoder that takes nothing)
+    // gets the encoders killed once the grace is over.
+    bool captureStopped = false;
+    QTimer monitor;
+    monitor.setInterval(20);
+    QObject::connect(&monitor, &QTimer::timeout, [&] {
+        encoder.advance();
+        if ((encoder.failing() || !stream.healthy()) && !captureStopped) {
+            captureStopped = true;
+            if (m_stopCapture)
+                m_stopCapture();
+        }
+        if (graceOver() && encoder.running() > 0)
+            encoder.killRunning(QStringLiteral("запись остановлена раньше, чем кодировщик закончил эту часть"));
+    });
     auto finish = [&] {
+        monitor.stop();
         stream.Close();
-        report.problems += encoder.finish();
+        report.problems += encoder.finish(graceOver);
         report.files = encoder.filedFiles();
     };
 
-    for (int number = 1; encoder.waitForRoom(); ++number) {
-        const QString wav = work.filePath(partNumberText(number) + QStringLiteral(".wav"));
-        QString error;
-        if (!stream.Open(wav, &error)) {
-            report.problems << QStringLiteral("Часть %1 не записана: не удалось создать %2 (%3). Запись остановлена.")
-                                   .arg(partNumberText(number), QDir::toNativeSeparators(wav), error);
-            break;
-        }
-        encoder.startPart(number, wav, partFileName(target, number), stream.progress());
+    for (int number = 1; encoder.waitForRoom(graceOver) && !stopping(); ++number) {
+        stream.Open(encoder.startPart(number, partFileName(target, number), m_sampleRate).get(), m_sampleRate);
         bool more = false;
+        monitor.start();
         try {
             more = capture(stream, budget);
         } catch (...) {
             finish();
             throw;
         }
+        monitor.stop();
         stream.Close();
-        if (!stream.healthy()) {
-            encoder.dropLastPart();
-            report.problems << QStringLiteral("Часть %1 не записана: ошибка записи %2 (%3). Запись остановлена.")
-                                   .arg(partNumberText(number), QDir::toNativeSeparators(wav), stream.writeError());
-            break;
-        }
         // The budget may run out exactly at the end of the text; the part
         // after it would be silence, so it is not made (the first part is
-        // always made, even for an empty book).
-        if (number > 1 && !more && stream.dataBytes() == 0) {
+        // always made, even for an empty book). Its encode cannot have ended
+        // yet: it only ends once its input is closed and taken.
+        if (number > 1 && !more && stream.healthy() && stream.dataBytes() == 0) {
+            encoder.dropLastPart();
+            break;
+        }
+        encoder.advance();
+        if (encoder.failing())
+            break; // the queue files the parts before the failed one and names it
+        if (!stream.healthy()) {
+            report.problems << QStringLiteral("Часть %1 не записана: %2. Запись остановлена.")
+                                   .arg(partNumberText(number), stream.writeError());
             encoder.dropLastPart();
             break;
         }

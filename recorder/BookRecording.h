@@ -2,17 +2,22 @@
 // One recording of a book into numbered MP3 parts, without the window: the
 // caller supplies how a part is captured (the window sends the voice's output
 // into the stream and runs the sentence reader with the budget), this class
-// does the rest: a private working folder, one WAV per part, the encoder
-// queue, the part names, and the collected problems for one message at the
-// end.
+// does the rest: the speech of each part piped straight into its encoder (no
+// WAV anywhere), a private working folder for the MP3s being made, the
+// encoder queue, the part names, and the collected problems for one message
+// at the end.
+//
+// The recording ends promptly whatever its encoders do: a failed write or
+// encode stops the capture at once (through stopCapture), and once Stop is
+// asked for, encoders that have not finished within the stop grace are
+// killed and their parts reported.
 
 #include "recorder/Mp3Encoder.h"
+#include "recorder/PartFiling.h"
 
 #include <QStringList>
 
 #include <functional>
-
-class WavFileStream;
 
 namespace recorder {
 
@@ -21,7 +26,7 @@ QString missingEncoderMessage();
 
 struct RecordingReport
 {
-    QStringList files;    // the part files made, in part order
+    QStringList files;    // the part files made, in part order (as filed)
     QStringList problems; // everything the person must learn of
     // One message for all problems; empty when there were none.
     QString message() const { return problems.join(QStringLiteral("\n\n")); }
@@ -34,14 +39,26 @@ public:
     // the budget was used up, false at the end of the text or on Stop.
     using CapturePart = std::function<bool(WavFileStream &stream, qint32 budget)>;
 
+    static constexpr int kDefaultStopGraceMs = 1000;
+
     explicit BookRecording(Mp3Encoder &encoder) : m_encoder(encoder) {}
 
     void setMaxRunningEncoders(int count) { m_maxRunning = count; }
     // Where the private working folder is made; the system's temporary
     // folder unless set.
     void setWorkRoot(const QString &folder) { m_workRoot = folder; }
-    // Tests reach the oversize header without writing 4 GB.
-    void setWavDataLimit(qint64 bytes) { m_wavDataLimit = bytes; }
+    // The rate the voice speaks at; the encoder is told it up front.
+    void setSampleRate(int rate) { m_sampleRate = rate; }
+    // How long an encoder may make no progress before it counts as failed.
+    void setStallLimit(int ms) { m_stallLimitMs = ms; }
+    // True once the person asked the recording to stop (Stop, Pause, the
+    // window closing); looked at while the recording runs.
+    void setStopRequested(std::function<bool()> query) { m_stopRequested = std::move(query); }
+    // Ends the capture under way after its sentence; called when the
+    // recording cannot go on (a write or an encode failed).
+    void setStopCapture(std::function<void()> stop) { m_stopCapture = std::move(stop); }
+    // Copies each part into its folder through writer (tests fill the disk).
+    void setCopyWriter(ChunkWriter writer) { m_copyWriter = std::move(writer); }
 
     // target: a normalised name ending in ".mp3"; bitrate: an offered one.
     // Throws AppError when there is nowhere to work, or whatever capture
@@ -53,7 +70,11 @@ private:
     Mp3Encoder &m_encoder;
     int m_maxRunning = 2;
     QString m_workRoot;
-    qint64 m_wavDataLimit = -1;
+    int m_sampleRate = WavFileStream::kDefaultSampleRate;
+    int m_stallLimitMs = 60000;
+    std::function<bool()> m_stopRequested;
+    std::function<void()> m_stopCapture;
+    ChunkWriter m_copyWriter;
 };
 
 } // namespace recorder

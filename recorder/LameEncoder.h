@@ -1,9 +1,8 @@
 #pragma once
 // The external encoder lame, started directly (no command interpreter) with
 // an argument list. It reads the part's PCM as raw 16-bit mono from its
-// standard input, fed from the WAV file after the header by the byte count
-// the writer published, so neither a header that could not hold the size of
-// a very long part nor a file still being written cuts the part short.
+// standard input, fed from the part's pipe as the voice speaks; its length
+// is bounded by nothing but the disk the MP3 goes to.
 
 #include "recorder/Mp3Encoder.h"
 
@@ -25,6 +24,17 @@ public:
 
 private:
     QString m_program;
+};
+
+// lame beside the program or on the PATH, looked up on every request.
+class LameEncoderProvider : public EncoderProvider
+{
+public:
+    explicit LameEncoderProvider(const QString &programDir) : m_programDir(programDir) {}
+    std::shared_ptr<Mp3Encoder> encoder() override;
+
+private:
+    QString m_programDir;
 };
 
 } // namespace recorder

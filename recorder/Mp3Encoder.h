@@ -1,9 +1,10 @@
 #pragma once
 // What turns one part's PCM into an MP3: the real lame process, or a fake in
-// tests. A job starts when its part starts and follows the part's WAV while
-// it is written (PcmProgress), so encoding overlaps the capture.
+// tests. A job starts when its part starts and takes the part's PCM from its
+// pipe while the voice speaks it, so encoding overlaps the capture and no
+// part's audio is ever stored whole.
 
-#include "speech/WavFileStream.h"
+#include "recorder/PcmPipe.h"
 
 #include <QString>
 
@@ -13,16 +14,17 @@ namespace recorder {
 
 struct EncodeTask
 {
-    QString wavPath;   // the part's WAV, growing until progress->closed
     QString mp3Path;   // where the finished MP3 must be
     QString bitrate;   // kbit/s, one of offeredBitrates()
-    std::shared_ptr<const PcmProgress> progress;
+    int sampleRate = WavFileStream::kDefaultSampleRate; // of the 16-bit mono PCM
+    std::shared_ptr<PcmPipe> input; // closed at the part's end
 };
 
 class EncodeJob
 {
 public:
-    virtual ~EncodeJob() = default; // an unfinished job is abandoned
+    // An unfinished job is killed: its process ends, its input is aborted.
+    virtual ~EncodeJob() = default;
     // Moves the job on without blocking; true once it has ended.
     virtual bool poll() = 0;
     // After the end: empty on success, else why no MP3 came out.
@@ -34,6 +36,18 @@ class Mp3Encoder
 public:
     virtual ~Mp3Encoder() = default;
     virtual std::unique_ptr<EncodeJob> start(const EncodeTask &task) = 0;
+    // Whether its parts are MP3 files that can carry tags (a test's stand-in
+    // that files the raw PCM is not).
+    virtual bool writesMp3() const { return true; }
+};
+
+// Where the window gets its encoder from, asked anew for every recording so
+// that an encoder installed meanwhile is found; null when there is none.
+class EncoderProvider
+{
+public:
+    virtual ~EncoderProvider() = default;
+    virtual std::shared_ptr<Mp3Encoder> encoder() = 0;
 };
 
 } // namespace recorder

@@ -29,25 +29,39 @@ int PartEncoder::running() const
     return count;
 }
 
-bool PartEncoder::waitForRoom()
+bool PartEncoder::failing() const
 {
-    pumpUntil([this] {
-        advance();
-        return m_failed || int(m_parts.size()) < m_maxRunning;
-    });
-    return !m_failed;
+    if (m_failed)
+        return true;
+    for (const Part &part : m_parts) {
+        if (part.ended && !part.failure.isEmpty())
+            return true;
+    }
+    return false;
 }
 
-void PartEncoder::startPart(int number, const QString &wavPath, const QString &partFile,
-                            std::shared_ptr<const PcmProgress> progress)
+bool PartEncoder::waitForRoom(const GiveUp &giveUp)
+{
+    bool gaveUp = false;
+    pumpUntil([&] {
+        advance();
+        gaveUp = giveUp && giveUp();
+        return gaveUp || m_failed || int(m_parts.size()) < m_maxRunning;
+    });
+    return !m_failed && !gaveUp;
+}
+
+std::shared_ptr<PcmPipe> PartEncoder::startPart(int number, const QString &partFile, int sampleRate)
 {
     Part part;
     part.number = number;
-    part.wavPath = wavPath;
     part.mp3Path = QDir(m_workDir).filePath(partNumberText(number) + QStringLiteral(".mp3"));
     part.partFile = partFile;
-    part.job = m_encoder.start({wavPath, part.mp3Path, m_bitrate, std::move(progress)});
+    part.pipe = std::make_shared<PcmPipe>();
+    part.job = m_encoder.start({part.mp3Path, m_bitrate, sampleRate, part.pipe});
+    part.sinceProgress.start();
     m_parts.push_back(std::move(part));
+    return m_parts.back().pipe;
 }
 
 void PartEncoder::dropLastPart()
@@ -58,29 +72,68 @@ void PartEncoder::dropLastPart()
     m_parts.pop_back();
 }
 
-QStringList PartEncoder::finish()
+void PartEncoder::killRunning(const QString &why)
 {
-    pumpUntil([this] {
+    for (Part &part : m_parts) {
+        if (part.ended)
+            continue;
+        part.job.reset();
+        part.ended = true;
+        part.failure = why;
+        part.pipe->abort(why);
+    }
+    advance();
+}
+
+QStringList PartEncoder::finish(const GiveUp &giveUp)
+{
+    pumpUntil([&] {
         advance();
+        if (!m_parts.empty() && giveUp && giveUp())
+            killRunning(QStringLiteral("запись остановлена раньше, чем кодировщик закончил эту часть"));
         return m_parts.empty();
     });
     return m_problems;
+}
+
+// An encoder that has input waiting (or all of it) and yet takes nothing and
+// writes nothing is hung: it would keep the recording, and the voice waiting
+// for room in the pipe, for ever.
+void PartEncoder::watchStall(Part &part)
+{
+    const bool waitsForVoice = !part.pipe->closed() && part.pipe->buffered() == 0;
+    const qint64 mark = part.pipe->taken() + QFileInfo(part.mp3Path).size();
+    if (waitsForVoice || mark != part.progressMark) {
+        part.progressMark = mark;
+        part.sinceProgress.restart();
+        return;
+    }
+    if (part.sinceProgress.elapsed() < m_stallLimitMs)
+        return;
+    part.job.reset();
+    part.ended = true;
+    part.failure = QStringLiteral("кодировщик не отвечает %1 с").arg(m_stallLimitMs / 1000.0, 0, 'g', 3);
+    part.pipe->abort(part.failure);
 }
 
 // Notes the parts whose encode has ended and files the leading ones in order.
 void PartEncoder::advance()
 {
     for (Part &part : m_parts) {
-        if (!part.ended && part.job->poll()) {
+        if (part.ended)
+            continue;
+        if (part.job->poll()) {
             part.ended = true;
-            QFile::remove(part.wavPath);
+            part.failure = part.job->failure();
+            part.job.reset();
+        } else {
+            watchStall(part);
         }
     }
     while (!m_parts.empty() && m_parts.front().ended) {
         Part &front = m_parts.front();
-        const QString failure = front.job->failure();
-        if (!failure.isEmpty())
-            fail(front, failure);
+        if (!front.failure.isEmpty())
+            fail(front, front.failure);
         else
             file(front);
         if (m_failed) {
@@ -97,15 +150,13 @@ void PartEncoder::file(Part &part)
 {
     QString target = part.partFile;
     for (int attempt = 2;; ++attempt) {
-        if (!QFileInfo::exists(target)) {
-            QFile source(part.mp3Path);
-            if (source.rename(target))
-                break;
-            if (!QFileInfo::exists(target))
-                return fail(part, QStringLiteral("не удалось сохранить файл %1 (%2)")
-                                      .arg(QDir::toNativeSeparators(target), source.errorString()));
-            // Taken in the meantime: on to the next free name.
-        }
+        QString reason;
+        const Filing result = placePart(part.mp3Path, target, m_copyWriter, &reason);
+        if (result == Filing::Filed)
+            break;
+        if (result == Filing::Failed)
+            return fail(part, QStringLiteral("не удалось сохранить файл %1 (%2)")
+                                  .arg(QDir::toNativeSeparators(target), reason));
         target = alternativeFileName(part.partFile, attempt);
     }
     if (target != part.partFile)
@@ -125,7 +176,7 @@ void PartEncoder::fail(const Part &part, const QString &why)
 void PartEncoder::discard(Part &part)
 {
     part.job.reset();
-    QFile::remove(part.wavPath);
+    part.pipe->abort(QStringLiteral("запись остановлена"));
     QFile::remove(part.mp3Path);
 }
 

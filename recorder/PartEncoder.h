@@ -1,47 +1,68 @@
 #pragma once
 // The encoder queue of one recording. Each part's encode starts with its
-// capture and follows the WAV as it grows; when a part's capture is done the
-// encode drains on while the next part is captured, so two encoders can run
-// at once (the second core). Capture of a further part waits while two parts
-// are still unfiled, so at most two WAVs are on disk and a part that fails
-// late has not let the capture run far ahead of it. MP3s are filed strictly in part
-// order under the names the sequential order gives; a taken name keeps the
-// old file and the part goes beside it under a free name.
+// capture and takes the part's PCM from a pipe as the voice speaks it; when
+// a part's capture is done the encode drains on while the next part is
+// captured, so two encoders can run at once (the second core). Capture of a
+// further part waits while two parts are still unfiled. MP3s are filed
+// strictly in part order under the names the sequential order gives; a taken
+// name keeps the old file and the part goes beside it under a free name.
 //
 // Nothing is lost silently: every problem is collected for one message at
 // the end. A part whose encode or filing fails stops the recording; the
-// parts filed before it stay, the parts after it are not filed.
+// parts filed before it stay, the parts after it are not filed. An encoder
+// that makes no progress for the stall limit counts as failed.
 
 #include "recorder/Mp3Encoder.h"
+#include "recorder/PartFiling.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace recorder {
 
 class PartEncoder
 {
 public:
+    using CopyWriter = ChunkWriter;
+    // True once the recording is to end without waiting for the encoders.
+    using GiveUp = std::function<bool()>;
+
+    static constexpr int kDefaultStallLimitMs = 60000;
+
     PartEncoder(Mp3Encoder &encoder, const QString &bitrate, const QString &workDir,
                 int maxRunning = 2);
     ~PartEncoder();
     PartEncoder(const PartEncoder &) = delete;
     PartEncoder &operator=(const PartEncoder &) = delete;
 
-    // Waits, keeping the window painted, until another part may start.
-    // False when an earlier part failed and the recording has to stop.
-    bool waitForRoom();
-    // The part is about to be captured into wavPath; its encode starts.
-    void startPart(int number, const QString &wavPath, const QString &partFile,
-                   std::shared_ptr<const PcmProgress> progress);
+    void setStallLimit(int ms) { m_stallLimitMs = ms; }
+    // Parts are copied into their folder through writer, never linked.
+    void setCopyWriter(CopyWriter writer) { m_copyWriter = std::move(writer); }
+
+    // Waits, with the window responsive, until another part may start.
+    // False when an earlier part failed or giveUp() holds.
+    bool waitForRoom(const GiveUp &giveUp);
+    // The part is about to be captured; its encode starts. Returns the
+    // pipe the part's PCM goes into.
+    std::shared_ptr<PcmPipe> startPart(int number, const QString &partFile, int sampleRate);
     // The part just captured holds nothing worth a file: it is not made.
     void dropLastPart();
-    // Waits for every encode, files what is left; every problem of the
-    // recording, in the order they arose.
-    QStringList finish();
+    // Notes the encodes that have ended or stalled and files the leading
+    // parts; the recording calls it from the event loop while it captures.
+    void advance();
+    // Kills every encode still running; their parts are reported as lost.
+    void killRunning(const QString &why);
+    // Waits for every encode (killing what is left once giveUp() holds),
+    // files what is left; every problem of the recording, in order.
+    QStringList finish(const GiveUp &giveUp);
 
     bool failed() const { return m_failed; }
+    // Failed, or a part's encode has failed and will stop the recording
+    // once the parts before it are filed.
+    bool failing() const;
     int running() const;
     QStringList filedFiles() const { return m_filed; }
 
@@ -49,14 +70,17 @@ private:
     struct Part
     {
         int number = 0;
-        QString wavPath;
         QString mp3Path;
         QString partFile;
+        std::shared_ptr<PcmPipe> pipe;
         std::unique_ptr<EncodeJob> job;
         bool ended = false;
+        QString failure;
+        qint64 progressMark = -1;
+        QElapsedTimer sinceProgress;
     };
 
-    void advance();
+    void watchStall(Part &part);
     void file(Part &part);
     void fail(const Part &part, const QString &why);
     void discard(Part &part);
@@ -65,6 +89,8 @@ private:
     const QString m_bitrate;
     const QString m_workDir;
     const int m_maxRunning;
+    int m_stallLimitMs = kDefaultStallLimitMs;
+    CopyWriter m_copyWriter;
     std::deque<Part> m_parts;
     QStringList m_problems;
     QStringList m_filed;

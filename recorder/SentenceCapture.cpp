@@ -21,8 +21,10 @@ bool SentenceCapture::capture(WavFileStream &stream, qint32 budget)
     sentences::Budget spent(budget);
     for (;;) {
         const sentences::Step step = sentences::examine(m_text, m_at);
-        if (step.kind == sentences::Step::Kind::End)
+        if (step.kind == sentences::Step::Kind::End) {
+            m_finished = true;
             return false;
+        }
         if (step.kind == sentences::Step::Kind::Sentence) {
             if (!step.spoken.isEmpty()) {
                 m_voice.Speak(step.spoken, SVSFlagsAsync);
@@ -40,6 +42,8 @@ bool SentenceCapture::capture(WavFileStream &stream, qint32 budget)
             if (spent.spend())
                 return true;
         }
+        if (m_stopped)
+            return false;
         ++m_at.scanPos;
     }
 }

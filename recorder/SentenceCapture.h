@@ -29,13 +29,19 @@ public:
     // the budget was used up.
     bool capture(WavFileStream &stream, qint32 budget);
 
-    qint32 length() const { return qint32(m_text.size()); }
+    // Ends the capture after the sentence being spoken (the recording
+    // cannot go on).
+    void stop() { m_stopped = true; }
+    // True once the whole book was spoken.
+    bool finished() const { return m_finished; }
 
 private:
     SpVoice &m_voice;
     QString m_text;
     sentences::Position m_at;
     std::function<void(double)> m_progress;
+    bool m_stopped = false;
+    bool m_finished = false;
 };
 
 } // namespace recorder

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-multimedia-dev libgl-dev
+    qt6-base-dev qt6-multimedia-dev libgl-dev qt6-translations-l10n
     libespeak-ng-dev espeak-ng-data espeak-ng
     libpoppler-cpp-dev libzip-dev libtag1-dev
     lame parallel

@@ -21,12 +21,45 @@ int WavFileStream::sampleRate() const
     return rate > 0 ? rate : kDefaultSampleRate;
 }
 
+QString WavFileStream::writeError() const
+{
+    std::lock_guard lock(m_errorMutex);
+    return m_writeError;
+}
+
+void WavFileStream::setWriteError(const QString &error)
+{
+    std::lock_guard lock(m_errorMutex);
+    if (m_failed.load())
+        return; // the first reason is the one that counts
+    m_writeError = error.isEmpty() ? QStringLiteral("ошибка записи") : error;
+    m_failed = true;
+}
+
+void WavFileStream::Open(PcmSink *sink, int sampleRate)
+{
+    Close();
+    {
+        std::lock_guard lock(m_errorMutex);
+        m_writeError.clear();
+        m_failed = false;
+    }
+    m_saturated = false;
+    m_progress = std::make_shared<PcmProgress>();
+    m_progress->sampleRate = sampleRate;
+    m_sink = sink;
+}
+
 bool WavFileStream::Open(const QString &path, QString *error)
 {
     Close();
     m_file.setFileName(path);
     m_saturated = false;
-    m_writeError.clear();
+    {
+        std::lock_guard lock(m_errorMutex);
+        m_writeError.clear();
+        m_failed = false;
+    }
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         if (error)
             *error = m_file.errorString();
@@ -45,11 +78,17 @@ bool WavFileStream::Open(const QString &path, QString *error)
 
 void WavFileStream::Close()
 {
+    if (m_sink) {
+        m_sink->closePcm();
+        m_sink = nullptr;
+        m_progress->closed = true;
+        return;
+    }
     if (!m_file.isOpen())
         return;
     const qint64 bytes = m_progress->bytes.load();
     if (!m_file.seek(0) || !writeHeader(sampleRate(), bytes))
-        m_writeError = m_file.errorString();
+        setWriteError(m_file.errorString());
     m_file.close();
     m_progress->closed = true;
 }
@@ -79,7 +118,7 @@ bool WavFileStream::writeHeader(int rate, qint64 dataBytes)
 
 bool WavFileStream::begin(int rate, QString *error)
 {
-    if (!m_file.isOpen()) {
+    if (!isOpen()) {
         if (error)
             *error = QStringLiteral("Файл записи не открыт");
         return false;
@@ -95,7 +134,7 @@ bool WavFileStream::begin(int rate, QString *error)
 
 bool WavFileStream::write(const qint16 *samples, qsizetype count)
 {
-    if (!m_file.isOpen() || !healthy())
+    if (!isOpen() || !healthy())
         return false;
     const char *bytes = reinterpret_cast<const char *>(samples);
     std::vector<qint16> swapped;
@@ -105,8 +144,14 @@ bool WavFileStream::write(const qint16 *samples, qsizetype count)
         bytes = reinterpret_cast<const char *>(swapped.data());
     }
     const qint64 size = qint64(count) * 2;
-    if (m_file.write(bytes, size) != size) {
-        m_writeError = m_file.errorString();
+    if (m_sink) {
+        QString error;
+        if (!m_sink->writePcm(bytes, size, &error)) {
+            setWriteError(error);
+            return false;
+        }
+    } else if (m_file.write(bytes, size) != size) {
+        setWriteError(m_file.errorString());
         return false;
     }
     m_progress->bytes += size;

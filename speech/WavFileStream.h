@@ -6,7 +6,11 @@
 // count of progress() (the encoder does) gets the whole part.
 //
 // The PCM is written unbuffered and progress() is published after each
-// write, so an encoder may read the file while it grows.
+// write, so a reader may follow the file while it grows.
+//
+// Opened on a PcmSink instead of a file, the stream hands the raw PCM (no
+// header) to the sink: a recording pipes the speech straight into its
+// encoder, so no part ever lies on disk as a WAV.
 
 #include "speech/AudioOutput.h"
 
@@ -15,6 +19,19 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+
+// Where raw PCM goes instead of a file; written on the voice's thread.
+class PcmSink
+{
+public:
+    virtual ~PcmSink() = default;
+    // Takes all of data, waiting while the reader is behind; false, with
+    // *error set, when it cannot take it (the reader has failed or gone).
+    virtual bool writePcm(const char *data, qint64 size, QString *error) = 0;
+    // Nothing more will come.
+    virtual void closePcm() = 0;
+};
 
 // How far the file has got, shared with whoever reads it while it is written.
 struct PcmProgress
@@ -39,18 +56,23 @@ public:
 
     // Creates or overwrites path and writes a provisional header.
     bool Open(const QString &path, QString *error);
-    // Completes the header; the file is whole on disk afterwards.
+    // Raw PCM at sampleRate into sink until Close; the voice must speak at
+    // that rate.
+    void Open(PcmSink *sink, int sampleRate);
+    // Completes the header (the file is whole on disk afterwards), or
+    // tells the sink that the PCM has ended.
     void Close();
 
-    bool isOpen() const { return m_file.isOpen(); }
+    bool isOpen() const { return m_file.isOpen() || m_sink; }
     QString path() const { return m_file.fileName(); }
     qint64 dataBytes() const { return m_progress ? m_progress->bytes.load() : 0; }
     int sampleRate() const;
     // True when the last Close had to saturate the header's sizes.
     bool sizesSaturated() const { return m_saturated; }
-    // False once a write to the file has failed; writeError() tells why.
-    bool healthy() const { return m_writeError.isEmpty(); }
-    QString writeError() const { return m_writeError; }
+    // False once a write has failed; writeError() tells why. Safe to ask
+    // from another thread while the voice writes.
+    bool healthy() const { return !m_failed.load(); }
+    QString writeError() const;
     std::shared_ptr<const PcmProgress> progress() const { return m_progress; }
 
     bool begin(int sampleRate, QString *error) override;
@@ -59,10 +81,14 @@ public:
 
 private:
     bool writeHeader(int sampleRate, qint64 dataBytes);
+    void setWriteError(const QString &error);
 
     const qint64 m_dataLimit;
     QFile m_file;
+    PcmSink *m_sink = nullptr;
     std::shared_ptr<PcmProgress> m_progress;
     bool m_saturated = false;
+    mutable std::mutex m_errorMutex;
     QString m_writeError;
+    std::atomic<bool> m_failed{false};
 };

@@ -1,83 +1,34 @@
 #include "base/AppError.h"
 #include "recorder/BookRecording.h"
+#include "recorder/EventPump.h"
 #include "recorder/PartEncoder.h"
 #include "speech/WavFileStream.h"
+#include "support/FakeEncoder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <cerrno>
 #include <stdexcept>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace recorder;
 
 namespace {
-
-// Copies the finished WAV as the "MP3", or fails on demand; each part can be
-// held back for a number of polls after its capture ended.
-class FakeEncoder : public Mp3Encoder
-{
-public:
-    QSet<int> failParts;
-    QMap<int, int> holdPolls;
-    int running = 0;
-    int maxRunning = 0;
-    int maxWavsOnDisk = 0;
-    QList<int> endOrder;
-
-    std::unique_ptr<EncodeJob> start(const EncodeTask &task) override;
-};
-
-class FakeJob : public EncodeJob
-{
-public:
-    FakeJob(FakeEncoder &owner, const EncodeTask &task, int number)
-        : m_owner(owner), m_task(task), m_number(number), m_hold(owner.holdPolls.value(number))
-    {
-        m_owner.maxRunning = qMax(m_owner.maxRunning, ++m_owner.running);
-    }
-    ~FakeJob() override
-    {
-        if (!m_ended)
-            --m_owner.running;
-    }
-    bool poll() override
-    {
-        if (m_ended || !m_task.progress->closed || m_hold-- > 0)
-            return m_ended;
-        m_ended = true;
-        --m_owner.running;
-        m_owner.endOrder << m_number;
-        if (m_owner.failParts.contains(m_number))
-            m_failure = QStringLiteral("сбой по заказу теста");
-        else
-            QFile::copy(m_task.wavPath, m_task.mp3Path);
-        return true;
-    }
-    QString failure() const override { return m_failure; }
-
-private:
-    FakeEncoder &m_owner;
-    EncodeTask m_task;
-    int m_number;
-    int m_hold;
-    bool m_ended = false;
-    QString m_failure;
-};
-
-std::unique_ptr<EncodeJob> FakeEncoder::start(const EncodeTask &task)
-{
-    const QDir work = QFileInfo(task.wavPath).dir();
-    maxWavsOnDisk = qMax(maxWavsOnDisk, int(work.entryList({u"*.wav"_qs}, QDir::Files).size()));
-    const int number = QFileInfo(task.mp3Path).baseName().toInt();
-    return std::make_unique<FakeJob>(*this, task, number);
-}
 
 // A part as the capture makes it: how many samples, and whether text is left.
 struct ScriptedPart
@@ -100,12 +51,13 @@ BookRecording::CapturePart scripted(const std::vector<ScriptedPart> &parts, int 
     };
 }
 
+// The fake encoder's "MP3" is the part's PCM.
 QByteArray pcmOf(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray("<missing>");
-    return f.readAll().mid(44);
+    return f.readAll();
 }
 
 QByteArray expectedPcm(int part, int samples)
@@ -167,25 +119,21 @@ private slots:
         FakeEncoder fake;
         fake.holdPolls[1] = 10;
         PartEncoder queue(fake, u"64"_qs, work.path(), 3);
-        WavFileStream streams[2];
         for (int n = 1; n <= 2; ++n) {
-            QVERIFY(queue.waitForRoom());
-            WavFileStream &s = streams[n - 1];
-            QVERIFY(s.Open(work.filePath(QStringLiteral("%1.wav").arg(n)), nullptr));
-            queue.startPart(n, s.path(), out.filePath(QStringLiteral("%1.mp3").arg(n)), s.progress());
-            s.Close();
+            QVERIFY(queue.waitForRoom({}));
+            queue.startPart(n, out.filePath(QStringLiteral("%1.mp3").arg(n)), 22050)->closePcm();
         }
-        QVERIFY(queue.waitForRoom()); // room for a third: part 2 has ended, part 1 not yet
+        QVERIFY(queue.waitForRoom({})); // room for a third: part 2 has ended, part 1 not yet
         QCOMPARE(fake.endOrder, QList<int>{2});
         QVERIFY(!QFileInfo::exists(out.filePath(u"2.mp3"_qs)));
-        QVERIFY(queue.finish().isEmpty());
+        QVERIFY(queue.finish({}).isEmpty());
         QCOMPARE(fake.endOrder, (QList<int>{2, 1}));
         QCOMPARE(queue.filedFiles(), (QStringList{out.filePath(u"1.mp3"_qs), out.filePath(u"2.mp3"_qs)}));
     }
 
-    // Two encodes at once at most; capture of a further part waits, so no
-    // more than two WAVs are ever on disk.
-    void atMostTwoEncodersAndTwoWavs()
+    // Two encodes at once at most; capture of a further part waits. The
+    // speech goes straight into the encoders: no WAV is ever written.
+    void atMostTwoEncodersAndNoWav()
     {
         QTemporaryDir out, work;
         FakeEncoder fake;
@@ -202,8 +150,10 @@ private slots:
         QVERIFY(report.problems.isEmpty());
         QCOMPARE(report.files.size(), 6);
         QCOMPARE(fake.maxRunning, 2);
-        QCOMPARE(fake.maxWavsOnDisk, 2);
         QCOMPARE(fake.running, 0);
+        QVERIFY(!fake.workFilesSeen.isEmpty());
+        for (const QString &name : fake.workFilesSeen)
+            QVERIFY2(name.endsWith(u".mp3"_qs), qPrintable(name));
     }
 
     void takenNameKeepsOldFile_data()
@@ -243,42 +193,74 @@ private slots:
         QVERIFY(report.message().contains(keptAs));
     }
 
-    // The failing part is named, the recording stops, earlier parts stay.
+    // The failing part is named with the reason, the capture stops at once
+    // (the part being spoken is cut short, no further part begins), and the
+    // parts before it stay.
     void failingEncoderStopsTheRecording_data()
     {
         QTest::addColumn<int>("failing");
         QTest::addColumn<int>("hold");
-        QTest::newRow("first part") << 1 << 0;
-        QTest::newRow("third part") << 3 << 0;
-        QTest::newRow("third part, slow") << 3 << 6;
+        QTest::addColumn<qint64>("breakAfter"); // -1: the encode fails at its end instead
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("first part") << 1 << 0 << qint64(-1) << u"сбой по заказу теста"_qs;
+        QTest::newRow("third part") << 3 << 0 << qint64(-1) << u"сбой по заказу теста"_qs;
+        QTest::newRow("third part, slow") << 3 << 6 << qint64(-1) << u"сбой по заказу теста"_qs;
+        QTest::newRow("short write in the first part") << 1 << 0 << qint64(300) << u"Broken pipe"_qs;
+        QTest::newRow("short write in the third part") << 3 << 0 << qint64(500) << u"Broken pipe"_qs;
     }
     void failingEncoderStopsTheRecording()
     {
         QFETCH(int, failing);
         QFETCH(int, hold);
+        QFETCH(qint64, breakAfter);
+        QFETCH(QString, reason);
         QTemporaryDir out, work;
         FakeEncoder fake;
-        fake.failParts = {failing};
+        if (breakAfter >= 0)
+            fake.breakAfter[failing] = breakAfter;
+        else
+            fake.failParts = {failing};
         fake.holdPolls[failing] = hold;
-        std::vector<ScriptedPart> script(8, ScriptedPart{100, true});
-        int calls = 0;
         BookRecording recording(fake);
         recording.setWorkRoot(work.path());
-        const RecordingReport report =
-            recording.run(out.filePath(u"Tale.mp3"_qs), u"64"_qs, 8, scripted(script, &calls));
+        bool stop = false;
+        recording.setStopCapture([&stop] { stop = true; });
+        // Ten pieces a part with the event loop running between them, as the
+        // reader speaks sentences; it ends early when told to.
+        int calls = 0;
+        QList<int> pieces;
+        auto capture = [&](WavFileStream &stream, qint32) {
+            ++calls;
+            stream.begin(22050, nullptr);
+            const std::vector<qint16> pcm(100, qint16(calls));
+            int n = 0;
+            while (n < 10 && !stop && stream.write(pcm.data(), 100)) {
+                ++n;
+                pumpEvents(5);
+            }
+            pieces << n;
+            return !stop && calls < 8;
+        };
+        const RecordingReport report = recording.run(out.filePath(u"Tale.mp3"_qs), u"64"_qs, 8, capture);
 
         QCOMPARE(report.problems.size(), 1);
         const QString message = report.message();
         QVERIFY2(message.contains(QStringLiteral("%1Tale.mp3").arg(failing, 4, 10, QLatin1Char('0'))),
                  qPrintable(message));
-        QVERIFY(message.contains(u"сбой по заказу теста"_qs));
+        QVERIFY2(message.contains(reason), qPrintable(message));
         QVERIFY(message.contains(u"Запись остановлена"_qs));
+        // No part begins after the failure is known; a part under way when
+        // it becomes known is cut short. (A slow encode may fail only after
+        // the next part was captured whole.)
+        QVERIFY2(calls <= failing + 1 && (hold > 0 || calls == failing || pieces.last() < 10),
+                 qPrintable(QStringLiteral("%1 parts captured, the last one %2 pieces").arg(calls).arg(pieces.last())));
+        if (breakAfter >= 0)
+            QVERIFY(pieces.at(failing - 1) < 10);
         QCOMPARE(report.files.size(), failing - 1);
         QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), failing - 1);
         for (int n = 1; n < failing; ++n)
             QCOMPARE(pcmOf(out.filePath(QStringLiteral("%1Tale.mp3").arg(n, 4, 10, QLatin1Char('0')))),
-                     expectedPcm(n, 100));
-        QVERIFY2(calls < 8, "capture went on after the failure");
+                     expectedPcm(n, 1000));
         QVERIFY(QDir(work.path()).isEmpty());
     }
 
@@ -336,7 +318,7 @@ private slots:
     }
 
     // While the recording waits for its encoders the event loop keeps
-    // running (the window repaints, its timer ticks); user input waits.
+    // running (the window repaints, its timer ticks, clicks arrive).
     void waitsKeepEventsFlowing()
     {
         QTemporaryDir out, work;
@@ -358,6 +340,163 @@ private slots:
             return more;
         });
         QVERIFY2(ticks - ticksDuringCapture >= 10, qPrintable(QString::number(ticks - ticksDuringCapture)));
+    }
+
+    // A full disk while a part is copied into its folder (the working folder
+    // on another filesystem): the partial copy goes, the recording stops
+    // naming the part and the system's reason, and no other name is tried.
+    void fullDiskWhileFiling_data()
+    {
+        QTest::addColumn<QString>("language"); // of Qt's texts
+        QTest::newRow("English") << QString();
+        QTest::newRow("Russian") << u"ru"_qs;
+    }
+    void fullDiskWhileFiling()
+    {
+        QFETCH(QString, language);
+        QTranslator qtTexts;
+        if (!language.isEmpty()) {
+            if (!qtTexts.load(QLocale(language), u"qtbase"_qs, u"_"_qs, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                QSKIP("Qt's translations are not installed");
+            QCoreApplication::installTranslator(&qtTexts);
+        }
+        QTemporaryDir out, work;
+        FakeEncoder fake;
+        BookRecording recording(fake);
+        recording.setWorkRoot(work.path());
+        qint64 room = 1000; // the first part (600 bytes) fits, the second (2000) does not
+        recording.setCopyWriter([&room](int fd, const char *data, qint64 size) -> qint64 {
+            if (room <= 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            const qint64 put = ::write(fd, data, size_t(qMin(size, room)));
+            room -= qMax<qint64>(put, 0);
+            return put;
+        });
+        int calls = 0;
+        const RecordingReport report = recording.run(out.filePath(u"Tale.mp3"_qs), u"64"_qs, 8,
+                                                     scripted({{300, true}, {1000, true}, {10, false}}, &calls));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::System), QStringList{u"0001Tale.mp3"_qs});
+        QCOMPARE(pcmOf(out.filePath(u"0001Tale.mp3"_qs)), expectedPcm(1, 300));
+        QCOMPARE(report.files, QStringList{out.filePath(u"0001Tale.mp3"_qs)});
+        QCOMPARE(report.problems.size(), 1);
+        const QString message = report.message();
+        QVERIFY2(message.contains(u"0002Tale.mp3"_qs), qPrintable(message));
+        QVERIFY2(message.contains(qt_error_string(ENOSPC)), qPrintable(message));
+        QVERIFY2(!message.contains(u"Unknown error"_qs), qPrintable(message));
+        if (!language.isEmpty())
+            QVERIFY2(message.contains(u"Нет свободного места на устройстве"_qs), qPrintable(message));
+        QCoreApplication::removeTranslator(&qtTexts);
+        QVERIFY(QDir(work.path()).isEmpty());
+    }
+
+    // A link at a part's name, pointing anywhere or nowhere, is a taken name:
+    // the part goes beside it and nothing is written through the link.
+    void linkAtPartNameIsTaken_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::addColumn<bool>("copy"); // the working folder on another filesystem
+        QTest::newRow("dangling link") << true << false;
+        QTest::newRow("link to a file") << false << false;
+        QTest::newRow("dangling link, copied") << true << true;
+        QTest::newRow("link to a file, copied") << false << true;
+    }
+    void linkAtPartNameIsTaken()
+    {
+        QFETCH(bool, dangling);
+        QFETCH(bool, copy);
+        QTemporaryDir out, work, elsewhere;
+        const QString pointee = elsewhere.filePath(dangling ? u"missing.mp3"_qs : u"kept.mp3"_qs);
+        if (!dangling) {
+            QFile kept(pointee);
+            QVERIFY(kept.open(QIODevice::WriteOnly));
+            kept.write("kept");
+        }
+        const QString link = out.filePath(u"0001Tale.mp3"_qs);
+        QVERIFY(QFile::link(pointee, link));
+        FakeEncoder fake;
+        BookRecording recording(fake);
+        recording.setWorkRoot(work.path());
+        if (copy)
+            recording.setCopyWriter([](int fd, const char *data, qint64 size) -> qint64 {
+                return ::write(fd, data, size_t(size));
+            });
+        int calls = 0;
+        const RecordingReport report =
+            recording.run(out.filePath(u"Tale.mp3"_qs), u"64"_qs, 8, scripted({{300, false}}, &calls));
+        QCOMPARE(report.files, QStringList{out.filePath(u"0001Tale (2).mp3"_qs)});
+        QCOMPARE(pcmOf(out.filePath(u"0001Tale (2).mp3"_qs)), expectedPcm(1, 300));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), pointee);
+        QCOMPARE(QFileInfo::exists(pointee), !dangling);
+        if (!dangling)
+            QCOMPARE(pcmOf(pointee), QByteArray("kept"));
+        QCOMPARE(report.problems.size(), 1);
+    }
+
+    // A voice (on its own thread, as the real one) speaking into a part whose
+    // encoder takes nothing waits for room in the pipe; the recording still
+    // ends: by the stall limit, or within a second of Stop, the hung encoder
+    // killed and its partial file removed.
+    void hungEncoderNeverHoldsTheRecording_data()
+    {
+        QTest::addColumn<bool>("readsNothing"); // else: reads everything, never exits
+        QTest::addColumn<int>("stopAfterMs");   // -1: no Stop, the stall limit ends it
+        QTest::addColumn<int>("stallLimitMs");
+        QTest::newRow("reads nothing, stall limit") << true << -1 << 300;
+        QTest::newRow("never exits, stall limit") << false << -1 << 300;
+        QTest::newRow("reads nothing, Stop") << true << 200 << 60000;
+        QTest::newRow("never exits, Stop") << false << 200 << 60000;
+    }
+    void hungEncoderNeverHoldsTheRecording()
+    {
+        QFETCH(bool, readsNothing);
+        QFETCH(int, stopAfterMs);
+        QFETCH(int, stallLimitMs);
+        QTemporaryDir out, work;
+        FakeEncoder fake;
+        (readsNothing ? fake.hangParts : fake.lingerParts) = {2};
+        BookRecording recording(fake);
+        recording.setWorkRoot(work.path());
+        recording.setStallLimit(stallLimitMs);
+        bool stopRequested = false;
+        recording.setStopRequested([&stopRequested] { return stopRequested; });
+        recording.setStopCapture([&stopRequested] { stopRequested = true; });
+        QElapsedTimer sinceStop;
+        int calls = 0;
+        auto capture = [&](WavFileStream &stream, qint32) {
+            const int part = ++calls;
+            if (part == 2 && stopAfterMs >= 0)
+                QTimer::singleShot(stopAfterMs, [&] {
+                    stopRequested = true;
+                    sinceStop.start();
+                });
+            stream.begin(22050, nullptr);
+            std::atomic<bool> done{false};
+            std::thread voice([&stream, &done, part] {
+                const std::vector<qint16> pcm(4096, qint16(part));
+                for (int i = 0; i < 400 && stream.write(pcm.data(), 4096); ++i) {
+                }
+                done = true;
+            });
+            pumpUntil([&done] { return done.load(); });
+            voice.join();
+            return !stopRequested && part < 3;
+        };
+        const RecordingReport report = recording.run(out.filePath(u"Tale.mp3"_qs), u"64"_qs, 8, capture);
+        if (stopAfterMs >= 0) {
+            QVERIFY(sinceStop.isValid());
+            QVERIFY2(sinceStop.elapsed() < 2500, qPrintable(QString::number(sinceStop.elapsed())));
+        }
+        QCOMPARE(report.files, QStringList{out.filePath(u"0001Tale.mp3"_qs)});
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{u"0001Tale.mp3"_qs});
+        const QString message = report.message();
+        QVERIFY2(message.contains(u"0002Tale.mp3"_qs), qPrintable(message));
+        if (stopAfterMs < 0)
+            QVERIFY2(message.contains(u"не отвечает"_qs), qPrintable(message));
+        QVERIFY(fake.killed >= 1);
+        QVERIFY(QDir(work.path()).isEmpty());
     }
 
     void unlistedBitrateNeverReachesTheEncoder()

@@ -2,15 +2,20 @@
 #include "support/FormFixture.h"
 #include "support/Id3Check.h"
 #include "support/Mp3Check.h"
+#include "support/TestFiles.h"
 
 #include "recorder/BookRecording.h"
+#include "recorder/LameEncoder.h"
 #include "speech/SpVoice.h"
+#include "text/BookText.h"
 
 #include <QBuffer>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QImage>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -19,7 +24,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,18 +38,6 @@ QString sentences(int n)
         text += QStringLiteral("Предложение номер %1. ").arg(i);
     return text;
 }
-
-// PATH without lame for as long as it lives.
-class NoEncoderOnPath
-{
-public:
-    NoEncoderOnPath() : m_saved(qgetenv("PATH")) { qputenv("PATH", m_empty.path().toLocal8Bit()); }
-    ~NoEncoderOnPath() { qputenv("PATH", m_saved); }
-
-private:
-    QTemporaryDir m_empty;
-    QByteArray m_saved;
-};
 
 } // namespace
 
@@ -79,11 +71,19 @@ private:
     }
     QStringList playlists() { return QDir(out.path()).entryList({u"*.m3u8"_qs}, QDir::Files, QDir::Name); }
 
+    // Real MP3 parts, for the tests of their tags.
+    bool useLame()
+    {
+        const QString lame = recorder::findLame(QCoreApplication::applicationDirPath());
+        if (lame.isEmpty())
+            return false;
+        fx.encoders->real = std::make_shared<recorder::LameEncoder>(lame);
+        return true;
+    }
+
 private slots:
     void init()
     {
-        if (QStandardPaths::findExecutable(u"lame"_qs).isEmpty())
-            QSKIP("lame is not installed");
         fx = FormFixture();
         fx.make();
         QVERIFY(out.isValid());
@@ -126,27 +126,20 @@ private slots:
         QCOMPARE(shown.filterIndex, 1);
         QCOMPARE(fx.form->SaveDialog1.FileName, out.filePath(u"Tale.mp3"_qs));
         QCOMPARE(outFiles(), files);
-        QCOMPARE(playlists(), QStringList{u"Tale.m3u8"_qs});
         QCOMPARE(fx.engine->spoken().size(), sentenceCount);
+        const FakeEncoder &encoder = *fx.encoders->fake;
+        for (const recorder::EncodeTask &task : encoder.tasks)
+            QCOMPARE(task.bitrate, bitrate);
         qint64 total = 0;
-        for (const QString &f : files) {
-            const mp3check::FrameHeader h = mp3check::firstFrame(out.filePath(f));
-            QVERIFY(h.valid);
-            QCOMPARE(h.bitrateKbps, bitrate.toInt());
-            // Typed text has no file: the recording is named after the target.
-            const id3check::Tags tags = id3check::read(out.filePath(f));
-            QCOMPARE(tags.text.value(u"TALB"_qs), u"Tale"_qs);
-            QCOMPARE(tags.text.value(u"TRCK"_qs),
-                     QStringLiteral("%1/%2").arg(files.indexOf(f) + 1).arg(files.size()));
-            total += mp3check::decodedSamples(out.filePath(f));
+        for (int i = 0; i < files.size(); ++i) {
+            QCOMPARE(testfiles::read(out.filePath(files.at(i))), encoder.pcm.value(i + 1));
+            total += encoder.pcm.value(i + 1).size() / 2;
         }
         // The fake voice makes a fixed number of samples per character spoken.
         qint64 characters = 0;
         for (const QString &s : fx.engine->spoken())
             characters += s.size();
-        const qint64 expected = characters * fx.engine->samplesPerCharacter;
-        QVERIFY2(total >= expected && total <= expected + files.size() * 2 * 576,
-                 qPrintable(QStringLiteral("%1 decoded, %2 spoken").arg(total).arg(expected)));
+        QCOMPARE(total, characters * fx.engine->samplesPerCharacter);
         checkIdle();
         QCOMPARE(fx.form->PartMinutes, partMinutes == 0 ? 2147483647 : partMinutes);
     }
@@ -192,7 +185,7 @@ private slots:
 
     void missingEncoder()
     {
-        NoEncoderOnPath noLame;
+        fx.encoders->missing = true;
         memText()->setPlainText(sentences(3));
         QVERIFY(fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
         QCOMPARE(fx.messages->informations, QStringList{recorder::missingEncoderMessage()});
@@ -209,6 +202,8 @@ private slots:
     // before: its recording is named after the file and has no author.
     void openedTextFileReplacesTheBookDetails()
     {
+        if (!useLame())
+            QSKIP("lame is not installed");
         const QString book = out.filePath(u"Сказка.txt"_qs);
         QFile f(book);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -229,9 +224,51 @@ private slots:
         QFile::remove(book);
     }
 
+    // Typed text has no file: its parts are named after the target, and a
+    // playlist lists them.
+    void typedTextIsNamedAfterTheTarget()
+    {
+        if (!useLame())
+            QSKIP("lame is not installed");
+        memText()->setPlainText(sentences(20));
+        fx.control<QSpinBox>("Edit2")->setValue(1);
+        fx.dialogs->answers.enqueue(out.filePath(u"Tale.txt"_qs));
+        button("SpeedButton1")->click();
+        QCOMPARE(fx.messages->informations, QStringList());
+        const QStringList files{u"0001Tale.mp3"_qs, u"0002Tale.mp3"_qs, u"0003Tale.mp3"_qs};
+        QCOMPARE(outFiles(), files);
+        QCOMPARE(playlists(), QStringList{u"Tale.m3u8"_qs});
+        const QByteArray playlist = testfiles::read(out.filePath(u"Tale.m3u8"_qs));
+        for (int i = 0; i < files.size(); ++i) {
+            const id3check::Tags tags = id3check::read(out.filePath(files[i]));
+            QCOMPARE(tags.text.value(u"TALB"_qs), u"Tale"_qs);
+            QCOMPARE(tags.text.value(u"TIT2"_qs), QStringLiteral("Tale — часть %1").arg(i + 1));
+            QCOMPARE(tags.text.value(u"TRCK"_qs), QStringLiteral("%1/3").arg(i + 1));
+            QVERIFY(playlist.contains(files[i].toUtf8()));
+        }
+    }
+
+    // Each book of a batch is tagged with its own title.
+    void batchTagsEachBookWithItsTitle()
+    {
+        if (!useLame())
+            QSKIP("lame is not installed");
+        const QString story = out.filePath(u"Story.txt"_qs), novel = out.filePath(u"Novel"_qs);
+        for (const QString &path : {story, novel})
+            QVERIFY(testfiles::write(path, sentences(2).toUtf8()));
+        fx.control<QListWidget>("ListBox2")->addItems({story, novel});
+        button("ButtonGoGo")->click();
+        QCOMPARE(fx.messages->informations, QStringList());
+        QCOMPARE(id3check::read(out.filePath(u"0001Story.mp3"_qs)).text.value(u"TALB"_qs), u"Story"_qs);
+        QCOMPARE(id3check::read(out.filePath(u"0001Novel.mp3"_qs)).text.value(u"TALB"_qs), u"Novel"_qs);
+        QCOMPARE(playlists(), (QStringList{u"Novel.m3u8"_qs, u"Story.m3u8"_qs}));
+    }
+
     // An extracted document's own details name its recording.
     void extractedDocumentNamesTheRecording()
     {
+        if (!useLame())
+            QSKIP("lame is not installed");
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(Qt::blue);
         QByteArray cover;
@@ -272,21 +309,120 @@ private slots:
         checkIdle();
     }
 
-    void timerTick_data()
+    // During a recording the bar tells the part and how much of the book has
+    // been spoken, to the eye and to a screen reader.
+    void progressShowsPartAndShare()
     {
-        QTest::addColumn<int>("before");
-        QTest::addColumn<int>("after");
-        QTest::newRow("start") << 0 << 10;
-        QTest::newRow("middle") << 50 << 60;
-        QTest::newRow("wraps") << 90 << 0;
+        fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 5);
+        memText()->setPlainText(sentences(30));
+        fx.control<QSpinBox>("Edit2")->setValue(1);
+        QProgressBar *bar = fx.form->ProgressBar1;
+        QString seen, spoken;
+        int percent = -1;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (seen.isEmpty() && fx.engine->spoken().size() >= 19) { // in the third part
+                fx.form->Timer1Timer();
+                seen = bar->text();
+                percent = int(qint64(fx.form->CharactersRead) * 100 / fx.form->book()->length());
+                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(bar);
+                spoken = iface->text(QAccessible::Value) + u' ' + iface->text(QAccessible::Description);
+            }
+        });
+        watch.start(1);
+        QVERIFY(!fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
+        QVERIFY2(percent > 0 && percent < 100, qPrintable(QStringLiteral("%1 %2 [%3]").arg(percent).arg(fx.engine->spoken().size()).arg(seen)));
+        QCOMPARE(seen, QStringLiteral("Часть 3 — %1 %").arg(percent));
+        QVERIFY2(spoken.contains(seen), qPrintable(spoken));
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->format(), u"%p%"_qs); // other long operations show their own counts
+        checkIdle();
     }
-    void timerTick()
+
+    // Part lengths up to 999 minutes can be typed.
+    void partLengthCanBeTyped_data()
     {
-        QFETCH(int, before);
-        QFETCH(int, after);
-        fx.form->ProgressBar1->setValue(before);
-        fx.form->Timer1Timer();
-        QCOMPARE(fx.form->ProgressBar1->value(), after);
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("value");
+        QTest::newRow("within an hour") << u"45"_qs << 45;
+        QTest::newRow("over 100 minutes") << u"250"_qs << 250;
+        QTest::newRow("the largest") << u"999"_qs << 999;
+        QTest::newRow("too large") << u"1000"_qs << 100;
+    }
+    void partLengthCanBeTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, value);
+        auto *edit = fx.control<QSpinBox>("Edit2");
+        fx.form->show();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->value(), value);
+        memText()->setPlainText(sentences(2));
+        QVERIFY(!fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
+        QCOMPARE(fx.form->PartMinutes, value);
+    }
+
+    // Remove right after Add takes back the book just added.
+    void removeTakesTheBookJustAdded()
+    {
+        auto *list = fx.control<QListWidget>("ListBox2");
+        fx.dialogs->answers << u"/b/One.txt"_qs << u"/b/Two.txt"_qs << u"/b/Three.txt"_qs;
+        for (int i = 0; i < 3; ++i)
+            button("ButtonAdd")->click();
+        QCOMPARE(list->currentRow(), 2);
+        button("ButtonDel")->click();
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(1)->text(), u"/b/Two.txt"_qs);
+    }
+
+    // Stop pressed while the recording waits for an encoder that never ends:
+    // the recording is over within about a second, the encoder killed.
+    void stopEndsAWaitOnAHungEncoder()
+    {
+        fx.encoders->fake->hangParts = {1};
+        memText()->setPlainText(sentences(3));
+        fx.form->show();
+        QElapsedTimer sinceStop;
+        QTimer::singleShot(300, this, [&] {
+            sinceStop.start();
+            QTest::mouseClick(button("bbtnStop"), Qt::LeftButton);
+        });
+        QVERIFY(!fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
+        QVERIFY(sinceStop.isValid());
+        QVERIFY2(sinceStop.elapsed() < 2500, qPrintable(QString::number(sinceStop.elapsed())));
+        QCOMPARE(fx.encoders->fake->killed, 1);
+        QVERIFY(outFiles().isEmpty());
+        QCOMPARE(fx.messages->informations.size(), 1);
+        QVERIFY(fx.messages->informations.first().contains(u"0001Tale.mp3"_qs));
+        checkIdle();
+    }
+
+    // A batch never waits on a message between books: the problems of all
+    // its books come in one message at its end.
+    void batchGathersProblems()
+    {
+        QStringList books;
+        for (const QString &name : {u"One"_qs, u"Two"_qs, u"Three"_qs}) {
+            books << out.filePath(name + u".txt"_qs);
+            QVERIFY(testfiles::write(books.last(), sentences(2).toUtf8()));
+        }
+        QVERIFY(testfiles::write(out.filePath(u"0001One.mp3"_qs), "old"));
+        QVERIFY(testfiles::write(out.filePath(u"0001Three.mp3"_qs), "old"));
+        int booksRecordedAtMessage = -1;
+        fx.messages->onInformation = [&](const QString &) { booksRecordedAtMessage = fx.encoders->fake->tasks.size(); };
+        fx.control<QListWidget>("ListBox2")->addItems(books);
+        button("ButtonGoGo")->click();
+        QCOMPARE(fx.messages->errors, QStringList());
+        QCOMPARE(fx.messages->informations.size(), 1);
+        QCOMPARE(booksRecordedAtMessage, 3);
+        const QString message = fx.messages->informations.first();
+        QVERIFY2(message.contains(u"0001One (2).mp3"_qs) && message.contains(u"0001Three (2).mp3"_qs), qPrintable(message));
+        for (const QString &made : {u"0001One (2).mp3"_qs, u"0001Two.mp3"_qs, u"0001Three (2).mp3"_qs})
+            QVERIFY2(outFiles().contains(made), qPrintable(made));
+        checkIdle();
     }
 
     void addAndDeleteBooks()
@@ -336,18 +472,14 @@ private slots:
         }
         auto *list = fx.control<QListWidget>("ListBox2");
         list->addItems({story, novel});
-        std::unique_ptr<NoEncoderOnPath> noLame(encoder ? nullptr : new NoEncoderOnPath);
+        fx.encoders->missing = !encoder;
         button("ButtonGoGo")->click();
-        noLame.reset();
         QCOMPARE(fx.messages->errors, QStringList());
         QCOMPARE(fx.messages->informations.size(), messages);
         QStringList made = outFiles();
         made.removeAll(u"Story.txt"_qs);
         made.removeAll(u"Novel"_qs);
         QCOMPARE(made, files);
-        // Each book's parts carry its own title.
-        for (const QString &f : files)
-            QCOMPARE(id3check::read(out.filePath(f)).text.value(u"TALB"_qs), f.mid(4).chopped(4));
         QCOMPARE(list->item(0)->isSelected(), true);
         QCOMPARE(list->item(1)->isSelected(), encoder);
         QCOMPARE(fx.form->windowTitle(), encoder ? novel : story);

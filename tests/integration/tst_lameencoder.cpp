@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using namespace recorder;
@@ -34,11 +36,23 @@ void writeScript(const QString &path, const QByteArray &body)
     QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser));
 }
 
-// Runs one job to its end with the real event loop turning.
-QString encode(Mp3Encoder &encoder, const EncodeTask &task)
+// Runs one job on pcm to its end with the real event loop turning; the PCM
+// is written from another thread, as the voice writes it.
+QString encode(Mp3Encoder &encoder, const QString &mp3, const QString &bitrate, const std::vector<qint16> &pcm)
 {
-    auto job = encoder.start(task);
+    auto pipe = std::make_shared<PcmPipe>();
+    auto job = encoder.start({mp3, bitrate, 22050, pipe});
+    std::atomic<bool> written{false};
+    std::thread voice([&] {
+        for (size_t at = 0; at < pcm.size(); at += 4000)
+            if (!pipe->writePcm(reinterpret_cast<const char *>(pcm.data() + at),
+                                qint64(qMin<size_t>(4000, pcm.size() - at)) * 2, nullptr))
+                break;
+        pipe->closePcm();
+        written = true;
+    });
     pumpUntil([&job] { return job->poll(); });
+    voice.join();
     return job->failure();
 }
 
@@ -102,31 +116,26 @@ private slots:
         QCOMPARE(lameArguments(16000, u"128"_qs, u"x"_qs).at(2), u"16"_qs);
     }
 
-    // The real lame on a finished WAV: an MP3 of the chosen bitrate whose
-    // decoded length is exactly what was written.
-    void encodesFinishedWav_data()
+    // The real lame on piped PCM: an MP3 of the chosen bitrate whose decoded
+    // length is exactly what was written.
+    void encodesPipedPcm_data()
     {
         QTest::addColumn<QString>("bitrate");
         QTest::addColumn<int>("kbps");
         for (const QString &b : {u"32"_qs, u"64"_qs, u"96"_qs, u"128"_qs})
             QTest::newRow(qPrintable(b)) << b << b.toInt();
     }
-    void encodesFinishedWav()
+    void encodesPipedPcm()
     {
         QFETCH(QString, bitrate);
         QFETCH(int, kbps);
         if (realLame().isEmpty())
             QSKIP("lame is not installed");
         QTemporaryDir dir;
-        WavFileStream stream;
-        QVERIFY(stream.Open(dir.filePath(u"in.wav"_qs), nullptr));
-        QVERIFY(stream.begin(22050, nullptr));
-        const auto pcm = tone(33075, 22050); // 1.5 s
-        QVERIFY(stream.write(pcm.data(), qsizetype(pcm.size())));
-        stream.Close();
         LameEncoder lame(realLame());
         const QString mp3 = dir.filePath(u"out.mp3"_qs);
-        const QString failure = encode(lame, {stream.path(), mp3, bitrate, stream.progress()});
+        const auto pcm = tone(33075, 22050); // 1.5 s
+        const QString failure = encode(lame, mp3, bitrate, pcm);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         const mp3check::FrameHeader h = mp3check::firstFrame(mp3);
         QVERIFY(h.valid);
@@ -139,48 +148,45 @@ private slots:
         QVERIFY2(mp3check::sameLength(decoded, qint64(pcm.size())), qPrintable(QString::number(decoded)));
     }
 
-    // The encode starts with the part and follows the file while it grows.
-    void followsGrowingWav()
+    // The encode starts with the part and follows it while it is spoken.
+    void followsThePartWhileSpoken()
     {
         if (realLame().isEmpty())
             QSKIP("lame is not installed");
         QTemporaryDir dir;
-        WavFileStream stream;
-        QVERIFY(stream.Open(dir.filePath(u"in.wav"_qs), nullptr));
         LameEncoder lame(realLame());
         const QString mp3 = dir.filePath(u"out.mp3"_qs);
-        auto job = lame.start({stream.path(), mp3, u"64"_qs, stream.progress()});
+        auto pipe = std::make_shared<PcmPipe>();
+        auto job = lame.start({mp3, u"64"_qs, 22050, pipe});
         QVERIFY(!job->poll());
-        QVERIFY(stream.begin(22050, nullptr));
         qint64 written = 0;
         for (int i = 0; i < 20; ++i) {
             const auto pcm = tone(5000 + i, 22050, 200 + 10 * i);
-            QVERIFY(stream.write(pcm.data(), qsizetype(pcm.size())));
+            QVERIFY(pipe->writePcm(reinterpret_cast<const char *>(pcm.data()), qint64(pcm.size()) * 2, nullptr));
             written += qint64(pcm.size());
             pumpEvents(10);
             QVERIFY(!job->poll()); // still open: it must not end early
         }
-        stream.Close();
+        QVERIFY(pipe->taken() > 0); // taken while the part goes on
+        pipe->closePcm();
         pumpUntil([&job] { return job->poll(); });
         QVERIFY2(job->failure().isEmpty(), qPrintable(job->failure()));
         const qint64 decoded = mp3check::decodedSamples(mp3);
         QVERIFY2(mp3check::sameLength(decoded, written), qPrintable(QString::number(decoded)));
     }
 
-    // A part longer than a WAV header can describe: with the limit made
-    // small, the header saturates and the whole PCM still reaches the MP3.
-    void saturatedHeaderKeepsWholePart_data()
+    // A whole recording through the real lame, with the voice on its own
+    // thread: a part many times larger than the pipe reaches its MP3 whole,
+    // and no WAV is made on the way.
+    void wholePartReachesTheMp3_data()
     {
-        QTest::addColumn<qint64>("limit");
         QTest::addColumn<int>("samples");
-        QTest::newRow("empty part") << qint64(1) << 0;
-        QTest::newRow("at the limit") << qint64(44100) << 22050;
-        QTest::newRow("just past") << qint64(44100) << 22051;
-        QTest::newRow("far past") << qint64(4096) << 110250;
+        QTest::newRow("empty part") << 0;
+        QTest::newRow("one second") << 22050;
+        QTest::newRow("far larger than the pipe") << 1600000;
     }
-    void saturatedHeaderKeepsWholePart()
+    void wholePartReachesTheMp3()
     {
-        QFETCH(qint64, limit);
         QFETCH(int, samples);
         if (realLame().isEmpty())
             QSKIP("lame is not installed");
@@ -188,24 +194,30 @@ private slots:
         LameEncoder lame(realLame());
         BookRecording recording(lame);
         recording.setWorkRoot(work.path());
-        recording.setWavDataLimit(limit);
-        bool saturated = false;
         const auto pcm = tone(samples, 22050);
+        QStringList seenInWork;
         const RecordingReport report = recording.run(
             out.filePath(u"Big.mp3"_qs), u"64"_qs, -8, [&](WavFileStream &stream, qint32) {
                 stream.begin(22050, nullptr);
-                // In pieces, as a voice delivers it.
-                for (size_t at = 0; at < pcm.size(); at += 4000)
-                    stream.write(pcm.data() + at, qsizetype(qMin<size_t>(4000, pcm.size() - at)));
-                stream.Close();
-                saturated = stream.sizesSaturated();
+                std::atomic<bool> done{false};
+                std::thread voice([&] {
+                    for (size_t at = 0; at < pcm.size(); at += 4000)
+                        stream.write(pcm.data() + at, qsizetype(qMin<size_t>(4000, pcm.size() - at)));
+                    done = true;
+                });
+                pumpUntil([&] {
+                    seenInWork += QDir(work.path()).entryList({u"*.wav"_qs}, QDir::Files, QDir::NoSort);
+                    return done.load();
+                });
+                voice.join();
                 return false;
             });
         QVERIFY2(report.problems.isEmpty(), qPrintable(report.message()));
-        QCOMPARE(saturated, 2 * qint64(samples) > limit);
+        QCOMPARE(seenInWork, QStringList());
         QCOMPARE(report.files, QStringList{out.filePath(u"0001Big.mp3"_qs)});
         const qint64 decoded = mp3check::decodedSamples(report.files.first());
         QVERIFY2(mp3check::sameLength(decoded, samples), qPrintable(QString::number(decoded)));
+        QVERIFY(QDir(work.path()).isEmpty());
     }
 
     // Whatever goes wrong with the encoder comes back as a reason.
@@ -217,7 +229,7 @@ private slots:
                                    << u"кодом 3: Could not write output"_qs;
         QTest::newRow("crash") << QByteArray("kill -SEGV $$") << u"аварийно"_qs;
         QTest::newRow("no output") << QByteArray("cat >/dev/null; exit 0") << u"не создал файл MP3"_qs;
-        QTest::newRow("gone early") << QByteArray("exit 0") << u"не создал файл MP3"_qs;
+        QTest::newRow("gone early") << QByteArray("exit 0") << u"не дочитав часть"_qs;
         QTest::newRow("missing program") << QByteArray() << u"не удалось запустить"_qs;
     }
     void failures()
@@ -228,14 +240,8 @@ private slots:
         const QString program = dir.filePath(u"lame"_qs);
         if (!script.isEmpty())
             writeScript(program, script);
-        WavFileStream stream;
-        QVERIFY(stream.Open(dir.filePath(u"in.wav"_qs), nullptr));
-        QVERIFY(stream.begin(22050, nullptr));
-        const auto pcm = tone(200000, 22050);
-        QVERIFY(stream.write(pcm.data(), qsizetype(pcm.size())));
-        stream.Close();
         LameEncoder lame(program);
-        const QString failure = encode(lame, {stream.path(), dir.filePath(u"out.mp3"_qs), u"64"_qs, stream.progress()});
+        const QString failure = encode(lame, dir.filePath(u"out.mp3"_qs), u"64"_qs, tone(400000, 22050));
         QVERIFY2(failure.contains(reason), qPrintable(failure));
     }
 };

@@ -4,8 +4,9 @@
 // sentence reader: a run returns true right after the sentence that makes its
 // count exceed the budget, and the next run starts by ending an empty
 // sentence on that same delimiter. Tests and benchmarks use it where the
-// window's reader would run; it pumps events after each sentence as the
-// reader does, so encoders keep up while the part is captured.
+// window's reader would run. As there, the voice runs on its own thread and
+// this one handles events while it waits, so the encoder takes the speech
+// while it is made (a long sentence may be more than the pipe holds).
 
 #include "speech/WavFileStream.h"
 
@@ -14,7 +15,11 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 class EspeakCapture
 {
@@ -63,8 +68,25 @@ private:
         if (!stream.begin(m_sampleRate, &error))
             throw std::runtime_error(error.toStdString());
         const QByteArray utf8 = sentence.toUtf8();
-        espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
-                     espeakCHARS_UTF8, nullptr, &stream);
+        std::mutex mutex;
+        std::condition_variable spoken;
+        bool done = false;
+        std::thread voice([&] {
+            espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                         espeakCHARS_UTF8, nullptr, &stream);
+            std::lock_guard lock(mutex);
+            done = true;
+            spoken.notify_all();
+        });
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                if (spoken.wait_for(lock, std::chrono::milliseconds(5), [&] { return done; }))
+                    break;
+            }
+            QCoreApplication::processEvents();
+        }
+        voice.join();
         ++m_spoken;
     }
 

@@ -1,13 +1,16 @@
 #pragma once
 // A window built on fakes: a scripted speech engine, an in-memory sound
-// output, file dialogs answered from a queue and message boxes that record
+// output, an encoder that keeps the PCM it is given, file dialogs answered from a queue and message boxes that record
 // what they were asked to show. Tests drive it through its controls.
 
 #include "app/TForm1.h"
+#include "support/FakeEncoder.h"
 #include "support/FakeSpeech.h"
 
 #include <QQueue>
 #include <QStringList>
+
+#include <functional>
 
 class FakeFileDialogs : public FileDialogBackend
 {
@@ -40,9 +43,15 @@ public:
     QStringList informations;
     QStringList failures;
     bool abortOnFailure = true;
+    std::function<void(const QString &)> onInformation; // runs when a message is shown
 
     void error(QWidget *, const QString &text) override { errors << text; }
-    void information(QWidget *, const QString &text) override { informations << text; }
+    void information(QWidget *, const QString &text) override
+    {
+        informations << text;
+        if (onInformation)
+            onInformation(text);
+    }
     bool abortOrIgnore(QWidget *, const QString &text) override
     {
         failures << text;
@@ -56,6 +65,7 @@ struct FormFixture
     std::shared_ptr<MemoryAudioOutput> sound = std::make_shared<MemoryAudioOutput>();
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     std::shared_ptr<FakeMessageBoxes> messages = std::make_shared<FakeMessageBoxes>();
+    std::shared_ptr<FakeEncoderProvider> encoders = std::make_shared<FakeEncoderProvider>();
     std::unique_ptr<TForm1> form;
 
     // voices: set engine->voices before calling when the test needs some.
@@ -66,6 +76,7 @@ struct FormFixture
         s.soundOutput = sound;
         s.dialogs = dialogs;
         s.messages = messages;
+        s.encoders = encoders;
         form = std::make_unique<TForm1>(s);
         return *form;
     }

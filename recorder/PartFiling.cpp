@@ -1,0 +1,86 @@
+#include "recorder/PartFiling.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace recorder {
+
+namespace {
+
+Filing failWith(int error, QString *reason)
+{
+    // Qt's text for the error, in the program's language where Qt has one.
+    *reason = qt_error_string(error);
+    return Filing::Failed;
+}
+
+Filing copyPart(const QByteArray &source, const QByteArray &target, const ChunkWriter &writer,
+                QString *reason)
+{
+    const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return failWith(errno, reason);
+    // O_EXCL with O_NOFOLLOW: an existing name or link of any kind is taken.
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error == EEXIST ? Filing::Taken : failWith(error, reason);
+    }
+    int error = 0;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error = got < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t at = 0; at < got && !error;) {
+            const qint64 put = writer ? writer(out, buffer + at, got - at) : ::write(out, buffer + at, size_t(got - at));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                error = put < 0 ? errno : ENOSPC;
+            else
+                at += put;
+        }
+        if (error)
+            break;
+    }
+    ::close(in);
+    // Some filesystems tell of a full disk only on close.
+    if (::close(out) != 0 && !error)
+        error = errno;
+    if (error) {
+        ::unlink(target.constData());
+        return failWith(error, reason);
+    }
+    ::unlink(source.constData());
+    return Filing::Filed;
+}
+
+} // namespace
+
+Filing placePart(const QString &source, const QString &target, const ChunkWriter &writer, QString *reason)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(target);
+    if (!writer) {
+        // A hard link never replaces and never follows a link at target.
+        if (::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            return Filing::Filed;
+        }
+        if (errno == EEXIST)
+            return Filing::Taken;
+        // Another filesystem, or one without hard links: copy.
+    }
+    return copyPart(from, to, writer, reason);
+}
+
+} // namespace recorder

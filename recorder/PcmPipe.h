@@ -1,0 +1,54 @@
+#pragma once
+// The way one part's speech reaches its encoder: the voice's thread writes
+// PCM in, the encoder's job on the user-interface thread takes it out. The
+// pipe holds a bounded amount (about 24 s of speech); a voice that runs
+// ahead of the encoder waits for room, so a long part never piles up in
+// memory or on disk.
+//
+// abort() ends the pipe for good: a writer waiting for room, and every later
+// write, fails with the reason, so a voice never waits on an encoder that
+// has failed, hung or been killed.
+
+#include "speech/WavFileStream.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace recorder {
+
+class PcmPipe : public PcmSink
+{
+public:
+    static constexpr qint64 kDefaultCapacity = 1024 * 1024;
+
+    explicit PcmPipe(qint64 capacity = kDefaultCapacity) : m_capacity(capacity) {}
+
+    bool writePcm(const char *data, qint64 size, QString *error) override;
+    void closePcm() override;
+
+    // Up to max bytes of what was written, in order; empty when none waits.
+    QByteArray take(qint64 max);
+    qint64 buffered() const;
+    qint64 taken() const;
+    // The writer is done; with buffered() == 0 the reader has it all.
+    bool closed() const;
+    void abort(const QString &reason);
+    bool aborted() const;
+
+private:
+    const qint64 m_capacity;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_room;
+    std::deque<QByteArray> m_chunks;
+    qint64 m_buffered = 0;
+    qint64 m_taken = 0;
+    bool m_closed = false;
+    bool m_aborted = false;
+    QString m_reason;
+};
+
+} // namespace recorder

@@ -1,0 +1,57 @@
+#pragma once
+// An encoder for tests and benchmarks that needs no lame: each job takes the
+// part's PCM from its pipe and writes it as the "MP3" while it goes, and
+// records it; or fails, breaks its input, or hangs, on demand. Parts are
+// told apart by their number (the working file's name).
+
+#include "recorder/Mp3Encoder.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QSet>
+
+class FakeEncoder : public recorder::Mp3Encoder
+{
+public:
+    QSet<int> failParts;         // these parts end with failureText once their input ended
+    QString failureText = QStringLiteral("сбой по заказу теста");
+    QMap<int, qint64> breakAfter; // part -> bytes taken before its input breaks (a short write)
+    QString breakText = QStringLiteral("Broken pipe");
+    QSet<int> hangParts;         // these parts take nothing and never end
+    QSet<int> lingerParts;       // these take everything and never end
+    QMap<int, int> holdPolls;    // part -> polls it stays running after its input ended
+
+    // What happened, for the test to look at.
+    QList<recorder::EncodeTask> tasks;
+    QMap<int, QByteArray> pcm;   // part -> PCM it was given
+    QList<int> endOrder;
+    QSet<QString> workFilesSeen; // every name seen in the working folder while encoding
+    int running = 0;
+    int maxRunning = 0;
+    int killed = 0;              // jobs ended from outside before their end
+
+    std::unique_ptr<recorder::EncodeJob> start(const recorder::EncodeTask &task) override;
+    bool writesMp3() const override { return false; }
+};
+
+// Hands out one FakeEncoder, or nothing (the missing encoder); or the real
+// encoder a test puts in, for real MP3 parts.
+class FakeEncoderProvider : public recorder::EncoderProvider
+{
+public:
+    std::shared_ptr<FakeEncoder> fake = std::make_shared<FakeEncoder>();
+    std::shared_ptr<recorder::Mp3Encoder> real;
+    bool missing = false;
+    int asked = 0;
+
+    std::shared_ptr<recorder::Mp3Encoder> encoder() override
+    {
+        ++asked;
+        if (missing)
+            return nullptr;
+        if (real)
+            return real;
+        return fake;
+    }
+};
