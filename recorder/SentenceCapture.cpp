@@ -28,9 +28,10 @@ bool SentenceCapture::capture(WavFileStream &stream, qint32 budget)
         if (step.kind == sentences::Step::Kind::Sentence) {
             if (!step.spoken.isEmpty()) {
                 m_voice.Speak(step.spoken, SVSFlagsAsync);
-                // The encoders follow the part while it is written; they
-                // need the event loop in between.
-                while (!m_voice.WaitUntilDone(50))
+                // The encoder is fed from the event loop while the voice
+                // speaks: a long wait here leaves it idle and doubles the
+                // time a book takes.
+                while (!m_voice.WaitUntilDone(5))
                     QCoreApplication::processEvents();
                 QCoreApplication::processEvents();
             }
