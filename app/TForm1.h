@@ -15,6 +15,7 @@
 #include "app/Dialogs.h"
 #include "app/MessageBoxes.h"
 #include "speech/SpeechEngine.h"
+#include "text/DocumentInfo.h"
 
 #include <QFont>
 #include <QHash>
@@ -86,6 +87,9 @@ public:
     qint32 ScanPos = 1;            // 1-based, line breaks count two
     qint32 ListeningMinutes = 0;
     qint32 PartMinutes = 0;
+    // What the last opened or extracted book tells of itself, for the tags
+    // of its recording.
+    DocumentInfo BookInfo;
 
     // ---- voice group ----
     QGroupBox *GroupBox1;

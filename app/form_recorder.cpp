@@ -3,6 +3,7 @@
 
 #include "base/AppError.h"
 #include "app/TForm1.h"
+#include "recorder/AudiobookTags.h"
 #include "recorder/BatchRecording.h"
 #include "recorder/BookRecording.h"
 #include "recorder/PartNaming.h"
@@ -127,6 +128,8 @@ bool TForm1::RecordBook(const QString &target)
     }
     backToIdle();
     clearBookMarks();
+    if (encoder->writesMp3())
+        report.problems += recorder::finishAudiobook(target, report.files, BookInfo).problems;
     if (!report.problems.isEmpty())
         tell(report.message());
     return false;
@@ -186,6 +189,7 @@ void TForm1::ButtonGoGoClick()
             item->setSelected(true);
             memText->setPlainText(bookfile::load(book));
             startNewText();
+            BookInfo = completedInfo({}, book);
             setTabCaption(TabSheet1, QFileInfo(book).fileName());
             setWindowTitle(book);
             UpdateTextStatistics();

@@ -134,6 +134,7 @@ void TForm1::OpenTextFile(const QString &path)
     memText->setPlainText(bookfile::load(path));
     startNewText();
     m_extractedFrom.clear();
+    BookInfo = completedInfo({}, path);
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();
@@ -211,6 +212,7 @@ void TForm1::ExtractDocument(const QString &path)
     if (!lines.shown())
         memText->clear();
     m_extractedFrom = path;
+    BookInfo = result.info;
     startNewText();
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);

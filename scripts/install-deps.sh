@@ -7,8 +7,8 @@ packages=(
     cmake g++ make pkg-config dpkg-dev file
     qt6-base-dev qt6-multimedia-dev libgl-dev qt6-translations-l10n
     libespeak-ng-dev espeak-ng-data espeak-ng
-    libpoppler-cpp-dev libzip-dev
-    lame
+    libpoppler-cpp-dev libzip-dev libtag1-dev
+    lame parallel
     fonts-dejavu-core
     xvfb xauth pulseaudio
     appstream desktop-file-utils

@@ -1,12 +1,18 @@
+#include "support/Documents.h"
 #include "support/FormFixture.h"
+#include "support/Id3Check.h"
+#include "support/Mp3Check.h"
 #include "support/TestFiles.h"
 
 #include "recorder/BookRecording.h"
+#include "recorder/LameEncoder.h"
 #include "speech/SpVoice.h"
 #include "text/BookText.h"
 
+#include <QBuffer>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +21,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,7 +63,23 @@ private:
         QVERIFY(!fx.form->recording());
         QCOMPARE(fx.form->SpVoice1->AudioOutputStream(), fx.sound.get());
     }
-    QStringList outFiles() { return QDir(out.path()).entryList(QDir::Files, QDir::Name); }
+    // The parts (and whatever else lands there but the playlists).
+    QStringList outFiles()
+    {
+        QStringList files = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+        return files.filter(QRegularExpression(u"^(?!.*\\.m3u8$)"_qs));
+    }
+    QStringList playlists() { return QDir(out.path()).entryList({u"*.m3u8"_qs}, QDir::Files, QDir::Name); }
+
+    // Real MP3 parts, for the tests of their tags.
+    bool useLame()
+    {
+        const QString lame = recorder::findLame(QCoreApplication::applicationDirPath());
+        if (lame.isEmpty())
+            return false;
+        fx.encoders->real = std::make_shared<recorder::LameEncoder>(lame);
+        return true;
+    }
 
 private slots:
     void init()
@@ -63,7 +87,7 @@ private slots:
         fx = FormFixture();
         fx.make();
         QVERIFY(out.isValid());
-        for (const QString &f : outFiles())
+        for (const QString &f : QDir(out.path()).entryList(QDir::Files))
             QFile::remove(out.filePath(f));
     }
 
@@ -172,6 +196,99 @@ private slots:
         QVERIFY(outFiles().isEmpty());
         QVERIFY(fx.engine->spoken().isEmpty());
         checkIdle();
+    }
+
+    // Opening a text file forgets the details of a document extracted
+    // before: its recording is named after the file and has no author.
+    void openedTextFileReplacesTheBookDetails()
+    {
+        if (!useLame())
+            QSKIP("lame is not installed");
+        const QString book = out.filePath(u"Сказка.txt"_qs);
+        QFile f(book);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(sentences(2).toUtf8());
+        f.close();
+        fx.form->BookInfo = {u"Другая книга"_qs, u"Автор"_qs, u"1900"_qs, QByteArray("\xFF\xD8 cover"), {}};
+        fx.dialogs->answers.enqueue(book);
+        fx.control<QPushButton>("Button3")->click();
+        fx.dialogs->answers.enqueue(out.filePath(u"Tale.mp3"_qs));
+        button("SpeedButton1")->click();
+        QCOMPARE(fx.messages->informations, QStringList());
+        const id3check::Tags tags = id3check::read(out.filePath(u"0001Tale.mp3"_qs));
+        QCOMPARE(tags.text.value(u"TALB"_qs), u"Сказка"_qs);
+        QCOMPARE(tags.text.value(u"TIT2"_qs), u"Сказка"_qs);
+        QVERIFY(!tags.text.contains(u"TPE1"_qs));
+        QVERIFY(!tags.text.contains(u"TDRC"_qs));
+        QCOMPARE(tags.frontCovers, 0);
+        QFile::remove(book);
+    }
+
+    // Typed text has no file: its parts are named after the target, and a
+    // playlist lists them.
+    void typedTextIsNamedAfterTheTarget()
+    {
+        if (!useLame())
+            QSKIP("lame is not installed");
+        memText()->setPlainText(sentences(20));
+        fx.control<QSpinBox>("Edit2")->setValue(1);
+        fx.dialogs->answers.enqueue(out.filePath(u"Tale.txt"_qs));
+        button("SpeedButton1")->click();
+        QCOMPARE(fx.messages->informations, QStringList());
+        const QStringList files{u"0001Tale.mp3"_qs, u"0002Tale.mp3"_qs, u"0003Tale.mp3"_qs};
+        QCOMPARE(outFiles(), files);
+        QCOMPARE(playlists(), QStringList{u"Tale.m3u8"_qs});
+        const QByteArray playlist = testfiles::read(out.filePath(u"Tale.m3u8"_qs));
+        for (int i = 0; i < files.size(); ++i) {
+            const id3check::Tags tags = id3check::read(out.filePath(files[i]));
+            QCOMPARE(tags.text.value(u"TALB"_qs), u"Tale"_qs);
+            QCOMPARE(tags.text.value(u"TIT2"_qs), QStringLiteral("Tale — часть %1").arg(i + 1));
+            QCOMPARE(tags.text.value(u"TRCK"_qs), QStringLiteral("%1/3").arg(i + 1));
+            QVERIFY(playlist.contains(files[i].toUtf8()));
+        }
+    }
+
+    // Each book of a batch is tagged with its own title.
+    void batchTagsEachBookWithItsTitle()
+    {
+        if (!useLame())
+            QSKIP("lame is not installed");
+        const QString story = out.filePath(u"Story.txt"_qs), novel = out.filePath(u"Novel"_qs);
+        for (const QString &path : {story, novel})
+            QVERIFY(testfiles::write(path, sentences(2).toUtf8()));
+        fx.control<QListWidget>("ListBox2")->addItems({story, novel});
+        button("ButtonGoGo")->click();
+        QCOMPARE(fx.messages->informations, QStringList());
+        QCOMPARE(id3check::read(out.filePath(u"0001Story.mp3"_qs)).text.value(u"TALB"_qs), u"Story"_qs);
+        QCOMPARE(id3check::read(out.filePath(u"0001Novel.mp3"_qs)).text.value(u"TALB"_qs), u"Novel"_qs);
+        QCOMPARE(playlists(), (QStringList{u"Novel.m3u8"_qs, u"Story.m3u8"_qs}));
+    }
+
+    // An extracted document's own details name its recording.
+    void extractedDocumentNamesTheRecording()
+    {
+        if (!useLame())
+            QSKIP("lame is not installed");
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray cover;
+        QBuffer buffer(&cover);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        const QString book = out.filePath(u"ryaba.epub"_qs);
+        QVERIFY(documents::writeZip(book, documents::epubWithDetails("<p>" + sentences(2).toUtf8() + "</p>", cover)));
+        fx.dialogs->answers.enqueue(book);
+        fx.control<QPushButton>("Button2")->click();
+        fx.dialogs->answers.enqueue(out.filePath(u"Tale.mp3"_qs));
+        button("SpeedButton1")->click();
+        QCOMPARE(fx.messages->errors, QStringList());
+        QCOMPARE(fx.messages->informations, QStringList());
+        const id3check::Tags tags = id3check::read(out.filePath(u"0001Tale.mp3"_qs));
+        QCOMPARE(tags.text.value(u"TALB"_qs), u"Курочка Ряба"_qs);
+        QCOMPARE(tags.text.value(u"TPE1"_qs), u"Народная сказка"_qs);
+        QCOMPARE(tags.text.value(u"TDRC"_qs), u"1873"_qs);
+        QCOMPARE(tags.cover, cover);
+        QFile::remove(book);
     }
 
     void takenPartNameIsReportedOnce()

@@ -103,6 +103,19 @@ private slots:
         QVERIFY2(!program.waitForFinished(3000), qPrintable(QString::fromLocal8Bit(program.readAll())));
         program.terminate();
         program.waitForFinished(5000);
+
+        // The command-line recorder is installed beside it and needs no display.
+        const QString recorder = prefix.filePath(u"bin/vilmeru-record"_qs);
+        QVERIFY(QFileInfo(recorder).isExecutable());
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"DISPLAY"_qs);
+        env.remove(u"QT_QPA_PLATFORM"_qs);
+        cli.setProcessEnvironment(env);
+        cli.start(recorder, {u"--version"_qs});
+        QVERIFY(cli.waitForFinished(10000));
+        QCOMPARE(cli.exitCode(), 0);
+        QVERIFY(cli.readAllStandardOutput().startsWith("vilmeru-record "));
     }
 };
 

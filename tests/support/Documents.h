@@ -107,4 +107,26 @@ inline QByteArray fb2(const QByteArray &bodies, const QByteArray &encoding = "ut
            + bodies + "<binary id=\"c.jpg\" content-type=\"image/jpeg\">AAAA</binary></FictionBook>";
 }
 
+// An EPUB that names its title (Курочка Ряба), author (Народная сказка),
+// year (1873) and a PNG cover.
+Entries epubWithDetails(const QByteArray &body, const QByteArray &cover)
+{
+    return {{u"mimetype"_qs, "application/epub+zip"},
+            {u"META-INF/container.xml"_qs,
+             "<?xml version=\"1.0\"?><container version=\"1.0\" "
+             "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles>"
+             "<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
+             "</rootfiles></container>"},
+            {u"OEBPS/content.opf"_qs,
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?><package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\">"
+             "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Курочка Ряба</dc:title>"
+             "<dc:creator>Народная сказка</dc:creator><dc:date>1873</dc:date>"
+             "<meta name=\"cover\" content=\"cover\"/></metadata>"
+             "<manifest><item id=\"c1\" href=\"text/c1.xhtml\" media-type=\"application/xhtml+xml\"/>"
+             "<item id=\"cover\" href=\"cover.png\" media-type=\"image/png\"/></manifest>"
+             "<spine><itemref idref=\"c1\"/></spine></package>"},
+            {u"OEBPS/text/c1.xhtml"_qs, xhtml(body)},
+            {u"OEBPS/cover.png"_qs, cover}};
+}
+
 } // namespace documents

@@ -32,19 +32,26 @@ public:
     int killed = 0;              // jobs ended from outside before their end
 
     std::unique_ptr<recorder::EncodeJob> start(const recorder::EncodeTask &task) override;
+    bool writesMp3() const override { return false; }
 };
 
-// Hands out one FakeEncoder, or nothing (the missing encoder).
+// Hands out one FakeEncoder, or nothing (the missing encoder); or the real
+// encoder a test puts in, for real MP3 parts.
 class FakeEncoderProvider : public recorder::EncoderProvider
 {
 public:
     std::shared_ptr<FakeEncoder> fake = std::make_shared<FakeEncoder>();
+    std::shared_ptr<recorder::Mp3Encoder> real;
     bool missing = false;
     int asked = 0;
 
     std::shared_ptr<recorder::Mp3Encoder> encoder() override
     {
         ++asked;
-        return missing ? nullptr : fake;
+        if (missing)
+            return nullptr;
+        if (real)
+            return real;
+        return fake;
     }
 };

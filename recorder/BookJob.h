@@ -1,0 +1,55 @@
+#pragma once
+// One book recorded from its file, without a window: read as the window
+// opens a text file or extracts a document, rewritten by the rules, spoken
+// into numbered MP3 parts beside it (or in a chosen folder), tagged and
+// listed in a playlist. The command line records each book through it.
+
+#include "speech/SpeechEngine.h"
+#include "text/DocumentInfo.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace recorder {
+
+struct BookJobOptions
+{
+    QString outputFolder;     // empty: beside each book
+    qint32 partMinutes = 0;   // 0: the whole book in one part
+    QString bitrate = QStringLiteral("64");
+    VoiceToken voice;
+    int rate = 0;
+    QStringList ruleLines;    // applied in order, each as a ticked rule
+    QString lame;             // the encoder program
+    QString dictionary;       // the voice's exceptions; empty: the user's own file
+};
+
+struct BookJobEvents
+{
+    std::function<void(int part)> partStarted;
+    std::function<void(double done)> progress; // share of the book spoken, 0..1
+};
+
+struct BookJobResult
+{
+    bool recorded = false;  // every part made, tagged and listed
+    QStringList files;      // the parts, in order
+    QString playlist;
+    QStringList problems;   // Russian sentences, for the person
+};
+
+// The book's text with '\n' line breaks: "*.txt" and names without an
+// extension as text files, every other file through its document filter.
+// Throws AppError for a file that cannot be read or yields no text.
+QString loadBookText(const QString &path, DocumentInfo *info);
+
+// Where the parts of book go: folder (or the book's own) + its name as ".mp3".
+QString bookTarget(const QString &book, const QString &outputFolder);
+
+// Records one book; never throws: what went wrong is in problems.
+BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
+                             std::shared_ptr<SpeechEngine> engine, const BookJobEvents &events);
+
+} // namespace recorder

@@ -1,0 +1,182 @@
+#include "recorder/CommandLine.h"
+
+#include "base/AppError.h"
+#include "recorder/BookJob.h"
+#include "recorder/CommandLineOptions.h"
+#include "recorder/LameEncoder.h"
+#include "recorder/ProgressLines.h"
+#include "speech/EspeakEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cstdio>
+
+namespace recorder {
+
+namespace {
+
+// A worker's progress lines start with this byte; every other line it
+// writes is for the person and is passed on as it is.
+constexpr char kProgressMark = '\x1f';
+
+QString bookName(const QString &book)
+{
+    return QFileInfo(book).fileName();
+}
+
+void print(FILE *out, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), out);
+    std::fputc('\n', out);
+    std::fflush(out);
+}
+
+// Records the books here, one after another; false when any failed.
+bool recordHere(const CommandLineOptions &options, const std::shared_ptr<SpeechEngine> &engine,
+                ProgressLines &lines, QStringList *failed)
+{
+    for (int i = 0; i < options.books.size(); ++i) {
+        const QString &book = options.books[i];
+        const QString name = bookName(book);
+        lines.line(localized(QStringLiteral("%1: запись").arg(name), QStringLiteral("%1: recording").arg(name)));
+        BookJobEvents events;
+        events.partStarted = [&](int part) {
+            lines.line(localized(QStringLiteral("%1: часть %2"), QStringLiteral("%1: part %2")).arg(name).arg(part));
+        };
+        events.progress = [&, i](double done) {
+            if (options.worker) {
+                std::fprintf(stderr, "%c%.4f\n", kProgressMark, done);
+                std::fflush(stderr);
+            } else {
+                lines.bookProgress(i, done);
+            }
+        };
+        const BookJobResult result = recordBookFile(book, options.job, engine, events);
+        for (const QString &problem : result.problems)
+            lines.line(QStringLiteral("%1: %2").arg(name, problem));
+        if (result.recorded) {
+            lines.line(localized(QStringLiteral("%1: записана, частей: %2, список %3"),
+                                 QStringLiteral("%1: recorded, parts: %2, playlist %3"))
+                           .arg(name).arg(result.files.size()).arg(QDir::toNativeSeparators(result.playlist)));
+        } else {
+            lines.line(localized(QStringLiteral("%1: НЕ ЗАПИСАНА"), QStringLiteral("%1: NOT RECORDED")).arg(name));
+            *failed << book;
+        }
+    }
+    return failed->isEmpty();
+}
+
+// Up to options.jobs workers at once, each the program itself with one book.
+bool recordInWorkers(const CommandLineOptions &options, ProgressLines &lines, QStringList *failed)
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    QEventLoop loop;
+    int next = 0;
+    int running = 0;
+    QList<bool> ok(options.books.size(), false);
+    std::function<void()> startMore;
+    startMore = [&] {
+        while (running < options.jobs && next < options.books.size()) {
+            const int index = next++;
+            auto *worker = new QProcess(&loop);
+            auto pending = std::make_shared<QByteArray>();
+            worker->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+            QObject::connect(worker, &QProcess::readyReadStandardError, &loop, [&, worker, pending, index] {
+                *pending += worker->readAllStandardError();
+                qsizetype end;
+                while ((end = pending->indexOf('\n')) >= 0) {
+                    const QByteArray line = pending->left(end);
+                    pending->remove(0, end + 1);
+                    if (line.startsWith(kProgressMark))
+                        lines.bookProgress(index, line.mid(1).toDouble());
+                    else
+                        lines.line(QString::fromLocal8Bit(line));
+                }
+            });
+            QObject::connect(worker, &QProcess::finished, &loop, [&, worker, index](int code, QProcess::ExitStatus status) {
+                ok[index] = status == QProcess::NormalExit && code == ExitRecorded;
+                lines.bookProgress(index, 1.0);
+                worker->deleteLater();
+                --running;
+                startMore();
+                if (running == 0 && next >= options.books.size())
+                    loop.quit();
+            });
+            QObject::connect(worker, &QProcess::errorOccurred, &loop, [&, worker, index](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                lines.line(QStringLiteral("%1: %2").arg(bookName(options.books[index]), worker->errorString()));
+                worker->deleteLater();
+                --running;
+                startMore();
+                if (running == 0 && next >= options.books.size())
+                    loop.quit();
+            });
+            ++running;
+            worker->start(program, options.workerArguments(options.books[index]));
+        }
+    };
+    startMore();
+    if (running > 0)
+        loop.exec();
+    for (int i = 0; i < options.books.size(); ++i)
+        if (!ok[i])
+            *failed << options.books[i];
+    return failed->isEmpty();
+}
+
+} // namespace
+
+int runCommandLine(const QStringList &arguments)
+{
+    auto engine = std::make_shared<EspeakEngine>();
+    CommandLineOptions options;
+    try {
+        options = parseCommandLine(arguments, *engine);
+    } catch (const UsageError &error) {
+        print(stderr, error.message());
+        print(stderr, localized(QStringLiteral("Подробнее: %1 --help"), QStringLiteral("See: %1 --help"))
+                          .arg(QFileInfo(arguments.value(0)).fileName()));
+        return ExitUsage;
+    }
+    if (!options.earlyOutput.isNull()) {
+        std::fputs(options.earlyOutput.toLocal8Bit().constData(), stdout);
+        return ExitRecorded;
+    }
+    options.job.lame = findLame(QCoreApplication::applicationDirPath());
+    if (options.job.lame.isEmpty()) {
+        print(stderr, localized(QStringLiteral("Кодировщик MP3 lame не найден ни рядом с программой, ни в PATH. "
+                                               "Установите его (пакет lame) и запустите запись снова. "
+                                               "Ни одна книга не записана."),
+                                QStringLiteral("The MP3 encoder lame was found neither beside the program nor on "
+                                               "the PATH. Install it (package lame) and record again. "
+                                               "No book was recorded.")));
+        return ExitSomeFailed;
+    }
+    options.job.dictionary = options.dictionary;
+
+    QStringList failed;
+    {
+        ProgressLines lines(int(options.books.size()));
+        if (options.jobs > 1 && options.books.size() > 1)
+            recordInWorkers(options, lines, &failed);
+        else
+            recordHere(options, engine, lines, &failed);
+    }
+    if (failed.isEmpty())
+        return ExitRecorded;
+    if (!options.worker) {
+        QStringList names;
+        for (const QString &book : std::as_const(failed))
+            names << QDir::toNativeSeparators(book);
+        print(stderr, localized(QStringLiteral("Не записаны: %1"), QStringLiteral("Not recorded: %1"))
+                          .arg(names.join(QStringLiteral(", "))));
+    }
+    return ExitSomeFailed;
+}
+
+} // namespace recorder

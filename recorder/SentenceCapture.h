@@ -1,0 +1,47 @@
+#pragma once
+// The part capture of a recording without a window: the book is spoken
+// sentence by sentence through the voice object into the part's stream, cut
+// by the sentence reader's own step and budget, so that a book recorded here
+// has the parts the window's record command gives it.
+
+#include "reader/SentenceCursor.h"
+
+#include <QString>
+
+#include <functional>
+
+class SpVoice;
+class WavFileStream;
+
+namespace recorder {
+
+class SentenceCapture
+{
+public:
+    // text: the book with line breaks as '\n'; it is held once, with CR LF
+    // line breaks, as the window's reader counts them.
+    SentenceCapture(SpVoice &voice, const QString &text);
+
+    // Called after every sentence with the share of the book done (0..1).
+    void setProgress(std::function<void(double done)> progress) { m_progress = std::move(progress); }
+
+    // One part, as BookRecording asks for it: true while text is left after
+    // the budget was used up.
+    bool capture(WavFileStream &stream, qint32 budget);
+
+    // Ends the capture after the sentence being spoken (the recording
+    // cannot go on).
+    void stop() { m_stopped = true; }
+    // True once the whole book was spoken.
+    bool finished() const { return m_finished; }
+
+private:
+    SpVoice &m_voice;
+    QString m_text;
+    sentences::Position m_at;
+    std::function<void(double)> m_progress;
+    bool m_stopped = false;
+    bool m_finished = false;
+};
+
+} // namespace recorder

@@ -1,0 +1,153 @@
+// Recorded parts tagged and listed as players read them: real espeak-ng,
+// real lame, tags read back through TagLib.
+#include "recorder/AudiobookTags.h"
+#include "recorder/BookRecording.h"
+#include "recorder/LameEncoder.h"
+#include "recorder/PartNaming.h"
+#include "support/EspeakCapture.h"
+#include "support/Id3Check.h"
+#include "support/TestFiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace recorder;
+
+namespace {
+
+QString sentences(int n)
+{
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text += QStringLiteral("Снесла курочка яичко номер %1. ").arg(i + 1);
+    return text;
+}
+
+QByteArray pngCover()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestAudiobookTags : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir out;
+    QString lame;
+
+    // The parts of the text recorded at the given part length.
+    QStringList record(const QString &target, int sentenceCount, int partMinutes)
+    {
+        LameEncoder encoder(lame);
+        BookRecording recording(encoder);
+        EspeakCapture voice(sentences(sentenceCount));
+        const RecordingReport report = recording.run(
+            target, u"64"_qs, sentenceBudget(parsePartMinutes(QString::number(partMinutes))),
+            [&](WavFileStream &stream, qint32 budget) { return voice.capture(stream, budget); });
+        if (!report.problems.isEmpty())
+            qWarning() << report.message();
+        return report.files;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        lame = findLame(QCoreApplication::applicationDirPath());
+        if (lame.isEmpty())
+            QSKIP("lame is not installed");
+        QVERIFY(out.isValid());
+    }
+
+    void partsCarryTheBookAndAPlaylistListsThem_data()
+    {
+        QTest::addColumn<int>("sentenceCount");
+        QTest::addColumn<int>("partMinutes");
+        QTest::addColumn<bool>("withDetails");
+        QTest::newRow("three parts, document details") << 20 << 1 << true;
+        QTest::newRow("one part, a text file's name") << 3 << 0 << false;
+    }
+    void partsCarryTheBookAndAPlaylistListsThem()
+    {
+        QFETCH(int, sentenceCount);
+        QFETCH(int, partMinutes);
+        QFETCH(bool, withDetails);
+        QDir dir(out.filePath(QString::fromUtf8(QTest::currentDataTag())));
+        QVERIFY(dir.mkpath(u"."_qs));
+        const QString target = dir.filePath(u"Курочка Ряба.mp3"_qs);
+        const QStringList parts = record(target, sentenceCount, partMinutes);
+        QVERIFY(!parts.isEmpty());
+        DocumentInfo info;
+        if (withDetails)
+            info = {u"Курочка Ряба"_qs, u"Народная сказка"_qs, u"1873"_qs, pngCover(), u"image/png"_qs};
+        const AudiobookResult result = finishAudiobook(target, parts, info);
+        QCOMPARE(result.problems, QStringList());
+        QCOMPARE(result.playlist, dir.filePath(u"Курочка Ряба.m3u8"_qs));
+
+        const int total = int(parts.size());
+        QCOMPARE(total, withDetails ? 3 : 1);
+        QByteArray expectedPlaylist = "#EXTM3U\n";
+        for (int i = 0; i < total; ++i) {
+            const id3check::Tags tags = id3check::read(parts[i]);
+            QVERIFY2(tags.valid, qPrintable(parts[i]));
+            QCOMPARE(tags.version, 4);
+            const QString title = total == 1 ? u"Курочка Ряба"_qs
+                                             : QStringLiteral("Курочка Ряба — часть %1").arg(i + 1);
+            QCOMPARE(tags.text.value(u"TIT2"_qs), title);
+            QCOMPARE(tags.text.value(u"TALB"_qs), u"Курочка Ряба"_qs);
+            QCOMPARE(tags.text.value(u"TRCK"_qs), QStringLiteral("%1/%2").arg(i + 1).arg(total));
+            QCOMPARE(tags.text.value(u"TCON"_qs), u"Audiobook"_qs);
+            QCOMPARE(tags.text.value(u"TPE1"_qs), withDetails ? u"Народная сказка"_qs : QString());
+            QCOMPARE(tags.text.value(u"TPE2"_qs), withDetails ? u"Народная сказка"_qs : QString());
+            QCOMPARE(tags.text.value(u"TDRC"_qs), withDetails ? u"1873"_qs : QString());
+            QCOMPARE(tags.frontCovers, withDetails ? 1 : 0);
+            QCOMPARE(tags.cover, info.cover);
+            if (withDetails)
+                QCOMPARE(tags.coverMimeType, u"image/png"_qs);
+            // Eight sentences of about two seconds each at the least.
+            QVERIFY(tags.seconds >= (i + 1 < total ? 8 : 1));
+            expectedPlaylist += "#EXTINF:" + QByteArray::number(tags.seconds) + ',' + title.toUtf8() + '\n'
+                                + QFileInfo(parts[i]).fileName().toUtf8() + '\n';
+        }
+        QCOMPARE(testfiles::read(result.playlist), expectedPlaylist);
+
+        // Finishing again (a second recording's parts) rewrites the tags
+        // instead of adding to them, and leaves the first playlist alone.
+        const AudiobookResult again = finishAudiobook(target, parts, info);
+        QCOMPARE(again.playlist, dir.filePath(u"Курочка Ряба (2).m3u8"_qs));
+        QCOMPARE(testfiles::read(result.playlist), expectedPlaylist);
+        const id3check::Tags retagged = id3check::read(parts.first());
+        QCOMPARE(retagged.frontCovers, withDetails ? 1 : 0);
+        QCOMPARE(retagged.text.value(u"TRCK"_qs), QStringLiteral("1/%1").arg(total));
+    }
+
+    // A part that is no MP3 (damaged after filing) is named; the others are
+    // still tagged and every part is listed.
+    void aPartThatCannotBeTaggedIsReported()
+    {
+        QDir dir(out.filePath(u"damaged"_qs));
+        QVERIFY(dir.mkpath(u"."_qs));
+        const QString target = dir.filePath(u"Tale.mp3"_qs);
+        QStringList parts = record(target, 12, 1);
+        QCOMPARE(parts.size(), 2);
+        QVERIFY(testfiles::write(parts[1], QByteArray(100, 'x')));
+        const AudiobookResult result = finishAudiobook(target, parts, completedInfo({}, u"/b/Tale.txt"_qs));
+        QCOMPARE(result.problems.size(), 1);
+        QVERIFY(result.problems.first().contains(u"0002Tale.mp3"_qs));
+        QCOMPARE(id3check::read(parts[0]).text.value(u"TIT2"_qs), u"Tale — часть 1"_qs);
+        QVERIFY(testfiles::read(result.playlist).contains("0002Tale.mp3"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAudiobookTags)
+#include "tst_audiobook_tags.moc"

@@ -1,0 +1,285 @@
+// vilmeru-record run as a user runs it: a separate process without a display,
+// real espeak-ng and lame, books and documents written by the test.
+#include "support/Documents.h"
+#include "support/Id3Check.h"
+#include "support/TestFiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString sentences(int n)
+{
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text += QStringLiteral("Жила-была курица Ряба номер %1. ").arg(i + 1);
+    return text;
+}
+
+QByteArray pngCover()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+struct Run
+{
+    int status = -1;
+    QString errors;
+};
+
+} // namespace
+
+class TestVilmeruRecord : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString program;
+
+    // No display of any kind, and messages in the language asked for.
+    QProcessEnvironment environment(const QString &lang = u"C.UTF-8"_qs)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(u"LANG"_qs, lang);
+        return env;
+    }
+
+    Run run(const QStringList &arguments, const QString &lang = u"C.UTF-8"_qs)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment(lang));
+        process.setWorkingDirectory(dir.path());
+        process.start(program, arguments);
+        Run result;
+        if (!process.waitForFinished(300000))
+            return result;
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.errors = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    QString folder(const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        QDir(path).removeRecursively();
+        QDir().mkpath(path);
+        return path;
+    }
+
+    QString writeBook(const QString &folder, const QString &name, const QString &text)
+    {
+        const QString path = QDir(folder).filePath(name);
+        testfiles::write(path, text.toUtf8());
+        return path;
+    }
+
+    QStringList mp3s(const QString &folder)
+    {
+        return QDir(folder).entryList({u"*.mp3"_qs}, QDir::Files, QDir::Name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        program = QStringLiteral(VILMERU_BUILD_DIR "/vilmeru-record");
+        QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+        if (QStandardPaths::findExecutable(u"lame"_qs).isEmpty())
+            QSKIP("lame is not installed");
+        QVERIFY(dir.isValid());
+    }
+
+    // A text file into parts beside it: names, tags, playlist.
+    void textFileIntoTaggedParts()
+    {
+        const QString books = folder(u"text"_qs);
+        const QString book = writeBook(books, u"Сказка.txt"_qs, sentences(20));
+        const Run r = run({u"-m"_qs, u"1"_qs, u"-b"_qs, u"32"_qs, book});
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        const QStringList parts{u"0001Сказка.mp3"_qs, u"0002Сказка.mp3"_qs, u"0003Сказка.mp3"_qs};
+        QCOMPARE(mp3s(books), parts);
+        for (int i = 0; i < parts.size(); ++i) {
+            const id3check::Tags tags = id3check::read(QDir(books).filePath(parts[i]));
+            QCOMPARE(tags.text.value(u"TALB"_qs), u"Сказка"_qs);
+            QCOMPARE(tags.text.value(u"TIT2"_qs), QStringLiteral("Сказка — часть %1").arg(i + 1));
+            QCOMPARE(tags.text.value(u"TRCK"_qs), QStringLiteral("%1/3").arg(i + 1));
+            QCOMPARE(tags.text.value(u"TCON"_qs), u"Audiobook"_qs);
+        }
+        const QByteArray playlist = testfiles::read(QDir(books).filePath(u"Сказка.m3u8"_qs));
+        QVERIFY(playlist.startsWith("#EXTM3U\n#EXTINF:"));
+        QCOMPARE(playlist.count("#EXTINF:"), 3);
+        QVERIFY(playlist.indexOf("0001") < playlist.indexOf("0002"));
+        // One line per book and part.
+        QVERIFY(r.errors.contains(u"Сказка.txt: part 3"_qs));
+        QVERIFY(!r.errors.contains(u"part 4"_qs));
+        // No working files are left behind.
+        QCOMPARE(QDir(books).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+    }
+
+    // A document is read as Extract reads it.
+    void epubIntoTaggedParts()
+    {
+        const QString books = folder(u"epub"_qs);
+        const QString out = dir.filePath(u"epub-out"_qs);
+        const QByteArray cover = pngCover();
+        const QString book = QDir(books).filePath(u"ryaba.epub"_qs);
+        QVERIFY(documents::writeZip(book, documents::epubWithDetails("<p>" + sentences(3).toUtf8() + "</p>", cover)));
+        const Run r = run({u"-o"_qs, out, book});
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        QCOMPARE(mp3s(out), QStringList{u"0001ryaba.mp3"_qs});
+        QVERIFY(QFileInfo::exists(QDir(out).filePath(u"ryaba.m3u8"_qs)));
+        const id3check::Tags tags = id3check::read(QDir(out).filePath(u"0001ryaba.mp3"_qs));
+        QCOMPARE(tags.text.value(u"TRCK"_qs), u"1/1"_qs);
+        QVERIFY(tags.seconds >= 3);
+        // The document's own details, not its file name.
+        QCOMPARE(tags.text.value(u"TALB"_qs), u"Курочка Ряба"_qs);
+        QCOMPARE(tags.text.value(u"TIT2"_qs), u"Курочка Ряба"_qs);
+        QCOMPARE(tags.text.value(u"TPE1"_qs), u"Народная сказка"_qs);
+        QCOMPARE(tags.text.value(u"TPE2"_qs), u"Народная сказка"_qs);
+        QCOMPARE(tags.text.value(u"TDRC"_qs), u"1873"_qs);
+        QCOMPARE(tags.frontCovers, 1);
+        QCOMPARE(tags.cover, cover);
+        QCOMPARE(tags.coverMimeType, u"image/png"_qs);
+        QVERIFY(testfiles::read(QDir(out).filePath(u"ryaba.m3u8"_qs)).contains("#EXTINF:"));
+    }
+
+    void exitStatus_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no book") << QStringList{} << 2 << u"Не указано ни одной книги"_qs;
+        QTest::newRow("unknown option") << QStringList{u"--loud"_qs, u"a.txt"_qs} << 2 << u"loud"_qs;
+        QTest::newRow("bit rate not offered") << QStringList{u"-b"_qs, u"100"_qs, u"a.txt"_qs} << 2 << u"100"_qs;
+        QTest::newRow("part length no number") << QStringList{u"-m"_qs, u"x"_qs, u"a.txt"_qs} << 2 << u"«x»"_qs;
+        QTest::newRow("rate out of range") << QStringList{u"-r"_qs, u"11"_qs, u"a.txt"_qs} << 2 << u"-10"_qs;
+        QTest::newRow("unknown voice") << QStringList{u"-v"_qs, u"nosuchvoice"_qs, u"a.txt"_qs} << 2 << u"nosuchvoice"_qs;
+        QTest::newRow("missing rule file") << QStringList{u"--rules"_qs, u"none.txt"_qs, u"a.txt"_qs} << 2
+                                           << u"none.txt"_qs;
+        QTest::newRow("help") << QStringList{u"--help"_qs} << 0 << QString();
+    }
+    void exitStatus()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        const Run r = run(arguments, u"ru_RU.UTF-8"_qs);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.errors.contains(message), qPrintable(r.errors));
+        QVERIFY(mp3s(dir.path()).isEmpty());
+    }
+
+    // One unreadable book among good ones: it is named, the others are
+    // recorded, the status is 1; in worker processes (-j 2) and in one.
+    void unreadableBookAmongGoodOnes_data()
+    {
+        QTest::addColumn<QString>("jobs");
+        QTest::newRow("one at a time") << u"1"_qs;
+        QTest::newRow("two at once") << u"2"_qs;
+    }
+    void unreadableBookAmongGoodOnes()
+    {
+        QFETCH(QString, jobs);
+        const QString books = folder(u"mixed"_qs);
+        const QString one = writeBook(books, u"one.txt"_qs, sentences(2));
+        const QString two = writeBook(books, u"two"_qs, sentences(3));
+        const QString broken = QDir(books).filePath(u"broken.epub"_qs);
+        QVERIFY(testfiles::write(broken, "PK\x03\x04 not really a zip"));
+        const Run r = run({u"-j"_qs, jobs, one, broken, two});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.errors.contains(u"Not recorded: "_qs + broken), qPrintable(r.errors));
+        QCOMPARE(mp3s(books), (QStringList{u"0001one.mp3"_qs, u"0001two.mp3"_qs}));
+        QVERIFY(!QFileInfo::exists(QDir(books).filePath(u"broken.m3u8"_qs)));
+    }
+
+    // Without an encoder nothing is recorded, and the person learns why.
+    void missingEncoder()
+    {
+        const QString books = folder(u"nolame"_qs);
+        const QString book = writeBook(books, u"one.txt"_qs, sentences(2));
+        QProcess process;
+        QProcessEnvironment env = environment(u"ru_RU.UTF-8"_qs);
+        env.insert(u"PATH"_qs, dir.filePath(u"nowhere"_qs));
+        process.setProcessEnvironment(env);
+        process.start(program, {book});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(u"lame не найден"_qs));
+        QCOMPARE(QDir(books).entryList(QDir::Files), QStringList{u"one.txt"_qs});
+    }
+
+    // A disk that fills up: the book is reported, and nothing is left under
+    // a final name, nor any working file.
+    void fullDisk()
+    {
+        const QString small = folder(u"small-disk"_qs);
+        QProcess mount;
+        mount.start(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=200k"_qs, u"tmpfs"_qs, small});
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            QSKIP("a small file system cannot be mounted here");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_qs, {small}); });
+        const QString book = writeBook(folder(u"full-books"_qs), u"long.txt"_qs, sentences(60));
+        const Run r = run({u"-o"_qs, small, book});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.errors.contains(u"Not recorded: "_qs + book), qPrintable(r.errors));
+        QCOMPARE(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // The rules rewrite the text before it is cut: doubling every sentence
+    // doubles the parts' worth of sentences.
+    void rulesAreApplied()
+    {
+        const QString books = folder(u"rules"_qs);
+        const QString book = writeBook(books, u"Ряба.txt"_qs, sentences(10));
+        const QString rules = writeBook(books, u"rules.txt"_qs, u"курица;курица. Снова курица\r\n"_qs);
+        const QString plainOut = dir.filePath(u"rules-plain"_qs), ruledOut = dir.filePath(u"rules-ruled"_qs);
+        QCOMPARE(run({u"-m"_qs, u"1"_qs, u"-o"_qs, plainOut, book}).status, 0);
+        QCOMPARE(run({u"-m"_qs, u"1"_qs, u"--rules"_qs, rules, u"-o"_qs, ruledOut, book}).status, 0);
+        QCOMPARE(mp3s(plainOut).size(), 2); // 10 sentences: 9 + 1
+        QCOMPARE(mp3s(ruledOut).size(), 3); // 20 sentences: 9 + 8 + 3
+        QCOMPARE(testfiles::read(book), sentences(10).toUtf8());
+    }
+
+    // GNU parallel spreads books over workers as it would over hosts.
+    void gnuParallelOverThreeBooks()
+    {
+        const QString parallel = QStandardPaths::findExecutable(u"parallel"_qs);
+        if (parallel.isEmpty())
+            QSKIP("GNU parallel is not installed");
+        const QString books = folder(u"parallel"_qs);
+        const QString out = dir.filePath(u"parallel-out"_qs);
+        QStringList arguments{u"--will-cite"_qs, u"-S"_qs, u"2/:"_qs, program, u"-j"_qs, u"1"_qs,
+                              u"-m"_qs, u"1"_qs, u"-o"_qs, out, u"{}"_qs, u":::"_qs};
+        for (int i = 1; i <= 3; ++i)
+            arguments << writeBook(books, QStringLiteral("book%1.txt").arg(i), sentences(8 + i));
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(parallel, arguments);
+        QVERIFY(process.waitForFinished(300000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        QCOMPARE(mp3s(out), (QStringList{u"0001book1.mp3"_qs, u"0001book2.mp3"_qs, u"0001book3.mp3"_qs,
+                                         u"0002book2.mp3"_qs, u"0002book3.mp3"_qs}));
+        for (int i = 1; i <= 3; ++i) {
+            const QString first = QDir(out).filePath(QStringLiteral("0001book%1.mp3").arg(i));
+            QCOMPARE(id3check::read(first).text.value(u"TALB"_qs), QStringLiteral("book%1").arg(i));
+            QVERIFY(QFileInfo::exists(QDir(out).filePath(QStringLiteral("book%1.m3u8").arg(i))));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVilmeruRecord)
+#include "tst_vilmeru_record.moc"

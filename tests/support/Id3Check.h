@@ -1,0 +1,57 @@
+#pragma once
+// The ID3v2 tags of an MP3 as a player reads them, through TagLib.
+
+#include <QByteArray>
+#include <QFile>
+#include <QMap>
+#include <QString>
+
+#include <attachedpictureframe.h>
+#include <id3v2tag.h>
+#include <mpegfile.h>
+
+namespace id3check {
+
+struct Tags
+{
+    bool valid = false;
+    int version = 0;             // 4 for ID3v2.4
+    QMap<QString, QString> text; // frame id -> text, e.g. "TIT2" -> title
+    QByteArray cover;            // the front cover picture
+    QString coverMimeType;
+    int frontCovers = 0;
+    int seconds = -1;
+};
+
+inline QString fromTag(const TagLib::String &s)
+{
+    return QString::fromUtf8(s.toCString(true));
+}
+
+inline Tags read(const QString &path)
+{
+    Tags tags;
+    TagLib::MPEG::File file(QFile::encodeName(path).constData());
+    if (!file.isValid() || !file.hasID3v2Tag())
+        return tags;
+    tags.valid = true;
+    if (file.audioProperties())
+        tags.seconds = (file.audioProperties()->lengthInMilliseconds() + 500) / 1000;
+    TagLib::ID3v2::Tag *tag = file.ID3v2Tag();
+    tags.version = int(tag->header()->majorVersion());
+    for (TagLib::ID3v2::Frame *frame : tag->frameList()) {
+        const QString id = QString::fromLatin1(frame->frameID().data(), int(frame->frameID().size()));
+        if (auto *picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(frame)) {
+            if (picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) {
+                ++tags.frontCovers;
+                tags.cover = QByteArray(picture->picture().data(), int(picture->picture().size()));
+                tags.coverMimeType = fromTag(picture->mimeType());
+            }
+        } else if (id.startsWith(u'T')) {
+            tags.text.insert(id, fromTag(frame->toString()));
+        }
+    }
+    return tags;
+}
+
+} // namespace id3check
