@@ -3,7 +3,9 @@
 // into numbered MP3 parts by the recorder's own pipeline. Prints the seconds
 // of audio recorded per wall-clock second and the peak memory.
 //
-//   bench_recorder --text BOOK.txt [--bytes N] [--minutes M] --out DIR
+//   bench_recorder --text BOOK.txt [--bytes N] [--minutes M] [--encoders one|every-core] --out DIR
+// "every-core" (the default) is the program's own encoder: each part cut
+// into stretches encoded on every core; "one" is a single lame per part.
 //
 // run_recorder_bench.sh runs it beside `espeak-ng | lame` on the same text.
 
@@ -29,6 +31,7 @@ int main(int argc, char *argv[])
     QString textPath, outDir;
     qint64 bytes = -1;
     QString minutes = QStringLiteral("0");
+    QString encoders = QStringLiteral("every-core");
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--text")
@@ -37,6 +40,8 @@ int main(int argc, char *argv[])
             bytes = args[i + 1].toLongLong();
         else if (args[i] == u"--minutes")
             minutes = args[i + 1];
+        else if (args[i] == u"--encoders")
+            encoders = args[i + 1];
         else if (args[i] == u"--out")
             outDir = args[i + 1];
     }
@@ -54,8 +59,10 @@ int main(int argc, char *argv[])
     }
     QDir().mkpath(outDir);
 
-    LameEncoder lame(lamePath);
-    BookRecording recording(lame);
+    std::shared_ptr<Mp3Encoder> lame = encoders == u"one"
+        ? std::make_shared<LameEncoder>(lamePath)
+        : LameEncoderProvider(QCoreApplication::applicationDirPath()).encoder();
+    BookRecording recording(*lame);
     EspeakCapture voice(text);
     qint64 samples = 0;
     int parts = 0;

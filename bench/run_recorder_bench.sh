@@ -33,9 +33,9 @@ reference() { # text -> "audio_seconds wall_seconds"
     echo "$(seconds_of "$work/ref.mp3") $wall"
 }
 
-ours() { # text minutes -> "audio_seconds wall_seconds" (and the full report on stderr)
+ours() { # text minutes [encoders] -> "audio_seconds wall_seconds" (and the full report on stderr)
     rm -rf "$work/out"
-    "$bench" --text "$1" --minutes "$2" --out "$work/out" > "$work/ours.txt"
+    "$bench" --text "$1" --minutes "$2" --encoders "${3:-every-core}" --out "$work/out" > "$work/ours.txt"
     cat "$work/ours.txt" >&2
     echo "$(awk '/^audio_seconds/{print $2}' "$work/ours.txt") $(awk '/^wall_seconds/{print $2}' "$work/ours.txt")"
 }
@@ -46,17 +46,46 @@ compare() { # label text minutes goal
     echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
     read -r ra rw < <(reference "$2")
     read -r oa ow < <(ours "$2" "$3")
-    local rt ot
+    read -r sa sw < <(ours "$2" "$3" one)
+    read -r la lw < <(limit)
+    local rt ot st lt
     rt=$(echo "$ra / $rw" | bc -l)
     ot=$(echo "$oa / $ow" | bc -l)
+    st=$(echo "$sa / $sw" | bc -l)
+    lt=$(echo "$la / $lw" | bc -l)
     printf 'reference: %.0f s audio in %.2f s = %.1f audio s per s\n' "$ra" "$rw" "$rt"
     printf 'recorder:  %.0f s audio in %.2f s = %.1f audio s per s\n' "$oa" "$ow" "$ot"
-    printf 'ratio: %.2f (goal >= %s)\n' "$(echo "$ot / $rt" | bc -l)" "$4"
+    printf 'one lame a part: %.0f s audio in %.2f s = %.1f audio s per s\n' "$sa" "$sw" "$st"
+    printf 'limit (every core encoding the reference audio): %.1f audio s per s\n' "$lt"
+    printf 'ratio: %.2f (goal >= %s); one lame a part %.2f; recorder / limit %.2f\n' \
+        "$(echo "$ot / $rt" | bc -l)" "$4" "$(echo "$st / $rt" | bc -l)" "$(echo "$ot / $lt" | bc -l)"
+    echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+}
+
+# The physical limit: the reference's audio, already spoken, cut into one
+# piece per core and encoded by that many lame processes at once.
+limit() { # -> "audio_seconds wall_seconds" of the last reference
+    local cores bytes piece
+    cores=$(nproc)
+    lame --quiet --decode "$work/ref.mp3" "$work/limit.wav"
+    tail -c +45 "$work/limit.wav" > "$work/limit.raw"
+    bytes=$(stat -c %s "$work/limit.raw")
+    piece=$(( (bytes / cores + 1) & ~1 ))
+    split -b "$piece" -d "$work/limit.raw" "$work/limit.part."
+    local start end
+    start=$(date +%s.%N)
+    for f in "$work"/limit.part.*; do
+        lame --quiet -r -s 22.05 --bitwidth 16 --signed --little-endian -m m -b64 -h "$f" "$f.mp3" &
+    done
+    wait
+    end=$(date +%s.%N)
+    rm -f "$work"/limit.part.*
+    echo "$(echo "$bytes / 2 / 22050" | bc -l) $(echo "$end - $start" | bc -l)"
 }
 
 if [ "${1:-}" != "--memory-only" ]; then
-    compare "100 KB text, one part" "$work/100k.txt" 0 0.9
-    compare "600 KB book, part length 10 (80 sentences a part)" "$work/600k.txt" 10 1.5
+    compare "100 KB text, one part" "$work/100k.txt" 0 1.7
+    compare "600 KB book, part length 10 (80 sentences a part)" "$work/600k.txt" 10 1.7
 fi
 
 if [ "${1:-}" != "--no-memory" ]; then
