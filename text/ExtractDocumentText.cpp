@@ -237,7 +237,8 @@ Result ExtractDocumentText(const QString &path, const Sink &sink)
 {
     std::unique_ptr<DocumentFilter> filter = loadDocumentFilter(path);
     if (!filter) {
-        Result none{Outcome::NoFilter};
+        Result none;
+        none.outcome = Outcome::NoFilter;
         none.info = completedInfo({}, path);
         return none;
     }
