@@ -290,6 +290,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The buttons of a reading, then the reader loop unless one runs already.
+    void runReadingLoop();
     void buildVoiceGroup();
     void buildBookPage();
     void buildDictionaryPage();

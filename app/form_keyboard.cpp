@@ -146,10 +146,5 @@ void TForm1::N8Click()
     SentenceStart = qint32(m_book->fromDocument(start));
     ScanPos = SentenceStart + 1;
     m_positionHeld = true; // a loop under way examines ScanPos next
-    bbtnPlay->setEnabled(false);
-    bbtnPause->setEnabled(true);
-    bbtnStop->setEnabled(true);
-    if (readerRunning())
-        return;
-    ReadSentences(0);
+    runReadingLoop();
 }

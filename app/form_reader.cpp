@@ -176,6 +176,11 @@ void TForm1::bbtnPlayClick()
         ScanPos = 1;
         m_positionHeld = true;
     }
+    runReadingLoop();
+}
+
+void TForm1::runReadingLoop()
+{
     bbtnPlay->setEnabled(false);
     bbtnPause->setEnabled(true);
     bbtnStop->setEnabled(true);

@@ -1,5 +1,6 @@
 // Recorded parts tagged and listed as players read them: real espeak-ng,
 // real lame, tags read back through TagLib.
+#include "support/Documents.h"
 #include "recorder/AudiobookTags.h"
 #include "recorder/BookRecording.h"
 #include "recorder/LameEncoder.h"
@@ -24,17 +25,6 @@ QString sentences(int n)
     for (int i = 0; i < n; ++i)
         text += QStringLiteral("Снесла курочка яичко номер %1. ").arg(i + 1);
     return text;
-}
-
-QByteArray pngCover()
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::darkRed);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 } // namespace
@@ -89,7 +79,7 @@ private slots:
         QVERIFY(!parts.isEmpty());
         DocumentInfo info;
         if (withDetails)
-            info = {u"Курочка Ряба"_qs, u"Народная сказка"_qs, u"1873"_qs, pngCover(), u"image/png"_qs};
+            info = {u"Курочка Ряба"_qs, u"Народная сказка"_qs, u"1873"_qs, documents::pngCover(), u"image/png"_qs};
         const AudiobookResult result = finishAudiobook(target, parts, info);
         QCOMPARE(result.problems, QStringList());
         QCOMPARE(result.playlist, dir.filePath(u"Курочка Ряба.m3u8"_qs));

@@ -23,17 +23,6 @@ QString sentences(int n)
     return text;
 }
 
-QByteArray pngCover()
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 struct Run
 {
     int status = -1;
@@ -135,7 +124,7 @@ private slots:
     {
         const QString books = folder(u"epub"_qs);
         const QString out = dir.filePath(u"epub-out"_qs);
-        const QByteArray cover = pngCover();
+        const QByteArray cover = documents::pngCover();
         const QString book = QDir(books).filePath(u"ryaba.epub"_qs);
         QVERIFY(documents::writeZip(book, documents::epubWithDetails("<p>" + sentences(3).toUtf8() + "</p>", cover)));
         const Run r = run({u"-o"_qs, out, book});

@@ -1,8 +1,10 @@
 #pragma once
 // Small real documents built by the tests themselves.
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -11,6 +13,18 @@
 #include <zip.h>
 
 namespace documents {
+
+// A small real PNG picture, for covers.
+inline QByteArray pngCover()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 using Entries = QList<std::pair<QString, QByteArray>>;
 
