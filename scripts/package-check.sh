@@ -18,7 +18,8 @@ command -v debootstrap >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get inst
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls -t "$build"/vilmeru_*_*.deb | head -1)
 
-cache=${VILMERU_CHROOT_CACHE:-/var/tmp/vilmeru-debian}
+# The minimal Debian is made once and kept beside the build.
+cache=${VILMERU_CHROOT_CACHE:-$build/debian-chroot}
 tarball=$cache/bookworm-minbase.tgz
 mkdir -p "$cache"
 if [ ! -f "$tarball" ]; then
