@@ -9,11 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 size_kb=${1:-40}
-corpus=
-for c in "${VILMERU_CORPUS:-}" ../shared/corpus ../../shared/corpus; do
-    [ -n "$c" ] && [ -d "$c/books" ] && { corpus=$c/books; break; }
-done
-[ -n "$corpus" ] || { echo "no corpus: set VILMERU_CORPUS" >&2; exit 1; }
+. bench/corpus.sh
+[ -d "$VILMERU_CORPUS/books" ] || { echo "no corpus: set VILMERU_CORPUS" >&2; exit 1; }
+corpus=$VILMERU_CORPUS/books
 recorder=$build/vilmeru-record
 [ -x "$recorder" ] || { echo "build first: cmake --build $build --target vilmeru-record" >&2; exit 1; }
 work=$(mktemp -d)
