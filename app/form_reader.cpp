@@ -138,9 +138,13 @@ bool TForm1::ReadSentences(qint32 budget)
             if (!step.spoken.isEmpty() && !cutOff) {
                 m_sentenceStage = SentenceStage::Speaking;
                 SpVoice1->Speak(step.spoken, SVSFlagsAsync);
+                // While recording, the encoders are fed from this thread's
+                // events: a voice that filled its pipe waits for them, so the
+                // wait is short and the events come at the pump's pace.
+                const int slice = recording() ? 5 : 200;
                 do {
                     pump();
-                } while (!SpVoice1->WaitUntilDone(200));
+                } while (!SpVoice1->WaitUntilDone(slice));
             }
             m_sentenceStage = SentenceStage::None;
             if (!m_positionHeld)
