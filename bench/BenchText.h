@@ -2,6 +2,7 @@
 // Russian text of a given size for the benchmarks: the shared corpus's
 // largest book, repeated, or generated sentences when the corpus is absent.
 
+#include "reader/Sentences.h"
 #include "support/Corpus.h"
 #include "text/TextCodec.h"
 
@@ -9,8 +10,23 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 namespace benchtext {
+
+// The spoken text of each sentence, as the reader cuts them.
+inline QStringList cutSentences(const QString &text)
+{
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (sentences::isDelimiter(text[i])) {
+            out << sentences::spokenText(text.mid(start, i + 1 - start));
+            start = i + 1;
+        }
+    }
+    return out;
+}
 
 inline QString russian(qsizetype characters)
 {

@@ -31,19 +31,6 @@ VoiceToken firstVoice(SpeechEngine &engine)
     return voices.value(0);
 }
 
-QStringList cutSentences(const QString &text)
-{
-    QStringList out;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (sentences::isDelimiter(text[i])) {
-            out << sentences::spokenText(text.mid(start, i + 1 - start));
-            start = i + 1;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -61,7 +48,7 @@ int main(int argc, char **argv)
         v.WaitUntilDone(-1);
     }
     MemoryAudioOutput pieces;
-    const QStringList parts = cutSentences(text);
+    const QStringList parts = benchtext::cutSentences(text);
     {
         SpVoice v(engine, &pieces);
         v.setVoice(voice);

@@ -36,19 +36,6 @@ public:
     void end(const std::atomic<bool> &) override {}
 };
 
-QStringList cutSentences(const QString &text)
-{
-    QStringList out;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (sentences::isDelimiter(text[i])) {
-            out << sentences::spokenText(text.mid(start, i + 1 - start));
-            start = i + 1;
-        }
-    }
-    return out;
-}
-
 // 200,000 lines: made-up words and phrases, and a few words of the book
 // itself so that replacing is measured too (spelled as they are, so that the
 // engine's work stays the same).
@@ -134,7 +121,7 @@ int main(int argc, char **argv)
     auto empty = std::make_shared<ExceptionFile>(home.filePath(QStringLiteral("none/exc_rus.txt")));
     large->current();
 
-    const QStringList sentences = cutSentences(book);
+    const QStringList sentences = benchtext::cutSentences(book);
     QList<VoiceToken> voices;
     QString error;
     auto engine = std::make_shared<EspeakEngine>();

@@ -90,12 +90,6 @@ private:
     QTemporaryDir m_dir;
     int m_serial = 0;
 
-    QByteArray zipBytes(const Entries &entries)
-    {
-        const QString path = m_dir.filePath(QString::number(++m_serial) + u".zip"_qs);
-        return documents::writeZip(path, entries) ? documents::readFile(path) : QByteArray();
-    }
-
 private slots:
     void formats_data()
     {
@@ -108,7 +102,7 @@ private slots:
         const QByteArray dcTitle = "<dc:title>Детская литература</dc:title>";
         QTest::newRow("epub 3: cover by property, authors by refined role")
             << u"a.epub"_qs
-            << zipBytes(epub(dcTitle + "<dc:creator id=\"c1\">Чарльз Карри</dc:creator>"
+            << documents::zipBytes(epub(dcTitle + "<dc:creator id=\"c1\">Чарльз Карри</dc:creator>"
                              "<dc:creator id=\"c2\">Эрл Клиппинджер</dc:creator>"
                              "<dc:creator id=\"c3\">Иван Редактор</dc:creator>"
                              "<meta refines=\"#c1\" property=\"role\" scheme=\"marc:relators\">aut</meta>"
@@ -120,7 +114,7 @@ private slots:
             << kCover << u"image/png"_qs;
         QTest::newRow("epub 2: cover by meta, publication date, roles")
             << u"b.epub"_qs
-            << zipBytes(epub(dcTitle + "<dc:creator opf:role=\"ill\">Художник</dc:creator>"
+            << documents::zipBytes(epub(dcTitle + "<dc:creator opf:role=\"ill\">Художник</dc:creator>"
                              "<dc:creator opf:role=\"aut\">Владимир Маяковский</dc:creator>"
                              "<dc:date opf:event=\"modification\">2011-01-01</dc:date>"
                              "<dc:date opf:event=\"publication\">1930</dc:date>"
@@ -131,18 +125,18 @@ private slots:
             << kCover << u"image/png"_qs;
         QTest::newRow("epub 2: cover meta holding the path")
             << u"c.epub"_qs
-            << zipBytes(epub(dcTitle + "<meta name=\"cover\" content=\"c.png\"/>",
+            << documents::zipBytes(epub(dcTitle + "<meta name=\"cover\" content=\"c.png\"/>",
                              "<item id=\"x\" href=\"c.png\" media-type=\"image/png\"/>",
                              {{u"OEBPS/c.png"_qs, kCover}}))
             << QStringList{u"Детская литература"_qs, QString(), QString()} << kCover << u"image/png"_qs;
         QTest::newRow("epub: a cover that is no picture")
             << u"d.epub"_qs
-            << zipBytes(epub(dcTitle, "<item id=\"img\" href=\"bad.png\" media-type=\"image/png\" properties=\"cover-image\"/>",
+            << documents::zipBytes(epub(dcTitle, "<item id=\"img\" href=\"bad.png\" media-type=\"image/png\" properties=\"cover-image\"/>",
                              {{u"OEBPS/bad.png"_qs, "not a picture"}}))
             << QStringList{u"Детская литература"_qs, QString(), QString()} << QByteArray() << QString();
         QTest::newRow("epub: a cover past the limit")
             << u"e.epub"_qs
-            << zipBytes(epub(dcTitle, "<item id=\"big\" href=\"big.png\" properties=\"cover-image\"/>",
+            << documents::zipBytes(epub(dcTitle, "<item id=\"big\" href=\"big.png\" properties=\"cover-image\"/>",
                              {{u"OEBPS/big.png"_qs, kCover + QByteArray(kMaxCoverBytes, '\0')}}))
             << QStringList{u"Детская литература"_qs, QString(), QString()} << QByteArray() << QString();
 
@@ -160,7 +154,7 @@ private slots:
             << kCover << u"image/png"_qs;
         QTest::newRow("fb2 zipped, year from publishing")
             << u"onegin.fb2.zip"_qs
-            << zipBytes({{u"onegin.fb2"_qs, fb2("<book-title>Онегин</book-title>", {})}})
+            << documents::zipBytes({{u"onegin.fb2"_qs, fb2("<book-title>Онегин</book-title>", {})}})
             << QStringList{u"Онегин"_qs, QString(), u"1999"_qs} << QByteArray() << QString();
         QTest::newRow("fb2: a cover past the limit")
             << u"big.fb2"_qs
@@ -180,7 +174,7 @@ private slots:
 
         QTest::newRow("docx: core properties where the package puts them")
             << u"a.docx"_qs
-            << zipBytes(documents::docx("<w:p><w:r><w:t>Текст</w:t></w:r></w:p>")
+            << documents::zipBytes(documents::docx("<w:p><w:r><w:t>Текст</w:t></w:r></w:p>")
                         + Entries{{u"_rels/.rels"_qs,
                                    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                                    "<Relationship Id=\"r2\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" Target=\"props/core.xml\"/>"
@@ -194,7 +188,7 @@ private slots:
                                    "<dcterms:modified>2024-01-01T00:00:00Z</dcterms:modified></cp:coreProperties>"}})
             << QStringList{u"Капитанская дочка"_qs, u"А. С. Пушкин"_qs, u"2019"_qs} << QByteArray() << QString();
         QTest::newRow("docx without properties: the file's name")
-            << u"Дочка.docx"_qs << zipBytes(documents::docx("<w:p/>"))
+            << u"Дочка.docx"_qs << documents::zipBytes(documents::docx("<w:p/>"))
             << QStringList{u"Дочка"_qs, QString(), QString()} << QByteArray() << QString();
 
         Entries odt = documents::odt("<text:p>Текст</text:p>");
@@ -204,7 +198,7 @@ private slots:
                     "<office:meta><dc:title>Анна Каренина</dc:title><meta:initial-creator>Лев Толстой</meta:initial-creator>"
                     "<dc:creator>Редактор</dc:creator><meta:creation-date>1877-01-01T00:00:00</meta:creation-date>"
                     "<dc:date>2020-02-02T00:00:00</dc:date></office:meta></office:document-meta>"});
-        QTest::newRow("odt") << u"a.odt"_qs << zipBytes(odt)
+        QTest::newRow("odt") << u"a.odt"_qs << documents::zipBytes(odt)
                              << QStringList{u"Анна Каренина"_qs, u"Лев Толстой"_qs, u"1877"_qs}
                              << QByteArray() << QString();
 

@@ -85,12 +85,6 @@ private:
     QTemporaryDir m_dir;
     int m_serial = 0;
 
-    QByteArray zipBytes(const Entries &entries)
-    {
-        const QString path = m_dir.filePath(QString::number(++m_serial) + u".zip"_qs);
-        return documents::writeZip(path, entries) ? documents::readFile(path) : QByteArray();
-    }
-
     static void columns()
     {
         QTest::addColumn<QString>("name");
@@ -119,31 +113,31 @@ private slots:
         const QByteArray stale = documents::docxDocument(para("Старый текст"));
         QTest::newRow("docx: the relationship names the main part, a stale one beside it")
             << u"book.docx"_qs
-            << zipBytes({{u"[Content_Types].xml"_qs, contentTypes("/word/document2.xml", kWordMain)},
+            << documents::zipBytes({{u"[Content_Types].xml"_qs, contentTypes("/word/document2.xml", kWordMain)},
                          {u"_rels/.rels"_qs, packageRelationships("word/document2.xml")},
                          {u"word/document.xml"_qs, stale},
                          {u"word/document2.xml"_qs, main}})
             << QStringList{u"Настоящий текст"_qs};
         QTest::newRow("docx: main part only under another name, absolute target")
             << u"download.dat"_qs
-            << zipBytes({{u"[Content_Types].xml"_qs, contentTypes("/word/main.xml", kWordMain)},
+            << documents::zipBytes({{u"[Content_Types].xml"_qs, contentTypes("/word/main.xml", kWordMain)},
                          {u"_rels/.rels"_qs, packageRelationships("/word/main.xml")},
                          {u"word/main.xml"_qs, main}})
             << QStringList{u"Настоящий текст"_qs};
         QTest::newRow("docx: only the content types name it")
             << u"book.docx"_qs
-            << zipBytes({{u"[Content_Types].xml"_qs, contentTypes("/doc/body.xml", kWordMain)},
+            << documents::zipBytes({{u"[Content_Types].xml"_qs, contentTypes("/doc/body.xml", kWordMain)},
                          {u"doc/body.xml"_qs, main}})
             << QStringList{u"Настоящий текст"_qs};
         QTest::newRow("docx: relationship to a missing part falls back to the usual one")
             << u"book.docx"_qs
-            << zipBytes({{u"[Content_Types].xml"_qs, contentTypes("/word/gone.xml", kWordMain)},
+            << documents::zipBytes({{u"[Content_Types].xml"_qs, contentTypes("/word/gone.xml", kWordMain)},
                          {u"_rels/.rels"_qs, packageRelationships("word/gone.xml")},
                          {u"word/document.xml"_qs, main}})
             << QStringList{u"Настоящий текст"_qs};
         QTest::newRow("a spreadsheet package is no Word document")
             << u"table.xlsx"_qs
-            << zipBytes({{u"[Content_Types].xml"_qs,
+            << documents::zipBytes({{u"[Content_Types].xml"_qs,
                           contentTypes("/xl/workbook.xml",
                                        "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml")},
                          {u"_rels/.rels"_qs, packageRelationships("xl/workbook.xml")},
@@ -158,7 +152,7 @@ private slots:
                     "</manifest:manifest>"});
         odt.append({u"Object 1/content.xml"_qs, "<x>Диаграмма</x>"});
         QTest::newRow("odt: the document's content, not an embedded object's")
-            << u"book.odt"_qs << zipBytes(odt) << QStringList{u"Содержание"_qs};
+            << u"book.odt"_qs << documents::zipBytes(odt) << QStringList{u"Содержание"_qs};
     }
     void mainParts() { compare(); }
 
@@ -262,17 +256,17 @@ private slots:
         };
         QTest::newRow("docx drop cap")
             << u"d.docx"_qs
-            << zipBytes(documents::docx(dropCap("drop", "Б") + para("ыло утро.") + para("Дальше.")))
+            << documents::zipBytes(documents::docx(dropCap("drop", "Б") + para("ыло утро.") + para("Дальше.")))
             << QStringList{u"Было утро."_qs, u"Дальше."_qs};
         QTest::newRow("docx drop cap in the margin")
-            << u"m.docx"_qs << zipBytes(documents::docx(dropCap("margin", "D") + para("rop")))
+            << u"m.docx"_qs << documents::zipBytes(documents::docx(dropCap("margin", "D") + para("rop")))
             << QStringList{u"Drop"_qs};
         QTest::newRow("docx frame that is no drop cap")
-            << u"n.docx"_qs << zipBytes(documents::docx(dropCap("none", "Врезка") + para("Текст")))
+            << u"n.docx"_qs << documents::zipBytes(documents::docx(dropCap("none", "Врезка") + para("Текст")))
             << QStringList{u"Врезка"_qs, u"Текст"_qs};
         QTest::newRow("docx tab stops in paragraph properties are no text")
             << u"t.docx"_qs
-            << zipBytes(documents::docx("<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>"
+            << documents::zipBytes(documents::docx("<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>"
                                         + run("Глава") + "<w:r><w:tab/></w:r>" + run("1") + "</w:p>"))
             << QStringList{u"Глава 1"_qs};
         Entries odt = documents::odt("<text:p text:style-name=\"P1\">Было утро.</text:p>");
@@ -280,7 +274,7 @@ private slots:
                               "<office:automatic-styles><style:style xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
                               "style:name=\"P1\"><style:paragraph-properties><style:drop-cap style:length=\"1\" style:lines=\"3\"/>"
                               "</style:paragraph-properties></style:style></office:automatic-styles><office:body>");
-        QTest::newRow("odt drop cap is a style") << u"d.odt"_qs << zipBytes(odt) << QStringList{u"Было утро."_qs};
+        QTest::newRow("odt drop cap is a style") << u"d.odt"_qs << documents::zipBytes(odt) << QStringList{u"Было утро."_qs};
         QTest::newRow("html first letter is a span")
             << u"d.html"_qs
             << QByteArray("<html><head><meta charset=\"utf-8\"><style>p::first-letter{font-size:300%}</style></head>"
@@ -301,10 +295,10 @@ private slots:
             "<epub:case required-namespace=\"urn:y\"><p>Второй вариант</p></epub:case>"
             "<epub:default><p>Запасной вариант</p></epub:default></epub:switch><p>Дальше</p>";
         QTest::newRow("inline switch") << u"s.epub"_qs
-                                       << zipBytes(documents::epub({{"c1", inlineSwitch}}, "<itemref idref=\"c1\"/>"))
+                                       << documents::zipBytes(documents::epub({{"c1", inlineSwitch}}, "<itemref idref=\"c1\"/>"))
                                        << QStringList{u"Формула воды проста."_qs};
         QTest::newRow("switch of paragraphs, several cases")
-            << u"b.epub"_qs << zipBytes(documents::epub({{"c1", blockSwitch}}, "<itemref idref=\"c1\"/>"))
+            << u"b.epub"_qs << documents::zipBytes(documents::epub({{"c1", blockSwitch}}, "<itemref idref=\"c1\"/>"))
             << QStringList{u"Запасной вариант"_qs, u"Дальше"_qs};
     }
     void epubSwitch() { compare(); }
@@ -314,30 +308,30 @@ private slots:
         columns();
         QTest::newRow("field code split over runs")
             << u"f.docx"_qs
-            << zipBytes(documents::docx("<w:p>" + run("См. ") + fld("begin") + instr(" HYPER") + instr("LINK \"http://x\" ")
+            << documents::zipBytes(documents::docx("<w:p>" + run("См. ") + fld("begin") + instr(" HYPER") + instr("LINK \"http://x\" ")
                                         + fld("separate") + run("ссылку") + fld("end") + run(".") + "</w:p>"))
             << QStringList{u"См. ссылку."_qs};
         QTest::newRow("field nested in a field's code")
             << u"n.docx"_qs
-            << zipBytes(documents::docx("<w:p>" + run("Ответ: ") + fld("begin") + instr(" IF ") + fld("begin")
+            << documents::zipBytes(documents::docx("<w:p>" + run("Ответ: ") + fld("begin") + instr(" IF ") + fld("begin")
                                         + instr(" MERGEFIELD name ") + fld("separate") + run("Иван") + fld("end")
                                         + instr(" = \"Иван\" \"да\" \"нет\" ") + fld("separate") + run("да")
                                         + fld("end") + "</w:p>"))
             << QStringList{u"Ответ: да"_qs};
         QTest::newRow("field nested in a field's result")
             << u"r.docx"_qs
-            << zipBytes(documents::docx("<w:p>" + fld("begin") + instr(" QUOTE ") + fld("separate") + run("Стр. ")
+            << documents::zipBytes(documents::docx("<w:p>" + fld("begin") + instr(" QUOTE ") + fld("separate") + run("Стр. ")
                                         + fld("begin") + instr(" PAGE ") + fld("separate") + run("5") + fld("end")
                                         + fld("end") + "</w:p>"))
             << QStringList{u"Стр. 5"_qs};
         QTest::newRow("result over several paragraphs")
             << u"toc.docx"_qs
-            << zipBytes(documents::docx("<w:p>" + fld("begin") + instr(" TOC \\o ") + fld("separate") + run("Глава 1")
+            << documents::zipBytes(documents::docx("<w:p>" + fld("begin") + instr(" TOC \\o ") + fld("separate") + run("Глава 1")
                                         + "</w:p>" + para("Глава 2") + "<w:p>" + fld("end") + "</w:p>" + para("Текст")))
             << QStringList{u"Глава 1"_qs, u"Глава 2"_qs, u"Текст"_qs};
         QTest::newRow("field without a result, simple field")
             << u"s.docx"_qs
-            << zipBytes(documents::docx("<w:p>" + run("А") + fld("begin") + instr(" XE \"указатель\" ") + fld("end")
+            << documents::zipBytes(documents::docx("<w:p>" + run("А") + fld("begin") + instr(" XE \"указатель\" ") + fld("end")
                                         + run("Б ") + "<w:fldSimple w:instr=\" PAGE \">" + run("3") + "</w:fldSimple></w:p>"))
             << QStringList{u"АБ 3"_qs};
     }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <utility>
 
@@ -58,6 +59,14 @@ inline QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The bytes of a ZIP archive holding entries, by way of a temporary file.
+inline QByteArray zipBytes(const Entries &entries)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("archive.zip"));
+    return dir.isValid() && writeZip(path, entries) ? readFile(path) : QByteArray();
 }
 
 inline QByteArray docxDocument(const QByteArray &body)
