@@ -1,23 +1,30 @@
-// Recording throughput: a Russian text spoken by espeak-ng (through the
-// library, sentence by sentence, as the reader hands sentences to the voice)
-// into numbered MP3 parts by the recorder's own pipeline. Prints the seconds
-// of audio recorded per wall-clock second and the peak memory.
+// Recording throughput of the program's own path: the book read as the
+// command-line recorder reads it, spoken by the real voice sentence by
+// sentence, encoded into numbered MP3 parts. Prints the seconds of audio
+// recorded per wall-clock second, the CPU time and the peak memory.
 //
-//   bench_recorder --text BOOK.txt [--bytes N] [--minutes M] [--encoders one|every-core] --out DIR
-// "every-core" (the default) is the program's own encoder: each part cut
-// into stretches encoded on every core; "one" is a single lame per part.
+//   bench_recorder --text BOOK.txt [--minutes M] [--encoders every-core|one|N]
+//                  [--stretch SECONDS] --out DIR
+// "every-core" (the default) is the program's own encoder; "one" is a single
+// lame per part; N stretch encoders at once, cut at --stretch seconds, try
+// other settings of the program's encoder.
 //
 // run_recorder_bench.sh runs it beside `espeak-ng | lame` on the same text.
 
 #include "recorder/BookRecording.h"
+#include "recorder/CommandLineOptions.h"
 #include "recorder/LameEncoder.h"
 #include "recorder/PartNaming.h"
-#include "tests/support/EspeakCapture.h"
+#include "recorder/SentenceCapture.h"
+#include "recorder/StretchEncoder.h"
+#include "speech/EspeakEngine.h"
+#include "speech/ExceptionFile.h"
+#include "speech/SpVoice.h"
+#include "text/BookFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <sys/resource.h>
 
@@ -25,33 +32,54 @@
 
 using namespace recorder;
 
+namespace {
+
+double cpuSeconds(const rusage &u)
+{
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::shared_ptr<Mp3Encoder> encoderFor(const QString &lame, const QString &encoders, int stretchSeconds)
+{
+    if (encoders == u"one")
+        return std::make_shared<LameEncoder>(lame);
+    if (encoders == u"every-core" && stretchSeconds <= 0)
+        return everyCoreEncoder(lame);
+    StretchEncoder::Options options;
+    if (encoders != u"every-core")
+        options.encoders = qMax(1, encoders.toInt());
+    if (stretchSeconds > 0)
+        options.stretchSeconds = stretchSeconds;
+    return std::make_shared<StretchEncoder>(std::make_shared<LameEncoder>(lame), options);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QString textPath, outDir;
-    qint64 bytes = -1;
     QString minutes = QStringLiteral("0");
     QString encoders = QStringLiteral("every-core");
+    int stretchSeconds = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--text")
             textPath = args[i + 1];
-        else if (args[i] == u"--bytes")
-            bytes = args[i + 1].toLongLong();
         else if (args[i] == u"--minutes")
             minutes = args[i + 1];
         else if (args[i] == u"--encoders")
             encoders = args[i + 1];
+        else if (args[i] == u"--stretch")
+            stretchSeconds = args[i + 1].toInt();
         else if (args[i] == u"--out")
             outDir = args[i + 1];
     }
-    QFile file(textPath);
-    if (textPath.isEmpty() || outDir.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "usage: bench_recorder --text BOOK.txt [--bytes N] [--minutes M] --out DIR\n");
+    if (textPath.isEmpty() || outDir.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_recorder --text BOOK.txt [--minutes M] [--encoders every-core|one|N] "
+                             "[--stretch SECONDS] --out DIR\n");
         return 2;
     }
-    const QString text = QString::fromUtf8(bytes >= 0 ? file.read(bytes) : file.readAll());
-    file.close();
     const QString lamePath = findLame(QCoreApplication::applicationDirPath());
     if (lamePath.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(missingEncoderMessage()));
@@ -59,44 +87,53 @@ int main(int argc, char *argv[])
     }
     QDir().mkpath(outDir);
 
-    std::shared_ptr<Mp3Encoder> lame = encoders == u"one"
-        ? std::make_shared<LameEncoder>(lamePath)
-        : LameEncoderProvider(QCoreApplication::applicationDirPath()).encoder();
-    BookRecording recording(*lame);
-    EspeakCapture voice(text);
-    qint64 samples = 0;
-    int parts = 0;
-    QElapsedTimer clock;
-    clock.start();
-    const RecordingReport report = recording.run(
-        QDir(outDir).filePath(QStringLiteral("Book.mp3")), QStringLiteral("64"),
-        sentenceBudget(parsePartMinutes(minutes)), [&](WavFileStream &stream, qint32 budget) {
-            const bool more = voice.capture(stream, budget);
-            samples += stream.dataBytes() / 2;
-            ++parts;
-            return more;
-        });
-    const double wall = clock.nsecsElapsed() / 1e9;
+    try {
+        const QString text = bookfile::load(textPath);
+        auto engine = std::make_shared<EspeakEngine>();
+        QList<VoiceToken> voices;
+        QString error;
+        if (!engine->listVoices(&voices, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        // No dictionary: the figures are the voice's own.
+        SpVoice voice(engine, nullptr, std::make_shared<ExceptionFile>(QDir(outDir).filePath(u"none.txt"_qs)));
+        voice.setVoice(chooseVoice(voices, QString()));
+        SentenceCapture capture(voice, text);
+        const std::shared_ptr<Mp3Encoder> encoder = encoderFor(lamePath, encoders, stretchSeconds);
+        BookRecording recording(*encoder);
+        recording.setSampleRate(voice.sampleRate());
+        qint64 samples = 0;
+        QElapsedTimer clock;
+        clock.start();
+        const RecordingReport report = recording.run(
+            QDir(outDir).filePath(u"Book.mp3"_qs), u"64"_qs, sentenceBudget(parsePartMinutes(minutes)),
+            [&](WavFileStream &stream, qint32 budget) {
+                const bool more = capture.capture(stream, budget);
+                samples += stream.dataBytes() / 2;
+                return more;
+            });
+        const double wall = clock.nsecsElapsed() / 1e9;
 
-    rusage self{}, children{};
-    getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &children);
-    const double audio = double(samples) / WavFileStream::kDefaultSampleRate;
-    std::printf("text_chars: %lld\n", (long long)text.size());
-    std::printf("sentences: %d\n", voice.sentencesSpoken());
-    std::printf("parts: %lld (captured %d)\n", (long long)report.files.size(), parts);
-    std::printf("audio_seconds: %.1f\n", audio);
-    std::printf("wall_seconds: %.2f\n", wall);
-    std::printf("audio_per_wall: %.1f\n", audio / wall);
-    auto cpu = [](const rusage &u) {
-        return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-    };
-    std::printf("cpu_seconds: %.2f (voice and feeding %.2f, encoders %.2f)\n", cpu(self) + cpu(children),
-                cpu(self), cpu(children));
-    std::printf("peak_rss_mb: %.1f\n", self.ru_maxrss / 1024.0);
-    std::printf("peak_rss_encoder_mb: %.1f\n", children.ru_maxrss / 1024.0);
-    if (!report.problems.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(report.message()));
+        rusage self{}, children{};
+        getrusage(RUSAGE_SELF, &self);
+        getrusage(RUSAGE_CHILDREN, &children);
+        const double audio = double(samples) / voice.sampleRate();
+        std::printf("text_chars: %lld\n", (long long)text.size());
+        std::printf("parts: %lld\n", (long long)report.files.size());
+        std::printf("audio_seconds: %.1f\n", audio);
+        std::printf("wall_seconds: %.2f\n", wall);
+        std::printf("audio_per_wall: %.1f\n", audio / wall);
+        std::printf("cpu_seconds: %.2f (voice and feeding %.2f, encoders %.2f)\n",
+                    cpuSeconds(self) + cpuSeconds(children), cpuSeconds(self), cpuSeconds(children));
+        std::printf("peak_rss_mb: %.1f\n", self.ru_maxrss / 1024.0);
+        std::printf("peak_rss_encoder_mb: %.1f\n", children.ru_maxrss / 1024.0);
+        if (!report.problems.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(report.message()));
+            return 1;
+        }
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
     return 0;

@@ -6,7 +6,6 @@
 #include "recorder/LameEncoder.h"
 #include "recorder/PartNaming.h"
 #include "recorder/SentenceCapture.h"
-#include "recorder/StretchEncoder.h"
 #include "rules/ReplacementRule.h"
 #include "speech/ExceptionFile.h"
 #include "speech/SpVoice.h"
@@ -17,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 namespace recorder {
 
@@ -82,11 +80,8 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
         if (events.progress)
             capture.setProgress(events.progress);
 
-        // One encoder per core for the stretches of every part.
-        StretchEncoder::Options stretches;
-        stretches.encoders = qMax(1, QThread::idealThreadCount());
-        StretchEncoder encoder(std::make_shared<LameEncoder>(options.lame), stretches);
-        BookRecording recording(encoder);
+        const std::shared_ptr<Mp3Encoder> encoder = everyCoreEncoder(options.lame);
+        BookRecording recording(*encoder);
         // Working files beside the parts: a part is filed by a rename on the
         // same disk, and a full disk shows where the parts go.
         recording.setWorkRoot(QFileInfo(target).absolutePath());

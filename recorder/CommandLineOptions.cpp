@@ -32,7 +32,18 @@ int integerOption(const QCommandLineParser &parser, const QString &name, int low
     return value;
 }
 
-bool isRussian(const VoiceToken &voice)
+QString voiceList(const QList<VoiceToken> &voices)
+{
+    QString text;
+    for (const VoiceToken &voice : voices)
+        text += QStringLiteral("%1\t%2\t%3\n").arg(voice.id, voice.attributes.value(QStringLiteral("Name")),
+                                                   voice.attributes.value(QStringLiteral("Language")));
+    return text;
+}
+
+} // namespace
+
+static bool isRussian(const VoiceToken &voice)
 {
     const QString language = voice.attributes.value(QStringLiteral("Language"));
     return language == QLatin1String("ru") || language.startsWith(QLatin1String("ru-"));
@@ -59,17 +70,6 @@ VoiceToken chooseVoice(const QList<VoiceToken> &voices, const QString &wanted)
     throw UsageError(tr2("Голос «%1» не найден; список голосов: --list-voices.",
                          "No voice \"%1\"; see --list-voices.").arg(wanted));
 }
-
-QString voiceList(const QList<VoiceToken> &voices)
-{
-    QString text;
-    for (const VoiceToken &voice : voices)
-        text += QStringLiteral("%1\t%2\t%3\n").arg(voice.id, voice.attributes.value(QStringLiteral("Name")),
-                                                   voice.attributes.value(QStringLiteral("Language")));
-    return text;
-}
-
-} // namespace
 
 QString helpText(const QString &program)
 {

@@ -39,6 +39,10 @@ struct CommandLineOptions
 // The help text, in Russian or English as the locale asks.
 QString helpText(const QString &program);
 
+// A voice by its engine name, its name or its language; the first Russian
+// voice when wanted is empty. Throws UsageError when there is none.
+VoiceToken chooseVoice(const QList<VoiceToken> &voices, const QString &wanted);
+
 // Throws UsageError for unknown options, bad values, a missing or unreadable
 // rule file, an unknown voice, no books.
 CommandLineOptions parseCommandLine(const QStringList &arguments, SpeechEngine &engine);

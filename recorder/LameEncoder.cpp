@@ -144,6 +144,8 @@ private:
         // A voice still speaking into this part must not wait for room.
         if (!failure.isEmpty())
             m_task.input->abort(failure);
+        if (m_task.ended)
+            QMetaObject::invokeMethod(&m_timer, m_task.ended, Qt::QueuedConnection);
     }
 
     const QString m_program;
@@ -164,15 +166,19 @@ std::unique_ptr<EncodeJob> LameEncoder::start(const EncodeTask &task)
     return std::make_unique<LameJob>(m_program, task);
 }
 
+std::shared_ptr<Mp3Encoder> everyCoreEncoder(const QString &program)
+{
+    // One more encoder than cores: a core whose stretch has ended has the
+    // next lame already running instead of idling while it starts.
+    StretchEncoder::Options options;
+    options.encoders = qMax(1, QThread::idealThreadCount()) + 1;
+    return std::make_shared<StretchEncoder>(std::make_shared<LameEncoder>(program), options);
+}
+
 std::shared_ptr<Mp3Encoder> LameEncoderProvider::encoder()
 {
     const QString program = findLame(m_programDir);
-    if (program.isEmpty())
-        return nullptr;
-    // One encoder per core for every part.
-    StretchEncoder::Options options;
-    options.encoders = qMax(1, QThread::idealThreadCount());
-    return std::make_shared<StretchEncoder>(std::make_shared<LameEncoder>(program), options);
+    return program.isEmpty() ? nullptr : everyCoreEncoder(program);
 }
 
 } // namespace recorder

@@ -28,6 +28,10 @@ private:
     QString m_program;
 };
 
+// The program's encoder: every part cut into stretches encoded by lame on
+// every core and joined.
+std::shared_ptr<Mp3Encoder> everyCoreEncoder(const QString &program);
+
 // lame beside the program or on the PATH, looked up on every request.
 class LameEncoderProvider : public EncoderProvider
 {

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace recorder {
@@ -19,6 +20,10 @@ struct EncodeTask
     int sampleRate = WavFileStream::kDefaultSampleRate; // of the 16-bit mono PCM
     std::shared_ptr<PcmPipe> input; // closed at the part's end
     bool plainFrames = false; // no info frame: the frames are joined to others
+    // Called from the event loop soon after the job has ended (never from
+    // inside a call to the job), so its owner moves on at once rather than
+    // at its next look; a destroyed job never calls it.
+    std::function<void()> ended;
 };
 
 class EncodeJob

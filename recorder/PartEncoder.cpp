@@ -58,7 +58,13 @@ std::shared_ptr<PcmPipe> PartEncoder::startPart(int number, const QString &partF
     part.mp3Path = QDir(m_workDir).filePath(partNumberText(number) + QStringLiteral(".mp3"));
     part.partFile = partFile;
     part.pipe = std::make_shared<PcmPipe>();
-    part.job = m_encoder.start({part.mp3Path, m_bitrate, sampleRate, part.pipe});
+    EncodeTask task;
+    task.mp3Path = part.mp3Path;
+    task.bitrate = m_bitrate;
+    task.sampleRate = sampleRate;
+    task.input = part.pipe;
+    task.ended = [this] { advance(); }; // filed, and room made, at once
+    part.job = m_encoder.start(task);
     part.sinceProgress.start();
     m_parts.push_back(std::move(part));
     return m_parts.back().pipe;

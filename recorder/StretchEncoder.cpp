@@ -102,7 +102,7 @@ private:
                     }
                     return;
                 }
-                m_pending = m_odd + chunk;
+                m_pending = m_odd.isEmpty() ? std::move(chunk) : m_odd + chunk;
                 m_odd.clear();
                 m_pos = 0;
             }
@@ -117,21 +117,33 @@ private:
                 m_pos = m_pending.size();
                 continue;
             }
+            const char *data = m_pending.constData();
+            auto silentAt = [data](qint64 i) {
+                const qint16 sample = qint16(quint8(data[i]) | (quint8(data[i + 1]) << 8));
+                return qAbs(int(sample)) <= kSilenceLevel;
+            };
             qint64 from = m_pos;
-            bool cut = false;
             qint64 i = m_pos;
-            for (; i < end; i += 2) {
-                const qint16 sample = qint16(quint8(m_pending[i]) | (quint8(m_pending[i + 1]) << 8));
-                const bool silent = qAbs(int(sample)) <= kSilenceLevel;
-                if (m_drop > 0) {
-                    if (silent) {
-                        --m_drop;
-                        from = i + 2;
-                        continue;
-                    }
+            for (; m_drop > 0 && i < end; i += 2) {
+                if (!silentAt(i)) {
                     m_drop = 0;
+                    break;
                 }
-                m_silentRun = silent ? m_silentRun + 1 : 0;
+                --m_drop;
+                from = i + 2;
+            }
+            // Only the samples near the stretch's length can end it; a pause
+            // that began earlier is still seen whole from where the look
+            // starts, as a cut needs no more than a pause's length of it.
+            const qint64 lookFrom = m_stretchBytes - 2 * m_pauseSamples;
+            if (m_filled < lookFrom) {
+                const qint64 skip = qMin(end - i, lookFrom - m_filled);
+                m_filled += skip;
+                i += skip;
+            }
+            bool cut = false;
+            for (; i < end; i += 2) {
+                m_silentRun = silentAt(i) ? m_silentRun + 1 : 0;
                 m_filled += 2;
                 if (m_filled >= m_stretchBytes && m_silentRun >= m_pauseSamples) {
                     i += 2;
@@ -167,6 +179,7 @@ private:
         task.mp3Path = s.path;
         task.input = s.pipe;
         task.plainFrames = true;
+        task.ended = [this] { step(); }; // a core is free: fill it at once
         s.job = m_inner->start(task);
         m_stretches.push_back(std::move(s));
         m_current = &m_stretches.back();
@@ -200,6 +213,8 @@ private:
             m_out.close();
             m_ended = true;
             m_timer.stop();
+            if (m_task.ended)
+                QMetaObject::invokeMethod(&m_timer, m_task.ended, Qt::QueuedConnection);
         }
     }
 

@@ -23,7 +23,7 @@ public:
     struct Options
     {
         int encoders = 2;            // stretches encoded at once
-        int stretchSeconds = 30;     // a stretch is cut at the first pause after this
+        int stretchSeconds = 60;     // a stretch is cut at the first pause after this
         int pauseMs = 100;           // silence this long is a pause between sentences
     };
 

@@ -41,7 +41,9 @@ void writeScript(const QString &path, const QByteArray &body)
 QString encode(Mp3Encoder &encoder, const QString &mp3, const QString &bitrate, const std::vector<qint16> &pcm)
 {
     auto pipe = std::make_shared<PcmPipe>();
-    auto job = encoder.start({mp3, bitrate, 22050, pipe});
+    int endNotices = 0;
+    auto job = encoder.start({.mp3Path = mp3, .bitrate = bitrate, .sampleRate = 22050, .input = pipe,
+                              .ended = [&endNotices] { ++endNotices; }});
     std::atomic<bool> written{false};
     std::thread voice([&] {
         for (size_t at = 0; at < pcm.size(); at += 4000)
@@ -51,8 +53,13 @@ QString encode(Mp3Encoder &encoder, const QString &mp3, const QString &bitrate, 
         pipe->closePcm();
         written = true;
     });
-    pumpUntil([&job] { return job->poll(); });
+    // Nobody polls: the job feeds lame by itself and says when it has ended,
+    // once, from the event loop.
+    const bool noticed = QTest::qWaitFor([&endNotices] { return endNotices > 0; }, 60000);
     voice.join();
+    QCoreApplication::processEvents();
+    if (!noticed || endNotices != 1 || !job->poll())
+        return u"%1 end notices"_qs.arg(endNotices);
     return job->failure();
 }
 
@@ -157,7 +164,11 @@ private slots:
         LameEncoder lame(realLame());
         const QString mp3 = dir.filePath(u"out.mp3"_qs);
         auto pipe = std::make_shared<PcmPipe>();
-        auto job = lame.start({mp3, u"64"_qs, 22050, pipe});
+        EncodeTask task;
+        task.mp3Path = mp3;
+        task.bitrate = u"64"_qs;
+        task.input = pipe;
+        auto job = lame.start(task);
         QVERIFY(!job->poll());
         qint64 written = 0;
         for (int i = 0; i < 20; ++i) {
