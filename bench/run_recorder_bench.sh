@@ -4,7 +4,11 @@
 # on the same text in the same run, and the peak memory of recording a
 # 5 MB book. Prints the figures and the ratios.
 #
-#   bench/run_recorder_bench.sh [--no-memory | --memory-only]
+#   bench/run_recorder_bench.sh [--no-memory | --memory-only] [--rounds N]
+#
+# The machine may be shared, so each case runs the reference and the
+# recorder one after the other N times (3 by default) and gives every
+# round's ratio and their median.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -13,6 +17,10 @@ build=${BUILD_DIR:-build}
 corpus=$VILMERU_CORPUS/books
 bench=$build/bench/bench_recorder
 [ -x "$bench" ] || { echo "build first: scripts/build.sh" >&2; exit 1; }
+mode=${1:-}
+rounds=3
+[ "${1:-}" = "--rounds" ] && { mode=; rounds=$2; }
+[ "${2:-}" = "--rounds" ] && rounds=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -40,25 +48,35 @@ ours() { # text minutes [encoders] -> "audio_seconds wall_seconds" (and the full
     echo "$(awk '/^audio_seconds/{print $2}' "$work/ours.txt") $(awk '/^wall_seconds/{print $2}' "$work/ours.txt")"
 }
 
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
 compare() { # label text minutes goal
     echo "== $1"
-    # The machine may be shared: the load tells how far the ratio can be trusted.
-    echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-    read -r ra rw < <(reference "$2")
-    read -r oa ow < <(ours "$2" "$3")
+    local ratios=() rt ot
+    for round in $(seq "$rounds"); do
+        echo "round $round, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+        read -r ra rw < <(reference "$2")
+        read -r oa ow < <(ours "$2" "$3")
+        rt=$(echo "$ra / $rw" | bc -l)
+        ot=$(echo "$oa / $ow" | bc -l)
+        ratios+=("$(echo "$ot / $rt" | bc -l)")
+        printf 'reference: %.0f s audio in %.2f s = %.1f audio s per s\n' "$ra" "$rw" "$rt"
+        printf 'recorder:  %.0f s audio in %.2f s = %.1f audio s per s\n' "$oa" "$ow" "$ot"
+        printf 'round %s ratio: %.2f\n' "$round" "${ratios[-1]}"
+    done
+    # Once each, beside the last round: a single lame per part, and the
+    # physical limit of the cores.
     read -r sa sw < <(ours "$2" "$3" one)
     read -r la lw < <(limit)
-    local rt ot st lt
-    rt=$(echo "$ra / $rw" | bc -l)
-    ot=$(echo "$oa / $ow" | bc -l)
+    local st lt
     st=$(echo "$sa / $sw" | bc -l)
     lt=$(echo "$la / $lw" | bc -l)
-    printf 'reference: %.0f s audio in %.2f s = %.1f audio s per s\n' "$ra" "$rw" "$rt"
-    printf 'recorder:  %.0f s audio in %.2f s = %.1f audio s per s\n' "$oa" "$ow" "$ot"
-    printf 'one lame a part: %.0f s audio in %.2f s = %.1f audio s per s\n' "$sa" "$sw" "$st"
-    printf 'limit (every core encoding the reference audio): %.1f audio s per s\n' "$lt"
-    printf 'ratio: %.2f (goal >= %s); one lame a part %.2f; recorder / limit %.2f\n' \
-        "$(echo "$ot / $rt" | bc -l)" "$4" "$(echo "$st / $rt" | bc -l)" "$(echo "$ot / $lt" | bc -l)"
+    printf 'one lame a part: %.0f s audio in %.2f s = %.1f audio s per s (%.2f of the reference)\n' \
+        "$sa" "$sw" "$st" "$(echo "$st / $rt" | bc -l)"
+    printf 'limit (every core encoding the reference audio): %.1f audio s per s; last recorder / limit %.2f\n' \
+        "$lt" "$(echo "$ot / $lt" | bc -l)"
+    printf 'ratios: %s; median %.2f (goal >= %s)\n' "$(printf '%.2f ' "${ratios[@]}")" \
+        "$(printf '%s\n' "${ratios[@]}" | median)" "$4"
     echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 }
 
@@ -83,12 +101,12 @@ limit() { # -> "audio_seconds wall_seconds" of the last reference
     echo "$(echo "$bytes / 2 / 22050" | bc -l) $(echo "$end - $start" | bc -l)"
 }
 
-if [ "${1:-}" != "--memory-only" ]; then
+if [ "$mode" != "--memory-only" ]; then
     compare "100 KB text, one part" "$work/100k.txt" 0 1.7
     compare "600 KB book, part length 10 (80 sentences a part)" "$work/600k.txt" 10 1.7
 fi
 
-if [ "${1:-}" != "--no-memory" ]; then
+if [ "$mode" != "--no-memory" ]; then
     echo "== 5 MB book, part length 10: peak memory (goal < 300 MB)"
     cat "$corpus"/tolstoy_anna_karenina.utf8.txt "$corpus"/tolstoy_voina_i_mir_tom1.utf8.txt \
         "$corpus"/pushkin_kapitanskaya_dochka.utf8.txt | head -c 5000000 > "$work/5m.txt"

@@ -5,7 +5,7 @@
 #include "recorder/BookRecording.h"
 #include "recorder/LameEncoder.h"
 #include "recorder/PartNaming.h"
-#include "support/EspeakCapture.h"
+#include "support/RealVoice.h"
 #include "support/Id3Check.h"
 #include "support/TestFiles.h"
 
@@ -19,7 +19,7 @@ using namespace recorder;
 
 namespace {
 
-QString sentences(int n)
+QString sentenceText(int n)
 {
     QString text;
     for (int i = 0; i < n; ++i)
@@ -41,7 +41,7 @@ class TestAudiobookTags : public QObject
     {
         LameEncoder encoder(lame);
         BookRecording recording(encoder);
-        EspeakCapture voice(sentences(sentenceCount));
+        RealVoice voice(sentenceText(sentenceCount));
         const RecordingReport report = recording.run(
             target, u"64"_qs, sentenceBudget(parsePartMinutes(QString::number(partMinutes))),
             [&](WavFileStream &stream, qint32 budget) { return voice.capture(stream, budget); });

@@ -1,7 +1,7 @@
 #include "recorder/BookRecording.h"
 #include "recorder/LameEncoder.h"
 #include "recorder/PartNaming.h"
-#include "support/EspeakCapture.h"
+#include "support/RealVoice.h"
 #include "support/Mp3Check.h"
 
 #include <QDir>
@@ -13,7 +13,7 @@ using namespace recorder;
 namespace {
 
 // n short Russian sentences, each ended by a full stop.
-QString sentences(int n)
+QString sentenceText(int n)
 {
     static const QStringList words = {u"Жила-была курица Ряба"_qs, u"Снесла курочка яичко"_qs,
                                       u"Дед бил, бил, не разбил"_qs, u"Мышка бежала, хвостиком махнула"_qs};
@@ -61,7 +61,7 @@ private slots:
         QTemporaryDir out;
         LameEncoder lame(lamePath);
         BookRecording recording(lame);
-        EspeakCapture voice(sentences(sentenceCount));
+        RealVoice voice(sentenceText(sentenceCount));
         QList<int> spokenPerPart;
         QList<qint64> samplesPerPart;
         const qint32 budget = sentenceBudget(parsePartMinutes(QString::number(partMinutes)));

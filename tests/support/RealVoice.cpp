@@ -1,0 +1,61 @@
+#include "RealVoice.h"
+
+#include "MemoryVoiceDictionary.h"
+#include "recorder/CommandLineOptions.h"
+#include "speech/EspeakEngine.h"
+
+#include <atomic>
+#include <stdexcept>
+
+class CountingEngine : public SpeechEngine
+{
+public:
+    CountingEngine()
+    {
+        static const auto shared = std::make_shared<EspeakEngine>();
+        m_inner = shared;
+    }
+
+    bool listVoices(QList<VoiceToken> *voices, QString *error) override { return m_inner->listVoices(voices, error); }
+    bool start(QString *error) override { return m_inner->start(error); }
+    int sampleRate() const override { return m_inner->sampleRate(); }
+    bool synthesize(const QString &text, const VoiceToken &voice, int rate, const PcmSink &sink,
+                    QString *error) override
+    {
+        ++spoken;
+        return m_inner->synthesize(text, voice, rate, sink, error);
+    }
+
+    std::atomic<int> spoken{0};
+
+private:
+    std::shared_ptr<EspeakEngine> m_inner;
+};
+
+namespace {
+
+VoiceToken russianVoice(SpeechEngine &engine)
+{
+    QList<VoiceToken> voices;
+    QString error;
+    if (!engine.listVoices(&voices, &error) || voices.isEmpty())
+        throw std::runtime_error("espeak-ng lists no voices: " + error.toStdString());
+    return recorder::chooseVoice(voices, QString());
+}
+
+} // namespace
+
+RealVoice::RealVoice(const QString &text)
+    : m_engine(std::make_shared<CountingEngine>()),
+      m_voice(m_engine, nullptr, std::make_shared<MemoryVoiceDictionary>()),
+      m_capture(m_voice, text)
+{
+    m_voice.setVoice(russianVoice(*m_engine));
+}
+
+RealVoice::~RealVoice() = default;
+
+int RealVoice::sentencesSpoken() const
+{
+    return m_engine->spoken;
+}

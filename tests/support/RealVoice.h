@@ -1,0 +1,33 @@
+#pragma once
+// A book spoken by the real espeak-ng through the program's own part
+// capture (the voice object and the sentence reader's cut), for tests that
+// record what the record button would. One engine serves the whole process:
+// libespeak-ng is set up once.
+
+#include "recorder/SentenceCapture.h"
+#include "speech/SpVoice.h"
+
+#include <QString>
+
+#include <memory>
+
+class CountingEngine;
+
+class RealVoice
+{
+public:
+    // Throws std::runtime_error when espeak-ng has no voices.
+    explicit RealVoice(const QString &text);
+    ~RealVoice();
+
+    // One part, as BookRecording asks for it.
+    bool capture(WavFileStream &stream, qint32 budget) { return m_capture.capture(stream, budget); }
+    int sampleRate() const { return m_voice.sampleRate(); }
+    // Sentences handed to the engine so far.
+    int sentencesSpoken() const;
+
+private:
+    std::shared_ptr<CountingEngine> m_engine;
+    SpVoice m_voice;
+    recorder::SentenceCapture m_capture;
+};
