@@ -1,6 +1,6 @@
 // Recording throughput of the program's own path: the book read as the
 // command-line recorder reads it, spoken by the real voice sentence by
-// sentence, encoded into numbered MP3 parts. Prints the seconds of audio
+// sentence, encoded into numbered MP3 parts, tagged, with a playlist. Prints the seconds of audio
 // recorded per wall-clock second, the CPU time and the peak memory.
 //
 //   bench_recorder --text BOOK.txt [--minutes M] [--encoders every-core|one|N]
@@ -11,6 +11,8 @@
 //
 // run_recorder_bench.sh runs it beside `espeak-ng | lame` on the same text.
 
+#include "recorder/AudiobookTags.h"
+#include "recorder/BookJob.h"
 #include "recorder/BookRecording.h"
 #include "recorder/CommandLineOptions.h"
 #include "recorder/LameEncoder.h"
@@ -20,7 +22,6 @@
 #include "speech/EspeakEngine.h"
 #include "speech/ExceptionFile.h"
 #include "speech/SpVoice.h"
-#include "text/BookFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,7 +89,8 @@ int main(int argc, char *argv[])
     QDir().mkpath(outDir);
 
     try {
-        const QString text = bookfile::load(textPath);
+        DocumentInfo info;
+        const QString text = loadBookText(textPath, &info);
         auto engine = std::make_shared<EspeakEngine>();
         QList<VoiceToken> voices;
         QString error;
@@ -106,13 +108,16 @@ int main(int argc, char *argv[])
         qint64 samples = 0;
         QElapsedTimer clock;
         clock.start();
-        const RecordingReport report = recording.run(
-            QDir(outDir).filePath(u"Book.mp3"_qs), u"64"_qs, sentenceBudget(parsePartMinutes(minutes)),
+        const QString target = QDir(outDir).filePath(u"Book.mp3"_qs);
+        RecordingReport report = recording.run(
+            target, u"64"_qs, sentenceBudget(parsePartMinutes(minutes)),
             [&](WavFileStream &stream, qint32 budget) {
                 const bool more = capture.capture(stream, budget);
                 samples += stream.dataBytes() / 2;
                 return more;
             });
+        // Tagged, with a playlist, as every recording is.
+        report.problems += finishAudiobook(target, report.files, info).problems;
         const double wall = clock.nsecsElapsed() / 1e9;
 
         rusage self{}, children{};
