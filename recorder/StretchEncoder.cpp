@@ -4,8 +4,29 @@
 #include <QTimer>
 
 #include <deque>
+#include <vector>
 
 namespace recorder {
+
+// The lame processes running at once for every part of one recording. A
+// part whose stretch is long enough is cut only when one of them is free;
+// otherwise the stretch grows, so no lame is started (each start costs
+// about 20 ms of CPU) just to wait for a core. A part that frees one wakes
+// the others, so a part waiting for an encoder starts one at once.
+struct EncoderSlots
+{
+    int max = 1;
+    int running = 0;
+    std::vector<std::pair<QObject *, std::function<void()>>> jobs;
+
+    bool free() const { return running < max; }
+    void release()
+    {
+        --running;
+        for (const auto &[context, wake] : jobs)
+            QMetaObject::invokeMethod(context, wake, Qt::QueuedConnection);
+    }
+};
 
 namespace {
 
@@ -26,10 +47,11 @@ struct Stretch
 class StretchJob : public EncodeJob
 {
 public:
-    StretchJob(std::shared_ptr<Mp3Encoder> inner, const StretchEncoder::Options &options,
-               const EncodeTask &task)
-        : m_inner(std::move(inner)), m_options(options), m_task(task)
+    StretchJob(std::shared_ptr<Mp3Encoder> inner, std::shared_ptr<EncoderSlots> pool,
+               const StretchEncoder::Options &options, const EncodeTask &task)
+        : m_inner(std::move(inner)), m_slots(std::move(pool)), m_options(options), m_task(task)
     {
+        m_slots->jobs.emplace_back(&m_timer, [this] { step(); });
         m_stretchBytes = qint64(qMax(1, options.stretchSeconds)) * task.sampleRate * 2;
         m_pauseSamples = qint64(qMax(1, options.pauseMs)) * task.sampleRate / 1000;
         // A whole stretch fits, so the voice is held back only when every
@@ -54,6 +76,7 @@ public:
         dropStretches();
         if (!m_ended || !m_failure.isEmpty())
             m_out.remove();
+        std::erase_if(m_slots->jobs, [this](const auto &job) { return job.first == &m_timer; });
     }
 
     bool poll() override
@@ -76,6 +99,7 @@ private:
                 break;
             if (!s.ended && s.job->poll()) {
                 s.ended = true;
+                m_slots->release();
                 if (!s.job->failure().isEmpty())
                     fail(s.job->failure());
             }
@@ -145,7 +169,7 @@ private:
             for (; i < end; i += 2) {
                 m_silentRun = silentAt(i) ? m_silentRun + 1 : 0;
                 m_filled += 2;
-                if (m_filled >= m_stretchBytes && m_silentRun >= m_pauseSamples) {
+                if (m_filled >= m_stretchBytes && m_silentRun >= m_pauseSamples && m_slots->free()) {
                     i += 2;
                     cut = true;
                     break;
@@ -167,11 +191,9 @@ private:
 
     bool openStretch()
     {
-        int running = 0;
-        for (const Stretch &s : m_stretches)
-            running += s.ended ? 0 : 1;
-        if (running >= qMax(1, m_options.encoders))
+        if (!m_slots->free())
             return false;
+        ++m_slots->running;
         Stretch s;
         s.path = m_task.mp3Path + QStringLiteral(".%1.part").arg(m_opened++);
         s.pipe = std::make_shared<PcmPipe>(m_pipeCapacity);
@@ -211,10 +233,7 @@ private:
             if (!m_out.flush())
                 return fail(m_out.errorString());
             m_out.close();
-            m_ended = true;
-            m_timer.stop();
-            if (m_task.ended)
-                QMetaObject::invokeMethod(&m_timer, m_task.ended, Qt::QueuedConnection);
+            end();
         }
     }
 
@@ -223,12 +242,19 @@ private:
         if (m_ended)
             return;
         m_failure = reason.isEmpty() ? QStringLiteral("кодирование не удалось") : reason;
-        m_ended = true;
-        m_timer.stop();
+        end();
         // A voice still speaking into this part must not wait for room.
         m_task.input->abort(m_failure);
         dropStretches();
         m_out.remove();
+    }
+
+    void end()
+    {
+        m_ended = true;
+        m_timer.stop();
+        if (m_task.ended)
+            QMetaObject::invokeMethod(&m_timer, m_task.ended, Qt::QueuedConnection);
     }
 
     void dropStretches()
@@ -236,12 +262,15 @@ private:
         m_current = nullptr;
         for (Stretch &s : m_stretches) {
             s.job.reset(); // kills an encoder still running
+            if (!s.ended)
+                m_slots->release();
             QFile::remove(s.path);
         }
         m_stretches.clear();
     }
 
     const std::shared_ptr<Mp3Encoder> m_inner;
+    const std::shared_ptr<EncoderSlots> m_slots;
     const StretchEncoder::Options m_options;
     const EncodeTask m_task;
     qint64 m_stretchBytes = 0;
@@ -276,7 +305,15 @@ qint64 StretchEncoder::addedSamples(qint64 samples, int sampleRate)
 
 std::unique_ptr<EncodeJob> StretchEncoder::start(const EncodeTask &task)
 {
-    return std::make_unique<StretchJob>(m_inner, m_options, task);
+    return std::make_unique<StretchJob>(m_inner, m_slots, m_options, task);
 }
+
+StretchEncoder::StretchEncoder(std::shared_ptr<Mp3Encoder> inner, Options options)
+    : m_inner(std::move(inner)), m_options(options), m_slots(std::make_shared<EncoderSlots>())
+{
+    m_slots->max = qMax(1, options.encoders);
+}
+
+StretchEncoder::~StretchEncoder() = default;
 
 } // namespace recorder

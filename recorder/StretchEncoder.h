@@ -3,7 +3,8 @@
 // several times slower than the voice, so a part is cut into stretches at
 // pauses between sentences, each stretch goes to an encoder of its own, and
 // the stretches' frames are joined in order into the part's file as they
-// finish.
+// finish. A stretch is cut only when an encoder is free, so a book of many
+// parts, whose parts already keep the cores busy, starts few encoders.
 //
 // Each stretch is encoded without the encoder's info frame, so the joined
 // file is one plain stream of frames that every decoder reads through; a
@@ -17,18 +18,20 @@
 
 namespace recorder {
 
+struct EncoderSlots;
+
 class StretchEncoder : public Mp3Encoder
 {
 public:
     struct Options
     {
-        int encoders = 2;            // stretches encoded at once
+        int encoders = 2;            // stretches encoded at once, over all the parts
         int stretchSeconds = 60;     // a stretch is cut at the first pause after this
         int pauseMs = 100;           // silence this long is a pause between sentences
     };
 
-    StretchEncoder(std::shared_ptr<Mp3Encoder> inner, Options options)
-        : m_inner(std::move(inner)), m_options(options) {}
+    StretchEncoder(std::shared_ptr<Mp3Encoder> inner, Options options);
+    ~StretchEncoder() override;
 
     std::unique_ptr<EncodeJob> start(const EncodeTask &task) override;
 
@@ -40,6 +43,7 @@ public:
 private:
     std::shared_ptr<Mp3Encoder> m_inner;
     Options m_options;
+    std::shared_ptr<EncoderSlots> m_slots; // shared with the jobs, which may outlive it
 };
 
 } // namespace recorder

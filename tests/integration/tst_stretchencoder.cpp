@@ -50,7 +50,8 @@ double rms(const QByteArray &pcm, qint64 from, qint64 count)
     return n ? std::sqrt(sum / n) : 0;
 }
 
-// Counts the stretches handed to the real encoder.
+// Counts the stretches handed to the real encoder, and how many of them
+// run at once.
 class Counting : public Mp3Encoder
 {
 public:
@@ -58,17 +59,45 @@ public:
     std::unique_ptr<EncodeJob> start(const EncodeTask &task) override
     {
         ++started;
+        mostAtOnce = qMax(mostAtOnce, ++running);
         plain = plain && task.plainFrames;
-        return m_inner->start(task);
+        return std::make_unique<Job>(m_inner->start(task), running);
     }
     int started = 0;
+    int running = 0;
+    int mostAtOnce = 0;
     bool plain = true;
 
 private:
+    class Job : public EncodeJob
+    {
+    public:
+        Job(std::unique_ptr<EncodeJob> inner, int &running) : m_inner(std::move(inner)), m_running(running) {}
+        ~Job() override { done(); }
+        bool poll() override
+        {
+            if (!m_inner->poll())
+                return false;
+            done();
+            return true;
+        }
+        QString failure() const override { return m_inner->failure(); }
+
+    private:
+        void done()
+        {
+            if (!m_done)
+                --m_running;
+            m_done = true;
+        }
+        std::unique_ptr<EncodeJob> m_inner;
+        int &m_running;
+        bool m_done = false;
+    };
     std::shared_ptr<Mp3Encoder> m_inner;
 };
 
-QString encode(Mp3Encoder &encoder, const QByteArray &pcm, const QString &mp3)
+EncodeTask taskFor(const QByteArray &pcm, const QString &mp3)
 {
     EncodeTask task;
     task.mp3Path = mp3;
@@ -78,9 +107,22 @@ QString encode(Mp3Encoder &encoder, const QByteArray &pcm, const QString &mp3)
     QString error;
     task.input->writePcm(pcm.constData(), pcm.size(), &error);
     task.input->closePcm();
+    return task;
+}
+
+QString encode(Mp3Encoder &encoder, const QByteArray &pcm, const QString &mp3)
+{
+    EncodeTask task = taskFor(pcm, mp3);
+    int endNotices = 0;
+    task.ended = [&endNotices] { ++endNotices; };
     auto job = encoder.start(task);
-    if (!QTest::qWaitFor([&] { return job->poll(); }, 120000))
+    // Nobody polls: the stretches move on by their encoders' notices and the
+    // part says once, from the event loop, that it has ended.
+    if (!QTest::qWaitFor([&] { return endNotices > 0; }, 120000))
         return QStringLiteral("timed out");
+    QCoreApplication::processEvents();
+    if (endNotices != 1 || !job->poll())
+        return QStringLiteral("%1 end notices").arg(endNotices);
     return job->failure();
 }
 
@@ -104,8 +146,9 @@ private slots:
         QTest::addColumn<int>("stretchSeconds");
         QTest::addColumn<int>("minStretches");
         QTest::newRow("one stretch") << 2 << 60 << 1;
-        QTest::newRow("two at once, short stretches") << 2 << 2 << 4;
-        QTest::newRow("three at once") << 3 << 1 << 8;
+        // The second stretch grows while both encoders are busy.
+        QTest::newRow("two at once, short stretches") << 2 << 2 << 2;
+        QTest::newRow("an encoder for every stretch") << 12 << 1 << 8;
     }
     void joinedPartDecodesToItsAudio()
     {
@@ -118,7 +161,8 @@ private slots:
         QTemporaryDir dir;
         const QString mp3 = dir.filePath(QStringLiteral("0001Tale.mp3"));
         QCOMPARE(encode(encoder, pcm, mp3), QString());
-        QVERIFY(counting->started >= minStretches);
+        QVERIFY2(counting->started >= minStretches, qPrintable(QString::number(counting->started)));
+        QVERIFY(counting->mostAtOnce <= encoders);
         QVERIFY(counting->plain);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"0001Tale.mp3"_qs});
 
@@ -140,6 +184,30 @@ private slots:
             QVERIFY2(rms(decoded, start + sound / 4, sound / 2) > 1000, qPrintable(u"burst %1"_qs.arg(k)));
             QVERIFY2(rms(decoded, start + sound + 80 * kRate / 1000, 200 * kRate / 1000) < 60,
                      qPrintable(u"pause after burst %1"_qs.arg(k)));
+        }
+    }
+
+    // Two parts in flight at once (one draining, one being spoken) share the
+    // encoders: never more lame processes than the encoder has, and both
+    // parts whole.
+    void partsShareTheEncoders()
+    {
+        const QByteArray pcm = bursts(10, 1300, 400);
+        auto counting = std::make_shared<Counting>(std::make_shared<LameEncoder>(m_lame));
+        StretchEncoder encoder(counting, {3, 1, 100});
+        QTemporaryDir dir;
+        const QStringList mp3s{dir.filePath(u"0001Tale.mp3"_qs), dir.filePath(u"0002Tale.mp3"_qs)};
+        auto first = encoder.start(taskFor(pcm, mp3s[0]));
+        auto second = encoder.start(taskFor(pcm, mp3s[1]));
+        QVERIFY(QTest::qWaitFor([&] { return first->poll() && second->poll(); }, 120000));
+        QCOMPARE(first->failure(), QString());
+        QCOMPARE(second->failure(), QString());
+        QVERIFY2(counting->mostAtOnce <= 3, qPrintable(QString::number(counting->mostAtOnce)));
+        QVERIFY(counting->started >= 3);
+        for (const QString &mp3 : mp3s) {
+            QByteArray decoded;
+            QVERIFY(mp3check::decodePcm(mp3, &decoded));
+            QVERIFY(decoded.size() >= pcm.size() && decoded.size() <= pcm.size() + 2 * 3 * 576);
         }
     }
 
