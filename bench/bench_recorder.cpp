@@ -44,9 +44,7 @@ std::shared_ptr<Mp3Encoder> encoderFor(const QString &lame, const QString &encod
 {
     if (encoders == u"one")
         return std::make_shared<LameEncoder>(lame);
-    if (encoders == u"every-core" && stretchSeconds <= 0)
-        return everyCoreEncoder(lame);
-    StretchEncoder::Options options;
+    StretchEncoder::Options options = everyCoreOptions();
     if (encoders != u"every-core")
         options.encoders = qMax(1, encoders.toInt());
     if (stretchSeconds > 0)

@@ -6,9 +6,10 @@
 #
 #   bench/run_recorder_bench.sh [--no-memory | --memory-only] [--rounds N]
 #
-# The machine may be shared, so each case runs the reference and the
-# recorder one after the other N times (3 by default) and gives every
-# round's ratio and their median.
+# The machine may be shared, so each case runs the reference, the physical
+# limit (every core running lame on the reference's audio) and the recorder
+# one after the other N times (3 by default) and gives every round's ratios
+# and their medians.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -52,31 +53,33 @@ median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (
 
 compare() { # label text minutes goal
     echo "== $1"
-    local ratios=() rt ot
+    local ratios=() bounds=() rt ot lt
     for round in $(seq "$rounds"); do
         echo "round $round, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
         read -r ra rw < <(reference "$2")
+        read -r la lw < <(limit)
         read -r oa ow < <(ours "$2" "$3")
         rt=$(echo "$ra / $rw" | bc -l)
+        lt=$(echo "$la / $lw" | bc -l)
         ot=$(echo "$oa / $ow" | bc -l)
         ratios+=("$(echo "$ot / $rt" | bc -l)")
+        bounds+=("$(echo "$ot / $lt" | bc -l)")
         printf 'reference: %.0f s audio in %.2f s = %.1f audio s per s\n' "$ra" "$rw" "$rt"
+        printf 'limit (every core encoding the reference audio): %.1f audio s per s = %.2f of the reference\n' \
+            "$lt" "$(echo "$lt / $rt" | bc -l)"
         printf 'recorder:  %.0f s audio in %.2f s = %.1f audio s per s\n' "$oa" "$ow" "$ot"
-        printf 'round %s ratio: %.2f\n' "$round" "${ratios[-1]}"
+        printf 'round %s: recorder / reference %.2f, recorder / limit %.2f\n' "$round" "${ratios[-1]}" "${bounds[-1]}"
     done
-    # Once each, beside the last round: a single lame per part, and the
-    # physical limit of the cores.
+    # Once, beside the last round: a single lame per part.
     read -r sa sw < <(ours "$2" "$3" one)
-    read -r la lw < <(limit)
-    local st lt
+    local st
     st=$(echo "$sa / $sw" | bc -l)
-    lt=$(echo "$la / $lw" | bc -l)
-    printf 'one lame a part: %.0f s audio in %.2f s = %.1f audio s per s (%.2f of the reference)\n' \
+    printf 'one lame a part: %.0f s audio in %.2f s = %.1f audio s per s (%.2f of the last reference)\n' \
         "$sa" "$sw" "$st" "$(echo "$st / $rt" | bc -l)"
-    printf 'limit (every core encoding the reference audio): %.1f audio s per s; last recorder / limit %.2f\n' \
-        "$lt" "$(echo "$ot / $lt" | bc -l)"
-    printf 'ratios: %s; median %.2f (goal >= %s)\n' "$(printf '%.2f ' "${ratios[@]}")" \
+    printf 'recorder / reference: %s; median %.2f (goal >= %s)\n' "$(printf '%.2f ' "${ratios[@]}")" \
         "$(printf '%s\n' "${ratios[@]}" | median)" "$4"
+    printf 'recorder / limit: %s; median %.2f\n' "$(printf '%.2f ' "${bounds[@]}")" \
+        "$(printf '%s\n' "${bounds[@]}" | median)"
     echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 }
 

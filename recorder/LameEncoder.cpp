@@ -1,7 +1,5 @@
 #include "recorder/LameEncoder.h"
 
-#include "recorder/StretchEncoder.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -166,13 +164,18 @@ std::unique_ptr<EncodeJob> LameEncoder::start(const EncodeTask &task)
     return std::make_unique<LameJob>(m_program, task);
 }
 
-std::shared_ptr<Mp3Encoder> everyCoreEncoder(const QString &program)
+StretchEncoder::Options everyCoreOptions()
 {
     // One more encoder than cores: a core whose stretch has ended has the
     // next lame already running instead of idling while it starts.
     StretchEncoder::Options options;
     options.encoders = qMax(1, QThread::idealThreadCount()) + 1;
-    return std::make_shared<StretchEncoder>(std::make_shared<LameEncoder>(program), options);
+    return options;
+}
+
+std::shared_ptr<Mp3Encoder> everyCoreEncoder(const QString &program)
+{
+    return std::make_shared<StretchEncoder>(std::make_shared<LameEncoder>(program), everyCoreOptions());
 }
 
 std::shared_ptr<Mp3Encoder> LameEncoderProvider::encoder()

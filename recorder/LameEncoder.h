@@ -4,7 +4,7 @@
 // standard input, fed from the part's pipe as the voice speaks; its length
 // is bounded by nothing but the disk the MP3 goes to.
 
-#include "recorder/Mp3Encoder.h"
+#include "recorder/StretchEncoder.h"
 
 #include <QStringList>
 
@@ -31,6 +31,7 @@ private:
 // The program's encoder: every part cut into stretches encoded by lame on
 // every core and joined.
 std::shared_ptr<Mp3Encoder> everyCoreEncoder(const QString &program);
+StretchEncoder::Options everyCoreOptions();
 
 // lame beside the program or on the PATH, looked up on every request.
 class LameEncoderProvider : public EncoderProvider
