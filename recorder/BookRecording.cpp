@@ -43,7 +43,15 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
             sinceStop.start();
         return sinceStop.isValid();
     };
-    auto graceOver = [&] { return stopping() && sinceStop.elapsed() >= kDefaultStopGraceMs; };
+    // What was spoken before Stop is kept while its encoders work on it; a
+    // hung encoder still ends the recording about a second after Stop.
+    auto graceOver = [&] {
+        if (!stopping())
+            return false;
+        const qint64 since = sinceStop.elapsed();
+        return since >= kStopLimitMs
+            || (since >= kDefaultStopGraceMs && encoder.msSinceProgress() >= kDefaultStopGraceMs);
+    };
 
     // While a part is captured the event loop looks after the queue: earlier
     // parts are filed, a failure ends the capture at once, and a Stop whose

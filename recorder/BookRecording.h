@@ -39,7 +39,11 @@ public:
     // the budget was used up, false at the end of the text or on Stop.
     using CapturePart = std::function<bool(WavFileStream &stream, qint32 budget)>;
 
+    // After Stop, an encoder that moves on may finish its part for up to
+    // kStopLimitMs; one that shows no progress for kDefaultStopGraceMs is
+    // killed, and its part reported lost.
     static constexpr int kDefaultStopGraceMs = 1000;
+    static constexpr int kStopLimitMs = 10000;
 
     explicit BookRecording(Mp3Encoder &encoder) : m_encoder(encoder) {}
 

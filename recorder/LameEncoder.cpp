@@ -85,6 +85,11 @@ public:
 
     QString failure() const override { return m_failure; }
 
+    qint64 progress() const override
+    {
+        return m_task.input->taken() - m_process.bytesToWrite() + QFileInfo(m_task.mp3Path).size();
+    }
+
 private:
     void feed()
     {

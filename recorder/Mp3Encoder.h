@@ -35,6 +35,10 @@ public:
     virtual bool poll() = 0;
     // After the end: empty on success, else why no MP3 came out.
     virtual QString failure() const = 0;
+    // A count that grows while the job works (input it took, output it
+    // wrote), beyond what its part's pipe and file show; 0 when it cannot
+    // tell. Only its changes matter.
+    virtual qint64 progress() const { return 0; }
 };
 
 class Mp3Encoder

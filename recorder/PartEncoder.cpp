@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace recorder {
 
 PartEncoder::PartEncoder(Mp3Encoder &encoder, const QString &bitrate, const QString &workDir,
@@ -91,6 +93,15 @@ void PartEncoder::killRunning(const QString &why)
     advance();
 }
 
+qint64 PartEncoder::msSinceProgress() const
+{
+    qint64 least = -1;
+    for (const Part &part : m_parts)
+        if (!part.ended && part.sinceProgress.isValid())
+            least = least < 0 ? part.sinceProgress.elapsed() : qMin(least, part.sinceProgress.elapsed());
+    return least < 0 ? std::numeric_limits<qint64>::max() : least;
+}
+
 QStringList PartEncoder::finish(const GiveUp &giveUp)
 {
     pumpUntil([&] {
@@ -108,7 +119,7 @@ QStringList PartEncoder::finish(const GiveUp &giveUp)
 void PartEncoder::watchStall(Part &part)
 {
     const bool waitsForVoice = !part.pipe->closed() && part.pipe->buffered() == 0;
-    const qint64 mark = part.pipe->taken() + QFileInfo(part.mp3Path).size();
+    const qint64 mark = part.pipe->taken() + QFileInfo(part.mp3Path).size() + part.job->progress();
     if (waitsForVoice || mark != part.progressMark) {
         part.progressMark = mark;
         part.sinceProgress.restart();

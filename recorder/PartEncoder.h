@@ -64,6 +64,8 @@ public:
     // once the parts before it are filed.
     bool failing() const;
     int running() const;
+    // Since any running encode last moved on; very long when none runs.
+    qint64 msSinceProgress() const;
     QStringList filedFiles() const { return m_filed; }
 
 private:

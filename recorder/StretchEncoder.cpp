@@ -87,6 +87,16 @@ public:
 
     QString failure() const override { return m_failure; }
 
+    // The stretches' encoders read and write long before a stretch is
+    // joined to the part's file.
+    qint64 progress() const override
+    {
+        qint64 sum = m_out.size();
+        for (const Stretch &s : m_stretches)
+            sum += s.pipe->taken() + (s.job ? s.job->progress() : 0);
+        return sum;
+    }
+
 private:
     void step()
     {

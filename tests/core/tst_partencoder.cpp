@@ -499,6 +499,49 @@ private slots:
         QVERIFY(QDir(work.path()).isEmpty());
     }
 
+    // What was spoken before Stop is kept: an encoder that is slow but keeps
+    // moving (here about 2.5 s of work left at Stop) finishes its part
+    // instead of being killed a second after Stop.
+    void slowEncoderKeepsItsPartAfterStop()
+    {
+        QTemporaryDir out, work;
+        FakeEncoder fake;
+        fake.pacePerPoll[2] = 8192;
+        BookRecording recording(fake);
+        recording.setWorkRoot(work.path());
+        std::atomic<bool> stopRequested{false};
+        recording.setStopRequested([&stopRequested] { return stopRequested.load(); });
+        recording.setStopCapture([&stopRequested] { stopRequested = true; });
+        QElapsedTimer sinceStop;
+        int calls = 0;
+        auto capture = [&](WavFileStream &stream, qint32) {
+            const int part = ++calls;
+            if (part == 2)
+                QTimer::singleShot(200, [&] {
+                    stopRequested = true;
+                    sinceStop.start();
+                });
+            stream.begin(22050, nullptr);
+            std::atomic<bool> done{false};
+            std::thread voice([&stream, &done, &stopRequested, part] {
+                const std::vector<qint16> pcm(4096, qint16(part));
+                for (int i = 0; i < 400 && !stopRequested && stream.write(pcm.data(), 4096); ++i) {
+                }
+                done = true;
+            });
+            pumpUntil([&done] { return done.load(); });
+            voice.join();
+            return !stopRequested && part < 3;
+        };
+        const RecordingReport report = recording.run(out.filePath(u"Tale.mp3"_qs), u"64"_qs, 8, capture);
+        QVERIFY2(report.problems.isEmpty(), qPrintable(report.message()));
+        QCOMPARE(report.files, (QStringList{out.filePath(u"0001Tale.mp3"_qs), out.filePath(u"0002Tale.mp3"_qs)}));
+        QCOMPARE(fake.killed, 0);
+        QVERIFY2(sinceStop.elapsed() > BookRecording::kDefaultStopGraceMs, qPrintable(QString::number(sinceStop.elapsed())));
+        QVERIFY(sinceStop.elapsed() < BookRecording::kStopLimitMs + 1000);
+        QCOMPARE(pcmOf(out.filePath(u"0002Tale.mp3"_qs)).size(), fake.pcm[2].size());
+    }
+
     void unlistedBitrateNeverReachesTheEncoder()
     {
         QTemporaryDir out;

@@ -37,8 +37,11 @@ public:
         if (m_owner.hangParts.contains(m_number))
             return false;
         const bool closed = m_task.input->closed();
-        for (;;) {
-            const QByteArray chunk = m_task.input->take(4096);
+        qint64 room = m_owner.pacePerPoll.value(m_number, -1);
+        for (; room != 0;) {
+            const QByteArray chunk = m_task.input->take(room < 0 ? 4096 : qMin<qint64>(room, 4096));
+            if (room > 0)
+                room -= chunk.size();
             if (chunk.isEmpty())
                 break;
             m_owner.pcm[m_number] += chunk;
@@ -50,7 +53,7 @@ public:
                 return end(m_owner.breakText);
             }
         }
-        if (!closed || m_owner.lingerParts.contains(m_number) || m_hold-- > 0)
+        if (!closed || m_task.input->buffered() > 0 || m_owner.lingerParts.contains(m_number) || m_hold-- > 0)
             return false;
         return end(m_owner.failParts.contains(m_number) ? m_owner.failureText : QString());
     }

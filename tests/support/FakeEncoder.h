@@ -21,6 +21,7 @@ public:
     QSet<int> hangParts;         // these parts take nothing and never end
     QSet<int> lingerParts;       // these take everything and never end
     QMap<int, int> holdPolls;    // part -> polls it stays running after its input ended
+    QMap<int, qint64> pacePerPoll; // part -> most bytes it takes a poll: slow, but working
 
     // What happened, for the test to look at.
     QList<recorder::EncodeTask> tasks;
