@@ -17,18 +17,6 @@
 
 using namespace recorder;
 
-namespace {
-
-QString sentenceText(int n)
-{
-    QString text;
-    for (int i = 0; i < n; ++i)
-        text += QStringLiteral("Снесла курочка яичко номер %1. ").arg(i + 1);
-    return text;
-}
-
-} // namespace
-
 class TestAudiobookTags : public QObject
 {
     Q_OBJECT
@@ -41,7 +29,7 @@ class TestAudiobookTags : public QObject
     {
         LameEncoder encoder(lame);
         BookRecording recording(encoder);
-        RealVoice voice(sentenceText(sentenceCount));
+        RealVoice voice(testfiles::sentences(sentenceCount));
         const RecordingReport report = recording.run(
             target, u"64"_qs, sentenceBudget(parsePartMinutes(QString::number(partMinutes))),
             [&](WavFileStream &stream, qint32 budget) { return voice.capture(stream, budget); });

@@ -3,27 +3,13 @@
 #include "recorder/PartNaming.h"
 #include "support/RealVoice.h"
 #include "support/Mp3Check.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace recorder;
-
-namespace {
-
-// n short Russian sentences, each ended by a full stop.
-QString sentenceText(int n)
-{
-    static const QStringList words = {u"Жила-была курица Ряба"_qs, u"Снесла курочка яичко"_qs,
-                                      u"Дед бил, бил, не разбил"_qs, u"Мышка бежала, хвостиком махнула"_qs};
-    QString text;
-    for (int i = 0; i < n; ++i)
-        text += words.at(i % words.size()) + QStringLiteral(". ");
-    return text;
-}
-
-} // namespace
 
 class TestRecordingEspeak : public QObject
 {
@@ -61,7 +47,7 @@ private slots:
         QTemporaryDir out;
         LameEncoder lame(lamePath);
         BookRecording recording(lame);
-        RealVoice voice(sentenceText(sentenceCount));
+        RealVoice voice(testfiles::sentences(sentenceCount));
         QList<int> spokenPerPart;
         QList<qint64> samplesPerPart;
         const qint32 budget = sentenceBudget(parsePartMinutes(QString::number(partMinutes)));

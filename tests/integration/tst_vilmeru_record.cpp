@@ -15,14 +15,6 @@
 
 namespace {
 
-QString sentences(int n)
-{
-    QString text;
-    for (int i = 0; i < n; ++i)
-        text += QStringLiteral("Жила-была курица Ряба номер %1. ").arg(i + 1);
-    return text;
-}
-
 struct Run
 {
     int status = -1;
@@ -96,7 +88,7 @@ private slots:
     void textFileIntoTaggedParts()
     {
         const QString books = folder(u"text"_qs);
-        const QString book = writeBook(books, u"Сказка.txt"_qs, sentences(20));
+        const QString book = writeBook(books, u"Сказка.txt"_qs, testfiles::sentences(20));
         const Run r = run({u"-m"_qs, u"1"_qs, u"-b"_qs, u"32"_qs, book});
         QVERIFY2(r.status == 0, qPrintable(r.errors));
         const QStringList parts{u"0001Сказка.mp3"_qs, u"0002Сказка.mp3"_qs, u"0003Сказка.mp3"_qs};
@@ -126,7 +118,7 @@ private slots:
         const QString out = dir.filePath(u"epub-out"_qs);
         const QByteArray cover = documents::pngCover();
         const QString book = QDir(books).filePath(u"ryaba.epub"_qs);
-        QVERIFY(documents::writeZip(book, documents::epubWithDetails("<p>" + sentences(3).toUtf8() + "</p>", cover)));
+        QVERIFY(documents::writeZip(book, documents::epubWithDetails("<p>" + testfiles::sentences(3).toUtf8() + "</p>", cover)));
         const Run r = run({u"-o"_qs, out, book});
         QVERIFY2(r.status == 0, qPrintable(r.errors));
         QCOMPARE(mp3s(out), QStringList{u"0001ryaba.mp3"_qs});
@@ -184,8 +176,8 @@ private slots:
     {
         QFETCH(QString, jobs);
         const QString books = folder(u"mixed"_qs);
-        const QString one = writeBook(books, u"one.txt"_qs, sentences(2));
-        const QString two = writeBook(books, u"two"_qs, sentences(3));
+        const QString one = writeBook(books, u"one.txt"_qs, testfiles::sentences(2));
+        const QString two = writeBook(books, u"two"_qs, testfiles::sentences(3));
         const QString broken = QDir(books).filePath(u"broken.epub"_qs);
         QVERIFY(testfiles::write(broken, "PK\x03\x04 not really a zip"));
         const Run r = run({u"-j"_qs, jobs, one, broken, two});
@@ -199,7 +191,7 @@ private slots:
     void missingEncoder()
     {
         const QString books = folder(u"nolame"_qs);
-        const QString book = writeBook(books, u"one.txt"_qs, sentences(2));
+        const QString book = writeBook(books, u"one.txt"_qs, testfiles::sentences(2));
         QProcess process;
         QProcessEnvironment env = environment(u"ru_RU.UTF-8"_qs);
         env.insert(u"PATH"_qs, dir.filePath(u"nowhere"_qs));
@@ -221,7 +213,7 @@ private slots:
         if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
             QSKIP("a small file system cannot be mounted here");
         const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_qs, {small}); });
-        const QString book = writeBook(folder(u"full-books"_qs), u"long.txt"_qs, sentences(60));
+        const QString book = writeBook(folder(u"full-books"_qs), u"long.txt"_qs, testfiles::sentences(60));
         const Run r = run({u"-o"_qs, small, book});
         QCOMPARE(r.status, 1);
         QVERIFY2(r.errors.contains(u"Not recorded: "_qs + book), qPrintable(r.errors));
@@ -233,14 +225,14 @@ private slots:
     void rulesAreApplied()
     {
         const QString books = folder(u"rules"_qs);
-        const QString book = writeBook(books, u"Ряба.txt"_qs, sentences(10));
+        const QString book = writeBook(books, u"Ряба.txt"_qs, testfiles::sentences(10));
         const QString rules = writeBook(books, u"rules.txt"_qs, u"курица;курица. Снова курица\r\n"_qs);
         const QString plainOut = dir.filePath(u"rules-plain"_qs), ruledOut = dir.filePath(u"rules-ruled"_qs);
         QCOMPARE(run({u"-m"_qs, u"1"_qs, u"-o"_qs, plainOut, book}).status, 0);
         QCOMPARE(run({u"-m"_qs, u"1"_qs, u"--rules"_qs, rules, u"-o"_qs, ruledOut, book}).status, 0);
         QCOMPARE(mp3s(plainOut).size(), 2); // 10 sentences: 9 + 1
         QCOMPARE(mp3s(ruledOut).size(), 3); // 20 sentences: 9 + 8 + 3
-        QCOMPARE(testfiles::read(book), sentences(10).toUtf8());
+        QCOMPARE(testfiles::read(book), testfiles::sentences(10).toUtf8());
     }
 
     // GNU parallel spreads books over workers as it would over hosts.
@@ -254,7 +246,7 @@ private slots:
         QStringList arguments{u"--will-cite"_qs, u"-S"_qs, u"2/:"_qs, program, u"-j"_qs, u"1"_qs,
                               u"-m"_qs, u"1"_qs, u"-o"_qs, out, u"{}"_qs, u":::"_qs};
         for (int i = 1; i <= 3; ++i)
-            arguments << writeBook(books, QStringLiteral("book%1.txt").arg(i), sentences(8 + i));
+            arguments << writeBook(books, QStringLiteral("book%1.txt").arg(i), testfiles::sentences(8 + i));
         QProcess process;
         process.setProcessEnvironment(environment());
         process.start(parallel, arguments);

@@ -21,4 +21,13 @@ inline bool write(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// n short Russian sentences, numbered, each ended by a full stop.
+inline QString sentences(int n)
+{
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text += QStringLiteral("Жила-была курица Ряба номер %1. ").arg(i + 1);
+    return text;
+}
+
 } // namespace testfiles
