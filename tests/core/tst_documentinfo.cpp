@@ -5,7 +5,6 @@
 #include "text/DocumentInfo.h"
 #include "text/ExtractDocumentText.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,18 +13,7 @@ using documents::Entries;
 
 namespace {
 
-QByteArray png(int size)
-{
-    QImage image(size, size, QImage::Format_RGB32);
-    image.fill(Qt::darkBlue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-const QByteArray kCover = png(8);
+const QByteArray kCover = documents::pngCover();
 
 // An EPUB with the given package metadata and manifest items beside one chapter.
 Entries epub(const QByteArray &metadata, const QByteArray &items, const Entries &extra)
