@@ -5,7 +5,7 @@
 #include "dictionary/DictionaryEntry.h"
 #include "dictionary/DictionaryFile.h"
 #include "dictionary/DictionaryList.h"
-#include "dictionary/ExceptionTable.h"
+#include "speech/ExceptionTable.h"
 #include "app/ListBoxLines.h"
 #include "dictionary/WordAnalysis.h"
 #include "speech/ExceptionFile.h"

@@ -12,9 +12,9 @@
 // run_recorder_bench.sh runs it beside `espeak-ng | lame` on the same text.
 
 #include "recorder/AudiobookTags.h"
-#include "recorder/BookJob.h"
+#include "cli/BookJob.h"
 #include "recorder/BookRecording.h"
-#include "recorder/CommandLineOptions.h"
+#include "cli/CommandLineOptions.h"
 #include "recorder/LameEncoder.h"
 #include "recorder/PartNaming.h"
 #include "recorder/SentenceCapture.h"

@@ -1,6 +1,6 @@
 // vilmeru-record: the recording engine without a window.
 
-#include "recorder/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "recorder/BookRecording.h"
 
 #include "base/AppError.h"
-#include "recorder/PartEncoder.h"
+#include "recorder/PartQueue.h"
 #include "recorder/PartNaming.h"
 #include "speech/WavFileStream.h"
 

@@ -7,7 +7,7 @@
 // an empty dictionary; a file that cannot be read leaves the previous
 // dictionary in force; a damaged line is skipped.
 
-#include "dictionary/ExceptionTable.h"
+#include "speech/ExceptionTable.h"
 #include "speech/VoiceDictionary.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "support/TestFiles.h"
 #include "dictionary/DictionaryFile.h"
-#include "dictionary/ExceptionTable.h"
+#include "speech/ExceptionTable.h"
 #include "speech/EspeakMarkup.h"
 #include "speech/ExceptionFile.h"
 #include "speech/VoiceMarks.h"

@@ -2,7 +2,7 @@
 // The voice's exception dictionary held in memory: the lines a test sets,
 // read with the file's grammar, for the Russian voices.
 
-#include "dictionary/ExceptionTable.h"
+#include "speech/ExceptionTable.h"
 #include "speech/VoiceDictionary.h"
 
 #include <QStringList>

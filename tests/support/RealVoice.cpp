@@ -1,7 +1,7 @@
 #include "RealVoice.h"
 
 #include "MemoryVoiceDictionary.h"
-#include "recorder/CommandLineOptions.h"
+#include "cli/CommandLineOptions.h"
 #include "speech/EspeakEngine.h"
 
 #include <atomic>

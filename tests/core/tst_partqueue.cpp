@@ -1,7 +1,7 @@
 #include "base/AppError.h"
 #include "recorder/BookRecording.h"
 #include "recorder/EventPump.h"
-#include "recorder/PartEncoder.h"
+#include "recorder/PartQueue.h"
 #include "speech/WavFileStream.h"
 #include "support/FakeEncoder.h"
 
@@ -567,4 +567,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestPartEncoder)
-#include "tst_partencoder.moc"
+#include "tst_partqueue.moc"

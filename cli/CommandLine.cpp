@@ -1,10 +1,10 @@
-#include "recorder/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include "base/AppError.h"
-#include "recorder/BookJob.h"
-#include "recorder/CommandLineOptions.h"
+#include "cli/BookJob.h"
+#include "cli/CommandLineOptions.h"
 #include "recorder/LameEncoder.h"
-#include "recorder/ProgressLines.h"
+#include "cli/ProgressLines.h"
 #include "speech/EspeakEngine.h"
 
 #include <QCoreApplication>

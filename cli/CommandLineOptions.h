@@ -2,7 +2,7 @@
 // The options of the command-line recorder, checked before any book is
 // touched: a wrong value is a usage error and nothing is recorded.
 
-#include "recorder/BookJob.h"
+#include "cli/BookJob.h"
 
 #include <QStringList>
 

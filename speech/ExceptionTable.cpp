@@ -1,4 +1,4 @@
-#include "dictionary/ExceptionTable.h"
+#include "speech/ExceptionTable.h"
 
 #include "speech/VoiceMarks.h"
 #include "text/Cp1251.h"

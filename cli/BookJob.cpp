@@ -1,4 +1,4 @@
-#include "recorder/BookJob.h"
+#include "cli/BookJob.h"
 
 #include "base/AppError.h"
 #include "recorder/AudiobookTags.h"

@@ -1,4 +1,4 @@
-#include "recorder/PartEncoder.h"
+#include "recorder/PartQueue.h"
 
 #include "recorder/EventPump.h"
 #include "recorder/PartNaming.h"

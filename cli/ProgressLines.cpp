@@ -1,4 +1,4 @@
-#include "recorder/ProgressLines.h"
+#include "cli/ProgressLines.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
-#include "recorder/CommandLineOptions.h"
+#include "cli/CommandLineOptions.h"
 
 #include "base/AppError.h"
 #include "recorder/PartNaming.h"
-#include "recorder/ProgressLines.h"
+#include "cli/ProgressLines.h"
 #include "rules/RuleFile.h"
 #include "speech/SpeechEngine.h"
 
