@@ -43,20 +43,13 @@ QString voiceList(const QList<VoiceToken> &voices)
 
 } // namespace
 
-static bool isRussian(const VoiceToken &voice)
-{
-    const QString language = voice.attributes.value(QStringLiteral("Language"));
-    return language == QLatin1String("ru") || language.startsWith(QLatin1String("ru-"));
-}
-
 // A voice by its engine name, its name or its language; the first Russian
 // voice when none is asked for.
 VoiceToken chooseVoice(const QList<VoiceToken> &voices, const QString &wanted)
 {
     if (wanted.isEmpty()) {
-        for (const VoiceToken &voice : voices)
-            if (isRussian(voice))
-                return voice;
+        if (const VoiceToken *russian = firstRussianVoice(voices))
+            return *russian;
         if (!voices.isEmpty())
             return voices.first();
         throw UsageError(tr2("Голоса речевого движка не найдены.", "The speech engine has no voices."));

@@ -123,7 +123,7 @@ bool EspeakEngine::listVoices(QList<VoiceToken> *voices, QString *error)
         if (!language.isEmpty())
             t.attributes.insert(QStringLiteral("Language"), language);
         // The program's texts are Russian: its voices come first.
-        (language == QLatin1String("ru") || language.startsWith(QLatin1String("ru-")) ? russian : others).append(t);
+        (t.isRussian() ? russian : others).append(t);
     }
     *voices = russian + others;
     return true;
@@ -154,7 +154,7 @@ bool EspeakEngine::synthesize(const QString &text, const VoiceToken &voice, int 
     // is; marks exist only for the Russian voices.
     unsigned flags = espeakCHARS_UTF8 | espeakENDPAUSE;
     QByteArray utf8;
-    if (espeakmarkup::hasMarks(text) && VoiceDictionary::isRussian(voice)) {
+    if (espeakmarkup::hasMarks(text) && voice.isRussian()) {
         utf8 = espeakmarkup::toEspeakInput(text, [this](const QString &word) { return phonemeTokens(word); })
                    .toUtf8();
         flags |= espeakPHONEMES;

@@ -61,7 +61,7 @@ std::shared_ptr<const dictionary::ExceptionTable> ExceptionFile::current()
 
 QString ExceptionFile::pronounce(const QString &text, const VoiceToken &voice)
 {
-    if (!isRussian(voice))
+    if (!voice.isRussian())
         return text;
     return current()->apply(text);
 }

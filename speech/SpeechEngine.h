@@ -27,7 +27,24 @@ struct VoiceToken
         return true;
     }
     bool operator==(const VoiceToken &other) const { return id == other.id; }
+
+    // The program's texts are Russian: these voices read the Russian
+    // exception dictionary and stress marks, and are offered first.
+    bool isRussian() const
+    {
+        const QString language = attributes.value(QStringLiteral("Language"));
+        return language == QLatin1String("ru") || language.startsWith(QLatin1String("ru-"));
+    }
 };
+
+// The first Russian voice of the list; null when it has none.
+inline const VoiceToken *firstRussianVoice(const QList<VoiceToken> &voices)
+{
+    for (const VoiceToken &voice : voices)
+        if (voice.isRussian())
+            return &voice;
+    return nullptr;
+}
 
 class SpeechEngine
 {

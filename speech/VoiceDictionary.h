@@ -14,12 +14,4 @@ public:
 
     // The text as the voice says it, the same string when nothing applies.
     virtual QString pronounce(const QString &text, const VoiceToken &voice) = 0;
-
-    // The Russian voices read the Russian exception dictionary.
-    static bool isRussian(const VoiceToken &voice)
-    {
-        QString language;
-        return voice.GetAttribute(QStringLiteral("Language"), &language)
-            && (language == QLatin1String("ru") || language.startsWith(QLatin1String("ru-")));
-    }
 };

@@ -233,7 +233,7 @@ int sayOnce(const QString &text, const QByteArray &how, const QString &file)
     auto engine = std::make_shared<EspeakEngine>(true);
     QList<VoiceToken> voices;
     QString error;
-    if (!engine->listVoices(&voices, &error) || voices.isEmpty() || !VoiceDictionary::isRussian(voices.first()))
+    if (!engine->listVoices(&voices, &error) || voices.isEmpty() || !voices.first().isRussian())
         return 2;
     if (voices.first().id != u"zle/ru"_qs)
         return 5;

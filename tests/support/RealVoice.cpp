@@ -1,7 +1,6 @@
 #include "RealVoice.h"
 
 #include "MemoryVoiceDictionary.h"
-#include "cli/CommandLineOptions.h"
 #include "speech/EspeakEngine.h"
 
 #include <atomic>
@@ -40,7 +39,8 @@ VoiceToken russianVoice(SpeechEngine &engine)
     QString error;
     if (!engine.listVoices(&voices, &error) || voices.isEmpty())
         throw std::runtime_error("espeak-ng lists no voices: " + error.toStdString());
-    return recorder::chooseVoice(voices, QString());
+    const VoiceToken *russian = firstRussianVoice(voices);
+    return russian ? *russian : voices.first();
 }
 
 } // namespace
