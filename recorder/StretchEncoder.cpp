@@ -1,5 +1,7 @@
 #include "recorder/StretchEncoder.h"
 
+#include "recorder/StretchCutter.h"
+
 #include <QFile>
 #include <QTimer>
 
@@ -32,8 +34,6 @@ namespace {
 
 constexpr qint64 kChunk = 64 * 1024;
 constexpr int kLookInterval = 20;
-// The voice's pauses are digital silence; a little room for dither.
-constexpr int kSilenceLevel = 64;
 constexpr qint64 kCopyBlock = 1024 * 1024;
 
 struct Stretch
@@ -49,14 +49,14 @@ class StretchJob : public EncodeJob
 public:
     StretchJob(std::shared_ptr<Mp3Encoder> inner, std::shared_ptr<EncoderSlots> pool,
                const StretchEncoder::Options &options, const EncodeTask &task)
-        : m_inner(std::move(inner)), m_slots(std::move(pool)), m_options(options), m_task(task)
+        : m_inner(std::move(inner)), m_slots(std::move(pool)), m_task(task),
+          m_cutter(stretchSamples(options, task), qint64(qMax(1, options.pauseMs)) * task.sampleRate / 1000,
+                   task.sampleRate),
+          // A whole stretch fits, so the voice is held back only when every
+          // encoder is busy, not by the one filling up.
+          m_pipeCapacity(qMax(PcmPipe::kDefaultCapacity, 4 * stretchSamples(options, task)))
     {
         m_slots->jobs.emplace_back(&m_timer, [this] { step(); });
-        m_stretchBytes = qint64(qMax(1, options.stretchSeconds)) * task.sampleRate * 2;
-        m_pauseSamples = qint64(qMax(1, options.pauseMs)) * task.sampleRate / 1000;
-        // A whole stretch fits, so the voice is held back only when every
-        // encoder is busy, not by the one filling up.
-        m_pipeCapacity = qMax(PcmPipe::kDefaultCapacity, 2 * m_stretchBytes);
         m_timer.setInterval(kLookInterval);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { step(); });
         m_out.setFileName(task.mp3Path);
@@ -98,6 +98,11 @@ public:
     }
 
 private:
+    static qint64 stretchSamples(const StretchEncoder::Options &options, const EncodeTask &task)
+    {
+        return qint64(qMax(1, options.stretchSeconds)) * task.sampleRate;
+    }
+
     void step()
     {
         if (m_ended || m_stepping)
@@ -151,40 +156,11 @@ private:
                 m_pos = m_pending.size();
                 continue;
             }
-            const char *data = m_pending.constData();
-            auto silentAt = [data](qint64 i) {
-                const qint16 sample = qint16(quint8(data[i]) | (quint8(data[i + 1]) << 8));
-                return qAbs(int(sample)) <= kSilenceLevel;
-            };
-            qint64 from = m_pos;
-            qint64 i = m_pos;
-            for (; m_drop > 0 && i < end; i += 2) {
-                if (!silentAt(i)) {
-                    m_drop = 0;
-                    break;
-                }
-                --m_drop;
-                from = i + 2;
-            }
-            // Only the samples near the stretch's length can end it; a pause
-            // that began earlier is still seen whole from where the look
-            // starts, as a cut needs no more than a pause's length of it.
-            const qint64 lookFrom = m_stretchBytes - 2 * m_pauseSamples;
-            if (m_filled < lookFrom) {
-                const qint64 skip = qMin(end - i, lookFrom - m_filled);
-                m_filled += skip;
-                i += skip;
-            }
-            bool cut = false;
-            for (; i < end; i += 2) {
-                m_silentRun = silentAt(i) ? m_silentRun + 1 : 0;
-                m_filled += 2;
-                if (m_filled >= m_stretchBytes && m_silentRun >= m_pauseSamples && m_slots->free()) {
-                    i += 2;
-                    cut = true;
-                    break;
-                }
-            }
+            const StretchCutter::Span span =
+                m_cutter.next(QByteArrayView(m_pending).sliced(m_pos, end - m_pos), m_slots->free());
+            const qint64 from = m_pos + span.from;
+            const qint64 i = m_pos + span.to;
+            const bool cut = span.cut;
             QString error;
             if (i > from && !m_current->pipe->writePcm(m_pending.constData() + from, i - from, &error)) {
                 fail(error);
@@ -194,7 +170,6 @@ private:
             if (cut) {
                 m_current->pipe->closePcm();
                 m_current = nullptr;
-                m_drop = StretchEncoder::addedSamples(m_filled / 2, m_task.sampleRate);
             }
         }
     }
@@ -215,8 +190,6 @@ private:
         s.job = m_inner->start(task);
         m_stretches.push_back(std::move(s));
         m_current = &m_stretches.back();
-        m_filled = 0;
-        m_silentRun = 0;
         return true;
     }
 
@@ -281,11 +254,9 @@ private:
 
     const std::shared_ptr<Mp3Encoder> m_inner;
     const std::shared_ptr<EncoderSlots> m_slots;
-    const StretchEncoder::Options m_options;
     const EncodeTask m_task;
-    qint64 m_stretchBytes = 0;
-    qint64 m_pauseSamples = 0;
-    qint64 m_pipeCapacity = 0;
+    StretchCutter m_cutter;
+    const qint64 m_pipeCapacity;
     QFile m_out;
     QTimer m_timer;
     std::deque<Stretch> m_stretches; // not yet joined, in order
@@ -294,9 +265,6 @@ private:
     QByteArray m_pending;
     QByteArray m_odd;
     qint64 m_pos = 0;
-    qint64 m_filled = 0;
-    qint64 m_silentRun = 0;
-    qint64 m_drop = 0;
     bool m_inputDone = false;
     bool m_stepping = false;
     bool m_ended = false;
