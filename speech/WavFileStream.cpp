@@ -3,6 +3,8 @@
 #include <QSysInfo>
 #include <QtEndian>
 
+#include <utility>
+
 #include <vector>
 
 WavFileStream::WavFileStream(qint64 dataLimit)
@@ -36,7 +38,13 @@ void WavFileStream::setWriteError(const QString &error)
     m_failed = true;
 }
 
-void WavFileStream::Open(PcmSink *sink, int sampleRate)
+std::shared_ptr<PcmSink> WavFileStream::currentSink() const
+{
+    std::lock_guard lock(m_sinkMutex);
+    return m_sink;
+}
+
+void WavFileStream::Open(std::shared_ptr<PcmSink> sink, int sampleRate)
 {
     Close();
     {
@@ -47,7 +55,8 @@ void WavFileStream::Open(PcmSink *sink, int sampleRate)
     m_saturated = false;
     m_progress = std::make_shared<PcmProgress>();
     m_progress->sampleRate = sampleRate;
-    m_sink = sink;
+    std::lock_guard lock(m_sinkMutex);
+    m_sink = std::move(sink);
 }
 
 bool WavFileStream::Open(const QString &path, QString *error)
@@ -78,9 +87,13 @@ bool WavFileStream::Open(const QString &path, QString *error)
 
 void WavFileStream::Close()
 {
-    if (m_sink) {
-        m_sink->closePcm();
-        m_sink = nullptr;
+    std::shared_ptr<PcmSink> sink;
+    {
+        std::lock_guard lock(m_sinkMutex);
+        sink = std::exchange(m_sink, nullptr);
+    }
+    if (sink) {
+        sink->closePcm();
         m_progress->closed = true;
         return;
     }
@@ -144,9 +157,11 @@ bool WavFileStream::write(const qint16 *samples, qsizetype count)
         bytes = reinterpret_cast<const char *>(swapped.data());
     }
     const qint64 size = qint64(count) * 2;
-    if (m_sink) {
+    // Held until the write returns, so the sink outlives it whoever drops it.
+    const std::shared_ptr<PcmSink> sink = currentSink();
+    if (sink) {
         QString error;
-        if (!m_sink->writePcm(bytes, size, &error)) {
+        if (!sink->writePcm(bytes, size, &error)) {
             setWriteError(error);
             return false;
         }

@@ -10,7 +10,10 @@
 //
 // Opened on a PcmSink instead of a file, the stream hands the raw PCM (no
 // header) to the sink: a recording pipes the speech straight into its
-// encoder, so no part ever lies on disk as a WAV.
+// encoder, so no part ever lies on disk as a WAV. The stream shares the
+// sink's ownership, and a write holds it for as long as it runs: the
+// recording may drop a failed part's pipe while the voice's thread is still
+// in the middle of writing to it.
 
 #include "speech/AudioOutput.h"
 
@@ -58,12 +61,12 @@ public:
     bool Open(const QString &path, QString *error);
     // Raw PCM at sampleRate into sink until Close; the voice must speak at
     // that rate.
-    void Open(PcmSink *sink, int sampleRate);
+    void Open(std::shared_ptr<PcmSink> sink, int sampleRate);
     // Completes the header (the file is whole on disk afterwards), or
     // tells the sink that the PCM has ended.
     void Close();
 
-    bool isOpen() const { return m_file.isOpen() || m_sink; }
+    bool isOpen() const { return m_file.isOpen() || currentSink(); }
     QString path() const { return m_file.fileName(); }
     qint64 dataBytes() const { return m_progress ? m_progress->bytes.load() : 0; }
     int sampleRate() const;
@@ -81,11 +84,13 @@ public:
 
 private:
     bool writeHeader(int sampleRate, qint64 dataBytes);
+    std::shared_ptr<PcmSink> currentSink() const;
     void setWriteError(const QString &error);
 
     const qint64 m_dataLimit;
     QFile m_file;
-    PcmSink *m_sink = nullptr;
+    std::shared_ptr<PcmSink> m_sink; // guarded by m_sinkMutex: Close may run beside a write
+    mutable std::mutex m_sinkMutex;
     std::shared_ptr<PcmProgress> m_progress;
     bool m_saturated = false;
     mutable std::mutex m_errorMutex;

@@ -255,6 +255,54 @@ private slots:
         const QString failure = encode(lame, dir.filePath(u"out.mp3"_qs), u"64"_qs, tone(400000, 22050));
         QVERIFY2(failure.contains(reason), qPrintable(failure));
     }
+
+    // An encoder process that ends in the middle of a part while the voice
+    // is still writing into it, through the every-core encoder as the
+    // program records: the recording stops naming the part, nothing is
+    // filed, and neither a crash of the program nor its working folder is
+    // left behind.
+    void encoderEndingMidPart_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("exits early") << QByteArray("head -c 200000 >/dev/null; exit 1") << u"кодом 1"_qs;
+        QTest::newRow("crashes") << QByteArray("head -c 200000 >/dev/null; kill -SEGV $$") << u"аварийно"_qs;
+    }
+    void encoderEndingMidPart()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, reason);
+        QTemporaryDir dir, out, work;
+        const QString program = dir.filePath(u"lame"_qs);
+        writeScript(program, script);
+        const std::shared_ptr<Mp3Encoder> encoder = everyCoreEncoder(program);
+        BookRecording recording(*encoder);
+        recording.setWorkRoot(work.path());
+        std::atomic<bool> stopped{false};
+        recording.setStopCapture([&stopped] { stopped = true; });
+        int calls = 0;
+        const RecordingReport report = recording.run(
+            out.filePath(u"Tale.mp3"_qs), u"64"_qs, 8, [&](WavFileStream &stream, qint32) {
+                ++calls;
+                stream.begin(22050, nullptr);
+                std::atomic<bool> done{false};
+                std::thread voice([&stream, &done, &stopped] {
+                    const std::vector<qint16> pcm = tone(2205, 22050);
+                    for (int i = 0; i < 2000 && !stopped && stream.write(pcm.data(), qsizetype(pcm.size())); ++i) {
+                    }
+                    done = true;
+                });
+                pumpUntil([&done] { return done.load(); });
+                voice.join();
+                return !stopped.load();
+            });
+        QCOMPARE(calls, 1);
+        QVERIFY2(report.message().contains(u"0001Tale.mp3"_qs), qPrintable(report.message()));
+        QVERIFY2(report.message().contains(reason), qPrintable(report.message()));
+        QVERIFY(report.files.isEmpty());
+        QVERIFY(QDir(out.path()).isEmpty());
+        QVERIFY(QDir(work.path()).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLameEncoder)
