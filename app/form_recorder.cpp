@@ -117,7 +117,7 @@ bool TForm1::RecordBook(const QString &target)
             Timer1Timer();
             SpFileStream1 = &stream;
             SpVoice1->setAllowAudioOutputFormatChangesOnNextSet(false);
-            SpVoice1->setAudioOutputStream(&stream);
+            SpVoice1->setAudioOutputStream(SpFileStream1);
             SpVoice1->setVolume(100);
             return ReadSentences(partBudget);
         });
@@ -128,8 +128,7 @@ bool TForm1::RecordBook(const QString &target)
     }
     backToIdle();
     clearBookMarks();
-    if (encoder->writesMp3())
-        report.problems += recorder::finishAudiobook(target, report.files, BookInfo).problems;
+    report.problems += recorder::finishAudiobook(target, report.files, BookInfo).problems;
     if (!report.problems.isEmpty())
         tell(report.message());
     return false;

@@ -88,24 +88,20 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
         recording.setSampleRate(voice.sampleRate());
         recording.setStopCapture([&capture] { capture.stop(); });
         int captured = 0;
-        bool silentLast = false;
         const RecordingReport report = recording.run(
             target, options.bitrate, sentenceBudget(options.partMinutes == 0 ? 2147483647 : options.partMinutes),
             [&](WavFileStream &stream, qint32 budget) {
                 ++captured;
                 if (events.partStarted)
                     events.partStarted(captured);
-                const bool more = capture.capture(stream, budget);
-                silentLast = !more && captured > 1 && stream.dataBytes() == 0;
-                return more;
+                return capture.capture(stream, budget);
             });
         result.files = report.files;
         result.problems = report.problems;
         const AudiobookResult finished = finishAudiobook(target, report.files, info);
         result.playlist = finished.playlist;
         result.problems += finished.problems;
-        const int expected = captured - (silentLast ? 1 : 0);
-        result.recorded = capture.finished() && result.files.size() == expected && finished.problems.isEmpty()
+        result.recorded = capture.finished() && result.files.size() == report.partsCaptured && finished.problems.isEmpty()
             && !result.playlist.isEmpty();
         if (result.recorded && events.progress)
             events.progress(1.0);

@@ -31,9 +31,8 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
         throw AppError(QStringLiteral("Не удалось создать рабочую папку записи в %1 (%2)")
                            .arg(QDir::toNativeSeparators(root), work.errorString()));
 
-    PartEncoder encoder(m_encoder, bitrate, work.path(), m_maxRunning);
-    encoder.setStallLimit(m_stallLimitMs);
-    encoder.setCopyWriter(m_copyWriter);
+    PartQueue queue(m_encoder, bitrate, work.path());
+    queue.setStallLimit(m_stallLimitMs);
     WavFileStream stream;
     RecordingReport report;
 
@@ -50,7 +49,7 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
             return false;
         const qint64 since = sinceStop.elapsed();
         return since >= kStopLimitMs
-            || (since >= kDefaultStopGraceMs && encoder.msSinceProgress() >= kDefaultStopGraceMs);
+            || (since >= kDefaultStopGraceMs && queue.msSinceProgress() >= kDefaultStopGraceMs);
     };
 
     // While a part is captured the event loop looks after the queue: earlier
@@ -61,24 +60,24 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
     QTimer monitor;
     monitor.setInterval(20);
     QObject::connect(&monitor, &QTimer::timeout, [&] {
-        encoder.advance();
-        if ((encoder.failing() || !stream.healthy()) && !captureStopped) {
+        queue.advance();
+        if ((queue.failing() || !stream.healthy()) && !captureStopped) {
             captureStopped = true;
             if (m_stopCapture)
                 m_stopCapture();
         }
-        if (graceOver() && encoder.running() > 0)
-            encoder.killRunning(QStringLiteral("запись остановлена раньше, чем кодировщик закончил эту часть"));
+        if (graceOver() && queue.running() > 0)
+            queue.killRunning(QStringLiteral("запись остановлена раньше, чем кодировщик закончил эту часть"));
     });
     auto finish = [&] {
         monitor.stop();
         stream.Close();
-        report.problems += encoder.finish(graceOver);
-        report.files = encoder.filedFiles();
+        report.problems += queue.finish(graceOver);
+        report.files = queue.filedFiles();
     };
 
-    for (int number = 1; encoder.waitForRoom(graceOver) && !stopping(); ++number) {
-        stream.Open(encoder.startPart(number, partFileName(target, number), m_sampleRate).get(), m_sampleRate);
+    for (int number = 1; queue.waitForRoom(graceOver) && !stopping(); ++number) {
+        stream.Open(queue.startPart(number, partFileName(target, number), m_sampleRate), m_sampleRate);
         bool more = false;
         monitor.start();
         try {
@@ -94,16 +93,17 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
         // always made, even for an empty book). Its encode cannot have ended
         // yet: it only ends once its input is closed and taken.
         if (number > 1 && !more && stream.healthy() && stream.dataBytes() == 0) {
-            encoder.dropLastPart();
+            queue.dropLastPart();
             break;
         }
-        encoder.advance();
-        if (encoder.failing())
+        report.partsCaptured = number;
+        queue.advance();
+        if (queue.failing())
             break; // the queue files the parts before the failed one and names it
         if (!stream.healthy()) {
             report.problems << QStringLiteral("Часть %1 не записана: %2. Запись остановлена.")
                                    .arg(partNumberText(number), stream.writeError());
-            encoder.dropLastPart();
+            queue.dropLastPart();
             break;
         }
         if (!more)

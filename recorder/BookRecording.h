@@ -13,7 +13,6 @@
 // killed and their parts reported.
 
 #include "recorder/Mp3Encoder.h"
-#include "recorder/PartFiling.h"
 
 #include <QStringList>
 
@@ -28,6 +27,7 @@ struct RecordingReport
 {
     QStringList files;    // the part files made, in part order (as filed)
     QStringList problems; // everything the person must learn of
+    int partsCaptured = 0; // parts spoken; a silent one after the end of the text is not made nor counted
     // One message for all problems; empty when there were none.
     QString message() const { return problems.join(QStringLiteral("\n\n")); }
 };
@@ -47,7 +47,6 @@ public:
 
     explicit BookRecording(Mp3Encoder &encoder) : m_encoder(encoder) {}
 
-    void setMaxRunningEncoders(int count) { m_maxRunning = count; }
     // Where the private working folder is made; the system's temporary
     // folder unless set.
     void setWorkRoot(const QString &folder) { m_workRoot = folder; }
@@ -61,8 +60,6 @@ public:
     // Ends the capture under way after its sentence; called when the
     // recording cannot go on (a write or an encode failed).
     void setStopCapture(std::function<void()> stop) { m_stopCapture = std::move(stop); }
-    // Copies each part into its folder through writer (tests fill the disk).
-    void setCopyWriter(ChunkWriter writer) { m_copyWriter = std::move(writer); }
 
     // target: a normalised name ending in ".mp3"; bitrate: an offered one.
     // Throws AppError when there is nowhere to work, or whatever capture
@@ -72,13 +69,11 @@ public:
 
 private:
     Mp3Encoder &m_encoder;
-    int m_maxRunning = 2;
     QString m_workRoot;
     int m_sampleRate = WavFileStream::kDefaultSampleRate;
     int m_stallLimitMs = 60000;
     std::function<bool()> m_stopRequested;
     std::function<void()> m_stopCapture;
-    ChunkWriter m_copyWriter;
 };
 
 } // namespace recorder

@@ -46,9 +46,6 @@ class Mp3Encoder
 public:
     virtual ~Mp3Encoder() = default;
     virtual std::unique_ptr<EncodeJob> start(const EncodeTask &task) = 0;
-    // Whether its parts are MP3 files that can carry tags (a test's stand-in
-    // that files the raw PCM is not).
-    virtual bool writesMp3() const { return true; }
 };
 
 // Where the window gets its encoder from, asked anew for every recording so

@@ -17,8 +17,7 @@ Filing failWith(int error, QString *reason)
     return Filing::Failed;
 }
 
-Filing copyPart(const QByteArray &source, const QByteArray &target, const ChunkWriter &writer,
-                QString *reason)
+Filing copyPart(const QByteArray &source, const QByteArray &target, QString *reason)
 {
     const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -41,7 +40,7 @@ Filing copyPart(const QByteArray &source, const QByteArray &target, const ChunkW
             break;
         }
         for (ssize_t at = 0; at < got && !error;) {
-            const qint64 put = writer ? writer(out, buffer + at, got - at) : ::write(out, buffer + at, size_t(got - at));
+            const ssize_t put = ::write(out, buffer + at, size_t(got - at));
             if (put < 0 && errno == EINTR)
                 continue;
             if (put <= 0)
@@ -66,21 +65,19 @@ Filing copyPart(const QByteArray &source, const QByteArray &target, const ChunkW
 
 } // namespace
 
-Filing placePart(const QString &source, const QString &target, const ChunkWriter &writer, QString *reason)
+Filing placePart(const QString &source, const QString &target, QString *reason)
 {
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(target);
-    if (!writer) {
-        // A hard link never replaces and never follows a link at target.
-        if (::link(from.constData(), to.constData()) == 0) {
-            ::unlink(from.constData());
-            return Filing::Filed;
-        }
-        if (errno == EEXIST)
-            return Filing::Taken;
-        // Another filesystem, or one without hard links: copy.
+    // A hard link never replaces and never follows a link at target.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return Filing::Filed;
     }
-    return copyPart(from, to, writer, reason);
+    if (errno == EEXIST)
+        return Filing::Taken;
+    // Another filesystem, or one without hard links: copy.
+    return copyPart(from, to, reason);
 }
 
 } // namespace recorder

@@ -8,18 +8,11 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace recorder {
 
 enum class Filing { Filed, Taken, Failed };
 
-// Writes one chunk as ::write does; an empty function means ::write.
-using ChunkWriter = std::function<qint64(int fd, const char *data, qint64 size)>;
-
 // Moves source to target. On Failed, *error holds the system's reason.
-// With a writer the part is always copied (tests run it out of room).
-Filing placePart(const QString &source, const QString &target, const ChunkWriter &writer,
-                 QString *error);
+Filing placePart(const QString &source, const QString &target, QString *error);
 
 } // namespace recorder

@@ -11,19 +11,19 @@
 
 namespace recorder {
 
-PartEncoder::PartEncoder(Mp3Encoder &encoder, const QString &bitrate, const QString &workDir,
+PartQueue::PartQueue(Mp3Encoder &encoder, const QString &bitrate, const QString &workDir,
                          int maxRunning)
     : m_encoder(encoder), m_bitrate(bitrate), m_workDir(workDir), m_maxRunning(qMax(1, maxRunning))
 {
 }
 
-PartEncoder::~PartEncoder()
+PartQueue::~PartQueue()
 {
     for (Part &part : m_parts)
         discard(part);
 }
 
-int PartEncoder::running() const
+int PartQueue::running() const
 {
     int count = 0;
     for (const Part &part : m_parts)
@@ -31,7 +31,7 @@ int PartEncoder::running() const
     return count;
 }
 
-bool PartEncoder::failing() const
+bool PartQueue::failing() const
 {
     if (m_failed)
         return true;
@@ -42,7 +42,7 @@ bool PartEncoder::failing() const
     return false;
 }
 
-bool PartEncoder::waitForRoom(const GiveUp &giveUp)
+bool PartQueue::waitForRoom(const GiveUp &giveUp)
 {
     bool gaveUp = false;
     pumpUntil([&] {
@@ -53,7 +53,7 @@ bool PartEncoder::waitForRoom(const GiveUp &giveUp)
     return !m_failed && !gaveUp;
 }
 
-std::shared_ptr<PcmPipe> PartEncoder::startPart(int number, const QString &partFile, int sampleRate)
+std::shared_ptr<PcmPipe> PartQueue::startPart(int number, const QString &partFile, int sampleRate)
 {
     Part part;
     part.number = number;
@@ -72,7 +72,7 @@ std::shared_ptr<PcmPipe> PartEncoder::startPart(int number, const QString &partF
     return m_parts.back().pipe;
 }
 
-void PartEncoder::dropLastPart()
+void PartQueue::dropLastPart()
 {
     if (m_parts.empty())
         return;
@@ -80,7 +80,7 @@ void PartEncoder::dropLastPart()
     m_parts.pop_back();
 }
 
-void PartEncoder::killRunning(const QString &why)
+void PartQueue::killRunning(const QString &why)
 {
     for (Part &part : m_parts) {
         if (part.ended)
@@ -93,7 +93,7 @@ void PartEncoder::killRunning(const QString &why)
     advance();
 }
 
-qint64 PartEncoder::msSinceProgress() const
+qint64 PartQueue::msSinceProgress() const
 {
     qint64 least = -1;
     for (const Part &part : m_parts)
@@ -102,7 +102,7 @@ qint64 PartEncoder::msSinceProgress() const
     return least < 0 ? std::numeric_limits<qint64>::max() : least;
 }
 
-QStringList PartEncoder::finish(const GiveUp &giveUp)
+QStringList PartQueue::finish(const GiveUp &giveUp)
 {
     pumpUntil([&] {
         advance();
@@ -116,7 +116,7 @@ QStringList PartEncoder::finish(const GiveUp &giveUp)
 // An encoder that has input waiting (or all of it) and yet takes nothing and
 // writes nothing is hung: it would keep the recording, and the voice waiting
 // for room in the pipe, for ever.
-void PartEncoder::watchStall(Part &part)
+void PartQueue::watchStall(Part &part)
 {
     const bool waitsForVoice = !part.pipe->closed() && part.pipe->buffered() == 0;
     const qint64 mark = part.pipe->taken() + QFileInfo(part.mp3Path).size() + part.job->progress();
@@ -134,7 +134,7 @@ void PartEncoder::watchStall(Part &part)
 }
 
 // Notes the parts whose encode has ended and files the leading ones in order.
-void PartEncoder::advance()
+void PartQueue::advance()
 {
     for (Part &part : m_parts) {
         if (part.ended)
@@ -163,12 +163,12 @@ void PartEncoder::advance()
     }
 }
 
-void PartEncoder::file(Part &part)
+void PartQueue::file(Part &part)
 {
     QString target = part.partFile;
     for (int attempt = 2;; ++attempt) {
         QString reason;
-        const Filing result = placePart(part.mp3Path, target, m_copyWriter, &reason);
+        const Filing result = placePart(part.mp3Path, target, &reason);
         if (result == Filing::Filed)
             break;
         if (result == Filing::Failed)
@@ -183,14 +183,14 @@ void PartEncoder::file(Part &part)
     m_filed << target;
 }
 
-void PartEncoder::fail(const Part &part, const QString &why)
+void PartQueue::fail(const Part &part, const QString &why)
 {
     m_failed = true;
     m_problems << QStringLiteral("Часть %1 (%2) не записана: %3. Запись остановлена; части до неё сохранены.")
                       .arg(partNumberText(part.number), QDir::toNativeSeparators(part.partFile), why);
 }
 
-void PartEncoder::discard(Part &part)
+void PartQueue::discard(Part &part)
 {
     part.job.reset();
     part.pipe->abort(QStringLiteral("запись остановлена"));

@@ -23,24 +23,21 @@
 
 namespace recorder {
 
-class PartEncoder
+class PartQueue
 {
 public:
-    using CopyWriter = ChunkWriter;
     // True once the recording is to end without waiting for the encoders.
     using GiveUp = std::function<bool()>;
 
     static constexpr int kDefaultStallLimitMs = 60000;
 
-    PartEncoder(Mp3Encoder &encoder, const QString &bitrate, const QString &workDir,
+    PartQueue(Mp3Encoder &encoder, const QString &bitrate, const QString &workDir,
                 int maxRunning = 2);
-    ~PartEncoder();
-    PartEncoder(const PartEncoder &) = delete;
-    PartEncoder &operator=(const PartEncoder &) = delete;
+    ~PartQueue();
+    PartQueue(const PartQueue &) = delete;
+    PartQueue &operator=(const PartQueue &) = delete;
 
     void setStallLimit(int ms) { m_stallLimitMs = ms; }
-    // Parts are copied into their folder through writer, never linked.
-    void setCopyWriter(CopyWriter writer) { m_copyWriter = std::move(writer); }
 
     // Waits, with the window responsive, until another part may start.
     // False when an earlier part failed or giveUp() holds.
@@ -92,7 +89,6 @@ private:
     const QString m_workDir;
     const int m_maxRunning;
     int m_stallLimitMs = kDefaultStallLimitMs;
-    CopyWriter m_copyWriter;
     std::deque<Part> m_parts;
     QStringList m_problems;
     QStringList m_filed;

@@ -53,7 +53,11 @@ public:
     void setRate(int rate);
     int Volume() const { return m_volume; }
     void setVolume(int volume);
-    void setAllowAudioOutputFormatChangesOnNextSet(bool allow) { m_allowFormatChanges = allow; }
+    // The voice never changes an output's format, so there is nothing to
+    // allow: a recording's stream takes only the rate it was opened at
+    // (begin refuses any other), the sound output follows the voice. The
+    // recorder still makes the call, as the step that says so.
+    void setAllowAudioOutputFormatChangesOnNextSet(bool) {}
     // nullptr means the sound output again.
     void setAudioOutputStream(AudioOutput *output);
     AudioOutput *AudioOutputStream() const { return m_output; }
@@ -95,7 +99,6 @@ private:
     VoiceToken m_voice;
     int m_rate = 0;
     int m_volume = 100;
-    bool m_allowFormatChanges = true;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

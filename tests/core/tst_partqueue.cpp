@@ -1,9 +1,11 @@
 #include "base/AppError.h"
 #include "recorder/BookRecording.h"
 #include "recorder/EventPump.h"
+#include "recorder/PartFiling.h"
 #include "recorder/PartQueue.h"
 #include "speech/WavFileStream.h"
 #include "support/FakeEncoder.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,8 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMap>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +27,9 @@
 #include <cerrno>
 #include <stdexcept>
 #include <thread>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -51,13 +58,10 @@ BookRecording::CapturePart scripted(const std::vector<ScriptedPart> &parts, int 
     };
 }
 
-// The fake encoder's "MP3" is the part's PCM.
+// The PCM the fake encoder put into a part's MP3.
 QByteArray pcmOf(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
+    return FakeEncoder::pcmOf(path);
 }
 
 QByteArray expectedPcm(int part, int samples)
@@ -72,7 +76,7 @@ QByteArray expectedPcm(int part, int samples)
 
 } // namespace
 
-class TestPartEncoder : public QObject
+class TestPartQueue : public QObject
 {
     Q_OBJECT
 private slots:
@@ -118,7 +122,7 @@ private slots:
         QTemporaryDir out, work;
         FakeEncoder fake;
         fake.holdPolls[1] = 10;
-        PartEncoder queue(fake, u"64"_qs, work.path(), 3);
+        PartQueue queue(fake, u"64"_qs, work.path(), 3);
         for (int n = 1; n <= 2; ++n) {
             QVERIFY(queue.waitForRoom({}));
             queue.startPart(n, out.filePath(QStringLiteral("%1.mp3").arg(n)), 22050)->closePcm();
@@ -290,6 +294,7 @@ private slots:
             recording.run(out.filePath(u"Tale.mp3"_qs), u"64"_qs, 8, scripted(script, &calls));
         QCOMPARE(calls, samples.size());
         QCOMPARE(report.files.size(), files);
+        QCOMPARE(report.partsCaptured, files);
         QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), files);
         QVERIFY(report.problems.isEmpty());
     }
@@ -342,53 +347,110 @@ private slots:
         QVERIFY2(ticks - ticksDuringCapture >= 10, qPrintable(QString::number(ticks - ticksDuringCapture)));
     }
 
-    // A full disk while a part is copied into its folder (the working folder
-    // on another filesystem): the partial copy goes, the recording stops
-    // naming the part and the system's reason, and no other name is tried.
-    void fullDiskWhileFiling_data()
+    // A part that cannot be filed stops the recording naming the part and
+    // the system's reason; no other name is tried, no partial copy is left
+    // and the parts before it stay. The failures are real: a folder that is
+    // a regular file (ENOTDIR, even as root) and a small filesystem that
+    // fills up (the part is then copied, as the working folder is elsewhere).
+    void filingFailureStopsTheRecording_data()
     {
+        QTest::addColumn<bool>("fullDisk");   // else: the target folder is a regular file
         QTest::addColumn<QString>("language"); // of Qt's texts
-        QTest::newRow("English") << QString();
-        QTest::newRow("Russian") << u"ru"_qs;
+        QTest::addColumn<int>("error");
+        QTest::newRow("not a folder") << false << QString() << int(ENOTDIR);
+        QTest::newRow("full disk") << true << QString() << int(ENOSPC);
+        QTest::newRow("full disk, Russian") << true << u"ru"_qs << int(ENOSPC);
     }
-    void fullDiskWhileFiling()
+    void filingFailureStopsTheRecording()
     {
+        QFETCH(bool, fullDisk);
         QFETCH(QString, language);
+        QFETCH(int, error);
         QTranslator qtTexts;
         if (!language.isEmpty()) {
             if (!qtTexts.load(QLocale(language), u"qtbase"_qs, u"_"_qs, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
                 QSKIP("Qt's translations are not installed");
             QCoreApplication::installTranslator(&qtTexts);
         }
-        QTemporaryDir out, work;
+        const auto untranslate = qScopeGuard([&qtTexts] { QCoreApplication::removeTranslator(&qtTexts); });
+        QTemporaryDir root, work;
+        QString folder = root.filePath(u"folder"_qs);
+        if (fullDisk) {
+            QVERIFY(QDir().mkpath(folder));
+            if (QProcess::execute(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=64k"_qs, u"tmpfs"_qs, folder}) != 0)
+                QSKIP("cannot mount a small file system here");
+        } else {
+            QVERIFY(testfiles::write(folder, "a file, not a folder"));
+        }
+        const auto unmount = qScopeGuard([&] {
+            if (fullDisk)
+                QProcess::execute(u"umount"_qs, {folder});
+        });
         FakeEncoder fake;
         BookRecording recording(fake);
         recording.setWorkRoot(work.path());
-        qint64 room = 1000; // the first part (600 bytes) fits, the second (2000) does not
-        recording.setCopyWriter([&room](int fd, const char *data, qint64 size) -> qint64 {
-            if (room <= 0) {
-                errno = ENOSPC;
-                return -1;
-            }
-            const qint64 put = ::write(fd, data, size_t(qMin(size, room)));
-            room -= qMax<qint64>(put, 0);
-            return put;
-        });
         int calls = 0;
-        const RecordingReport report = recording.run(out.filePath(u"Tale.mp3"_qs), u"64"_qs, 8,
-                                                     scripted({{300, true}, {1000, true}, {10, false}}, &calls));
-        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::System), QStringList{u"0001Tale.mp3"_qs});
-        QCOMPARE(pcmOf(out.filePath(u"0001Tale.mp3"_qs)), expectedPcm(1, 300));
-        QCOMPARE(report.files, QStringList{out.filePath(u"0001Tale.mp3"_qs)});
+        // The first part (600 bytes of PCM) fits the small disk, the second (200 KB) does not.
+        const RecordingReport report = recording.run(folder + u"/Tale.mp3"_qs, u"64"_qs, 8,
+                                                     scripted({{300, true}, {100000, true}, {10, false}}, &calls));
+        const int failedPart = fullDisk ? 2 : 1;
+        const QString failed = folder + u"/000%1Tale.mp3"_qs.arg(failedPart);
+        QCOMPARE(report.files.size(), failedPart - 1);
+        if (fullDisk) {
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System), QStringList{u"0001Tale.mp3"_qs});
+            QCOMPARE(pcmOf(folder + u"/0001Tale.mp3"_qs), expectedPcm(1, 300));
+        }
         QCOMPARE(report.problems.size(), 1);
         const QString message = report.message();
-        QVERIFY2(message.contains(u"0002Tale.mp3"_qs), qPrintable(message));
-        QVERIFY2(message.contains(qt_error_string(ENOSPC)), qPrintable(message));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(failed)), qPrintable(message));
+        QVERIFY2(message.contains(qt_error_string(error)), qPrintable(message));
         QVERIFY2(!message.contains(u"Unknown error"_qs), qPrintable(message));
         if (!language.isEmpty())
             QVERIFY2(message.contains(u"Нет свободного места на устройстве"_qs), qPrintable(message));
-        QCoreApplication::removeTranslator(&qtTexts);
         QVERIFY(QDir(work.path()).isEmpty());
+    }
+
+    // A copy cut short (here by the file size limit, as a quota would) is
+    // removed again and reported with the system's reason; the working file
+    // stays for another try. The copy is what is left when the part and its
+    // folder are on different filesystems.
+    void shortCopyIsRemoved()
+    {
+        QTemporaryDir work(QDir::tempPath() + u"/vilmeru-XXXXXX"_qs);
+        QTemporaryDir target(u"/dev/shm/vilmeru-XXXXXX"_qs);
+        QVERIFY(work.isValid());
+        if (!target.isValid())
+            QSKIP("no second filesystem at /dev/shm");
+        struct stat a, b;
+        QVERIFY(::stat(QFile::encodeName(work.path()).constData(), &a) == 0);
+        QVERIFY(::stat(QFile::encodeName(target.path()).constData(), &b) == 0);
+        if (a.st_dev == b.st_dev)
+            QSKIP("/dev/shm is on the same filesystem as the temporary folder");
+        const QString source = work.filePath(u"0001.mp3"_qs);
+        const QByteArray bytes(200000, 'x');
+        QVERIFY(testfiles::write(source, bytes));
+        const QString part = target.filePath(u"0001Tale.mp3"_qs);
+        QString reason;
+        Filing result;
+        {
+            const auto ignored = ::signal(SIGXFSZ, SIG_IGN);
+            rlimit old{};
+            QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+            rlimit small = old;
+            small.rlim_cur = 100000;
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+            result = placePart(source, part, &reason);
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            ::signal(SIGXFSZ, ignored);
+        }
+        QCOMPARE(result, Filing::Failed);
+        QCOMPARE(reason, qt_error_string(EFBIG));
+        QVERIFY(!QFileInfo::exists(part));
+        QCOMPARE(testfiles::read(source), bytes);
+        // Without the limit the same copy goes through.
+        QCOMPARE(placePart(source, part, &reason), Filing::Filed);
+        QCOMPARE(testfiles::read(part), bytes);
+        QVERIFY(!QFileInfo::exists(source));
     }
 
     // A link at a part's name, pointing anywhere or nowhere, is a taken name:
@@ -406,7 +468,11 @@ private slots:
     {
         QFETCH(bool, dangling);
         QFETCH(bool, copy);
-        QTemporaryDir out, work, elsewhere;
+        QTemporaryDir out, elsewhere;
+        // A working folder on another filesystem makes the part a copy.
+        QTemporaryDir work(copy ? u"/dev/shm/vilmeru-XXXXXX"_qs : QDir::tempPath() + u"/vilmeru-XXXXXX"_qs);
+        if (!work.isValid())
+            QSKIP("no second filesystem at /dev/shm");
         const QString pointee = elsewhere.filePath(dangling ? u"missing.mp3"_qs : u"kept.mp3"_qs);
         if (!dangling) {
             QFile kept(pointee);
@@ -418,10 +484,6 @@ private slots:
         FakeEncoder fake;
         BookRecording recording(fake);
         recording.setWorkRoot(work.path());
-        if (copy)
-            recording.setCopyWriter([](int fd, const char *data, qint64 size) -> qint64 {
-                return ::write(fd, data, size_t(size));
-            });
         int calls = 0;
         const RecordingReport report =
             recording.run(out.filePath(u"Tale.mp3"_qs), u"64"_qs, 8, scripted({{300, false}}, &calls));
@@ -431,7 +493,7 @@ private slots:
         QCOMPARE(QFileInfo(link).symLinkTarget(), pointee);
         QCOMPARE(QFileInfo::exists(pointee), !dangling);
         if (!dangling)
-            QCOMPARE(pcmOf(pointee), QByteArray("kept"));
+            QCOMPARE(testfiles::read(pointee), QByteArray("kept"));
         QCOMPARE(report.problems.size(), 1);
     }
 
@@ -496,6 +558,56 @@ private slots:
         if (stopAfterMs < 0)
             QVERIFY2(message.contains(u"не отвечает"_qs), qPrintable(message));
         QVERIFY(fake.killed >= 1);
+        QVERIFY(QDir(work.path()).isEmpty());
+    }
+
+    // An encoder that ends in the middle of a part (it exits early, or
+    // crashes) while the voice, on its own thread, is still writing: the
+    // queue drops every part's pipe at once, and the voice's next write must
+    // fail cleanly rather than reach a pipe that is gone. Run it under
+    // AddressSanitizer to see a use after free should the stream not own it.
+    void encoderEndingMidPartWhileTheVoiceWrites_data()
+    {
+        QTest::addColumn<int>("failingPart");
+        QTest::addColumn<qint64>("takenBeforeEnd");
+        QTest::newRow("first part, at once") << 1 << qint64(0);
+        QTest::newRow("first part, mid-way") << 1 << qint64(300000);
+        QTest::newRow("second part, mid-way") << 2 << qint64(300000);
+    }
+    void encoderEndingMidPartWhileTheVoiceWrites()
+    {
+        QFETCH(int, failingPart);
+        QFETCH(qint64, takenBeforeEnd);
+        QTemporaryDir out, work;
+        FakeEncoder fake;
+        fake.breakAfter[failingPart] = takenBeforeEnd;
+        BookRecording recording(fake);
+        recording.setWorkRoot(work.path());
+        bool stopped = false;
+        recording.setStopCapture([&stopped] { stopped = true; });
+        int calls = 0;
+        auto capture = [&](WavFileStream &stream, qint32) {
+            const int part = ++calls;
+            stream.begin(22050, nullptr);
+            std::atomic<bool> done{false};
+            std::thread voice([&stream, &done, part] {
+                const std::vector<qint16> pcm(2048, qint16(part));
+                for (int i = 0; i < 2000 && stream.write(pcm.data(), 2048); ++i) {
+                }
+                done = true;
+            });
+            pumpUntil([&done] { return done.load(); });
+            voice.join();
+            return !stopped && part < 3;
+        };
+        const RecordingReport report = recording.run(out.filePath(u"Tale.mp3"_qs), u"64"_qs, 8, capture);
+        QCOMPARE(calls, failingPart);
+        QVERIFY(stopped);
+        const QString failed = u"%1Tale.mp3"_qs.arg(failingPart, 4, 10, QLatin1Char('0'));
+        QVERIFY2(report.message().contains(failed), qPrintable(report.message()));
+        QVERIFY2(report.message().contains(fake.breakText), qPrintable(report.message()));
+        QCOMPARE(report.files.size(), failingPart - 1);
+        QVERIFY(!QFileInfo::exists(out.filePath(failed)));
         QVERIFY(QDir(work.path()).isEmpty());
     }
 
@@ -566,5 +678,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPartEncoder)
+QTEST_GUILESS_MAIN(TestPartQueue)
 #include "tst_partqueue.moc"

@@ -186,8 +186,6 @@ private slots:
     // A recording ends with nothing selected, the caret where it ended.
     void recordingLeavesNoSelection()
     {
-        if (QStandardPaths::findExecutable(u"lame"_qs).isEmpty())
-            QSKIP("lame is not installed");
         QTemporaryDir out;
         memText()->setPlainText(u"Раз. Два. Три."_qs);
         fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs));

@@ -116,7 +116,7 @@ private slots:
         // Every part made holds what was spoken into it.
         qint64 bytes = 0;
         for (const QString &name : made)
-            bytes += testfiles::read(out.filePath(name)).size();
+            bytes += FakeEncoder::pcmOf(out.filePath(name)).size();
         qint64 characters = 0;
         for (const QString &s : fx.engine->spoken())
             characters += s.size();

@@ -5,7 +5,6 @@
 #include "support/TestFiles.h"
 
 #include "recorder/BookRecording.h"
-#include "recorder/LameEncoder.h"
 #include "speech/SpVoice.h"
 #include "text/BookText.h"
 
@@ -71,16 +70,6 @@ private:
     }
     QStringList playlists() { return QDir(out.path()).entryList({u"*.m3u8"_qs}, QDir::Files, QDir::Name); }
 
-    // Real MP3 parts, for the tests of their tags.
-    bool useLame()
-    {
-        const QString lame = recorder::findLame(QCoreApplication::applicationDirPath());
-        if (lame.isEmpty())
-            return false;
-        fx.encoders->real = std::make_shared<recorder::LameEncoder>(lame);
-        return true;
-    }
-
 private slots:
     void init()
     {
@@ -132,7 +121,7 @@ private slots:
             QCOMPARE(task.bitrate, bitrate);
         qint64 total = 0;
         for (int i = 0; i < files.size(); ++i) {
-            QCOMPARE(testfiles::read(out.filePath(files.at(i))), encoder.pcm.value(i + 1));
+            QCOMPARE(FakeEncoder::pcmOf(out.filePath(files.at(i))), encoder.pcm.value(i + 1));
             total += encoder.pcm.value(i + 1).size() / 2;
         }
         // The fake voice makes a fixed number of samples per character spoken.
@@ -202,8 +191,6 @@ private slots:
     // before: its recording is named after the file and has no author.
     void openedTextFileReplacesTheBookDetails()
     {
-        if (!useLame())
-            QSKIP("lame is not installed");
         const QString book = out.filePath(u"Сказка.txt"_qs);
         QFile f(book);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -228,8 +215,6 @@ private slots:
     // playlist lists them.
     void typedTextIsNamedAfterTheTarget()
     {
-        if (!useLame())
-            QSKIP("lame is not installed");
         memText()->setPlainText(sentences(20));
         fx.control<QSpinBox>("Edit2")->setValue(1);
         fx.dialogs->answers.enqueue(out.filePath(u"Tale.txt"_qs));
@@ -251,8 +236,6 @@ private slots:
     // Each book of a batch is tagged with its own title.
     void batchTagsEachBookWithItsTitle()
     {
-        if (!useLame())
-            QSKIP("lame is not installed");
         const QString story = out.filePath(u"Story.txt"_qs), novel = out.filePath(u"Novel"_qs);
         for (const QString &path : {story, novel})
             QVERIFY(testfiles::write(path, sentences(2).toUtf8()));
@@ -267,8 +250,6 @@ private slots:
     // An extracted document's own details name its recording.
     void extractedDocumentNamesTheRecording()
     {
-        if (!useLame())
-            QSKIP("lame is not installed");
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(Qt::blue);
         QByteArray cover;

@@ -1,8 +1,10 @@
 #pragma once
 // An encoder for tests and benchmarks that needs no lame: each job takes the
-// part's PCM from its pipe and writes it as the "MP3" while it goes, and
-// records it; or fails, breaks its input, or hangs, on demand. Parts are
-// told apart by their number (the working file's name).
+// part's PCM from its pipe and records it, and writes a small but valid MP3
+// while it goes (silent frames whose spare bytes carry the PCM, so taggers
+// and decoders take it and pcmOf gives the PCM back); or fails, breaks its
+// input, or hangs, on demand. Parts are told apart by their number (the
+// working file's name).
 
 #include "recorder/Mp3Encoder.h"
 
@@ -33,7 +35,16 @@ public:
     int killed = 0;              // jobs ended from outside before their end
 
     std::unique_ptr<recorder::EncodeJob> start(const recorder::EncodeTask &task) override;
-    bool writesMp3() const override { return false; }
+
+    // The frames for pcm, as a job writes them: MPEG-2 layer III, 64 kbit/s,
+    // 22050 Hz, mono, each frame silent (no Huffman data) with up to
+    // kPcmPerFrame bytes of PCM in its ancillary data, two frames at least.
+    static constexpr int kFrameBytes = 208;
+    static constexpr int kPcmPerFrame = kFrameBytes - 4 - 9 - 1; // header, side info, count
+    static QByteArray frames(const QByteArray &pcm);
+    // The PCM a fake MP3 carries, whatever tags were put around its frames;
+    // "<missing>" when the file cannot be read.
+    static QByteArray pcmOf(const QString &mp3);
 };
 
 // Hands out one FakeEncoder, or nothing (the missing encoder); or the real
