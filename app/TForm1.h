@@ -1,10 +1,10 @@
 #pragma once
 // The program's one window. Every control is a member named as in the form
 // description, with the same objectName; every command is a slot named after
-// its control and event. Each subsystem defines its handlers in its own
-// folder (reader/form_*.cpp, text/form_text.cpp, recorder/form_recorder.cpp,
-// dictionary/form_dictionary.cpp, rules/form_rules.cpp); this class only
-// builds the window and holds the state the commands share.
+// its control and event. The handlers are grouped by page in app/form_*.cpp
+// (form_reader.cpp, form_voices.cpp, form_text.cpp, form_recorder.cpp,
+// form_dictionary.cpp, form_rules.cpp...) over the core's folders; this
+// class only builds the window and holds the state the commands share.
 //
 // Handlers are connected through guarded(): an exception that escapes one is
 // shown once in the application's error box with its message, the handler's
@@ -171,7 +171,7 @@ public:
 
     // ---- components ----
     SpVoice *SpVoice1 = nullptr;
-    WavFileStream *SpFileStream1 = nullptr; // made by the recorder on first use
+    WavFileStream *SpFileStream1 = nullptr; // the part being recorded, the voice's output meanwhile
     AudioOutput *SpMMAudioOut1 = nullptr;   // the sound output
     TOpenDialog OpenDialog1;
     TSaveDialog SaveDialog1;
@@ -220,16 +220,16 @@ public:
     void openStartFile(const QString &path);
 
 public slots:
-    // reader/form_reader.cpp
+    // app/form_reader.cpp
     bool ReadSentences(qint32 budget);
     void bbtnPlayClick();
     void bbtnPauseClick();
     void bbtnStopClick();
-    // reader/form_voices.cpp
+    // app/form_voices.cpp
     void FormCreate();
     void cbVoicesChange();
     void tbRateChange();
-    // reader/form_textmenu.cpp
+    // app/form_textmenu.cpp
     void N2Click();
     void N4Click();
     void N6Click();
@@ -237,7 +237,7 @@ public slots:
     // app/form_keyboard.cpp
     void N8Click();
 
-    // text/form_text.cpp
+    // app/form_text.cpp
     void Button3Click();   // open a book
     void Button4Click();   // save the book
     void Button2Click();   // extract a document's text
@@ -245,7 +245,7 @@ public slots:
     void ExtractDocument(const QString &path); // what Extract does with the file chosen
     void UpdateTextStatistics();
 
-    // recorder/form_recorder.cpp
+    // app/form_recorder.cpp
     void SpeedButton1Click();
     bool RecordBook(const QString &target);
     void Timer1Timer();
@@ -253,7 +253,7 @@ public slots:
     void ButtonDelClick();
     void ButtonGoGoClick();
 
-    // dictionary/form_dictionary.cpp
+    // app/form_dictionary.cpp
     bool SplitDictionaryEntry(int index);
     void RemoveCommentLines();
     void Button6Click();
@@ -272,7 +272,7 @@ public slots:
     void N5Click();
     void ButtonssClick();
 
-    // rules/form_rules.cpp
+    // app/form_rules.cpp
     void CheckListBox1Click();
     void ButtonPClick();
     void ButtonUClick();
@@ -332,13 +332,10 @@ private:
     SentenceStage m_sentenceStage = SentenceStage::None;
     bool m_closing = false;
     QStringList *m_batchProblems = nullptr; // a batch gathers its books' problems here
-    qint64 m_lastPump = 0;
     struct Zoom
     {
         QFont font; // as the view was built
         int steps = 0;
     };
     QHash<const QPlainTextEdit *, Zoom> m_zoom;
-
-    friend class ReaderLoop;
 };
