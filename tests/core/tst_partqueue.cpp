@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <csignal>
@@ -62,6 +63,24 @@ BookRecording::CapturePart scripted(const std::vector<ScriptedPart> &parts, int 
 QByteArray pcmOf(const QString &path)
 {
     return FakeEncoder::pcmOf(path);
+}
+
+// Writes `writes` blocks of `samples` samples of `value` into the stream
+// from a thread of its own, as the voice does, until a write fails or
+// keepGoing() turns false; the event loop turns meanwhile.
+void speakOnItsOwnThread(WavFileStream &stream, qint16 value, int writes, int samples,
+                         const std::function<bool()> &keepGoing = {})
+{
+    stream.begin(22050, nullptr);
+    std::atomic<bool> done{false};
+    std::thread voice([&] {
+        const std::vector<qint16> pcm(size_t(samples), value);
+        for (int i = 0; i < writes && (!keepGoing || keepGoing()) && stream.write(pcm.data(), samples); ++i) {
+        }
+        done = true;
+    });
+    pumpUntil([&done] { return done.load(); });
+    voice.join();
 }
 
 QByteArray expectedPcm(int part, int samples)
@@ -534,16 +553,7 @@ private slots:
                     stopRequested = true;
                     sinceStop.start();
                 });
-            stream.begin(22050, nullptr);
-            std::atomic<bool> done{false};
-            std::thread voice([&stream, &done, part] {
-                const std::vector<qint16> pcm(4096, qint16(part));
-                for (int i = 0; i < 400 && stream.write(pcm.data(), 4096); ++i) {
-                }
-                done = true;
-            });
-            pumpUntil([&done] { return done.load(); });
-            voice.join();
+            speakOnItsOwnThread(stream, qint16(part), 400, 4096);
             return !stopRequested && part < 3;
         };
         const RecordingReport report = recording.run(out.filePath(u"Tale.mp3"_qs), u"64"_qs, 8, capture);
@@ -578,28 +588,19 @@ private slots:
     {
         QFETCH(int, failingPart);
         QFETCH(qint64, takenBeforeEnd);
+        bool stopped = false;
+        int calls = 0;
+        auto capture = [&](WavFileStream &stream, qint32) {
+            const int part = ++calls;
+            speakOnItsOwnThread(stream, qint16(part), 2000, 2048);
+            return !stopped && part < 3;
+        };
         QTemporaryDir out, work;
         FakeEncoder fake;
         fake.breakAfter[failingPart] = takenBeforeEnd;
         BookRecording recording(fake);
         recording.setWorkRoot(work.path());
-        bool stopped = false;
         recording.setStopCapture([&stopped] { stopped = true; });
-        int calls = 0;
-        auto capture = [&](WavFileStream &stream, qint32) {
-            const int part = ++calls;
-            stream.begin(22050, nullptr);
-            std::atomic<bool> done{false};
-            std::thread voice([&stream, &done, part] {
-                const std::vector<qint16> pcm(2048, qint16(part));
-                for (int i = 0; i < 2000 && stream.write(pcm.data(), 2048); ++i) {
-                }
-                done = true;
-            });
-            pumpUntil([&done] { return done.load(); });
-            voice.join();
-            return !stopped && part < 3;
-        };
         const RecordingReport report = recording.run(out.filePath(u"Tale.mp3"_qs), u"64"_qs, 8, capture);
         QCOMPARE(calls, failingPart);
         QVERIFY(stopped);
@@ -633,16 +634,7 @@ private slots:
                     stopRequested = true;
                     sinceStop.start();
                 });
-            stream.begin(22050, nullptr);
-            std::atomic<bool> done{false};
-            std::thread voice([&stream, &done, &stopRequested, part] {
-                const std::vector<qint16> pcm(4096, qint16(part));
-                for (int i = 0; i < 400 && !stopRequested && stream.write(pcm.data(), 4096); ++i) {
-                }
-                done = true;
-            });
-            pumpUntil([&done] { return done.load(); });
-            voice.join();
+            speakOnItsOwnThread(stream, qint16(part), 400, 4096, [&stopRequested] { return !stopRequested; });
             return !stopRequested && part < 3;
         };
         const RecordingReport report = recording.run(out.filePath(u"Tale.mp3"_qs), u"64"_qs, 8, capture);

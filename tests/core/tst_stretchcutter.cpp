@@ -38,40 +38,39 @@ private slots:
         QTest::addColumn<int>("chunkSamples");
         QTest::addColumn<int>("busyChunks"); // no encoder is free for the first chunks
         QTest::addColumn<QList<int>>("stretches");
+        struct Row
+        {
+            const char *name;
+            Runs runs;
+            int chunkSamples;
+            int busyChunks;
+            QList<int> stretches;
+        };
         const int loud = 1000;
-        QTest::newRow("no pause: one stretch") << Runs{{5000, loud}} << 4096 << 0 << QList<int>{5000};
-        QTest::newRow("short part") << Runs{{10, loud}} << 4096 << 0 << QList<int>{10};
-        QTest::newRow("empty part") << Runs{} << 4096 << 0 << QList<int>{0};
-        // Cut once the pause is long enough; the next stretch loses the
-        // silence the encoder adds (1580 samples), here the rest of the pause.
-        QTest::newRow("cut in the first pause after the length")
-            << Runs{{1200, loud}, {150, 0}, {800, loud}} << 4096 << 0 << QList<int>{1300, 800};
-        QTest::newRow("same, one sample at a time")
-            << Runs{{1200, loud}, {150, 0}, {800, loud}} << 1 << 0 << QList<int>{1300, 800};
-        QTest::newRow("same, odd chunks")
-            << Runs{{1200, loud}, {150, 0}, {800, loud}} << 7 << 0 << QList<int>{1300, 800};
-        QTest::newRow("a pause before the length does not cut")
-            << Runs{{500, loud}, {200, 0}, {2000, loud}} << 4096 << 0 << QList<int>{2700};
-        QTest::newRow("a pause too short does not cut")
-            << Runs{{1200, loud}, {99, 0}, {800, loud}} << 4096 << 0 << QList<int>{2099};
-        QTest::newRow("dither counts as silence")
-            << Runs{{1200, loud}, {150, -64}, {800, loud}} << 4096 << 0 << QList<int>{1300, 800};
-        QTest::newRow("quiet sound is no pause")
-            << Runs{{1200, loud}, {150, 65}, {800, loud}} << 4096 << 0 << QList<int>{2150};
-        // A pause that began before the stretch's length is seen whole.
-        QTest::newRow("pause across the length")
-            << Runs{{850, loud}, {300, 0}, {100, loud}} << 4096 << 0 << QList<int>{1000, 100};
-        QTest::newRow("pause from before the look")
-            << Runs{{700, loud}, {400, 0}, {100, loud}} << 4096 << 0 << QList<int>{1000, 100};
-        QTest::newRow("pause from before the look, small chunks")
-            << Runs{{700, loud}, {400, 0}, {100, loud}} << 64 << 0 << QList<int>{1000, 100};
-        // While every encoder is busy the stretch grows to the next pause.
-        QTest::newRow("busy encoders")
-            << Runs{{1200, loud}, {150, 0}, {1000, loud}, {150, 0}, {100, loud}} << 100 << 14
-            << QList<int>{2450, 100};
-        // A long pause: the drop ends within it, and it holds further cuts.
-        QTest::newRow("long pause")
-            << Runs{{1200, loud}, {8000, 0}, {10, loud}} << 4096 << 0 << QList<int>{1300, 1000, 1000, 1000, 10};
+        const Row rows[] = {
+            {"no pause: one stretch", {{5000, loud}}, 4096, 0, {5000}},
+            {"short part", {{10, loud}}, 4096, 0, {10}},
+            {"empty part", {}, 4096, 0, {0}},
+            // Cut once the pause is long enough; the next stretch loses the
+            // silence the encoder adds (1580 samples), here the rest of the pause.
+            {"cut in the first pause after the length", {{1200, loud}, {150, 0}, {800, loud}}, 4096, 0, {1300, 800}},
+            {"same, one sample at a time", {{1200, loud}, {150, 0}, {800, loud}}, 1, 0, {1300, 800}},
+            {"same, odd chunks", {{1200, loud}, {150, 0}, {800, loud}}, 7, 0, {1300, 800}},
+            {"a pause before the length does not cut", {{500, loud}, {200, 0}, {2000, loud}}, 4096, 0, {2700}},
+            {"a pause too short does not cut", {{1200, loud}, {99, 0}, {800, loud}}, 4096, 0, {2099}},
+            {"dither counts as silence", {{1200, loud}, {150, -64}, {800, loud}}, 4096, 0, {1300, 800}},
+            {"quiet sound is no pause", {{1200, loud}, {150, 65}, {800, loud}}, 4096, 0, {2150}},
+            // A pause that began before the stretch's length is seen whole.
+            {"pause across the length", {{850, loud}, {300, 0}, {100, loud}}, 4096, 0, {1000, 100}},
+            {"pause from before the look", {{700, loud}, {400, 0}, {100, loud}}, 4096, 0, {1000, 100}},
+            {"pause from before the look, small chunks", {{700, loud}, {400, 0}, {100, loud}}, 64, 0, {1000, 100}},
+            // While every encoder is busy the stretch grows to the next pause.
+            {"busy encoders", {{1200, loud}, {150, 0}, {1000, loud}, {150, 0}, {100, loud}}, 100, 14, {2450, 100}},
+            // A long pause: the drop ends within it, and it holds further cuts.
+            {"long pause", {{1200, loud}, {8000, 0}, {10, loud}}, 4096, 0, {1300, 1000, 1000, 1000, 10}},
+        };
+        for (const Row &row : rows)
+            QTest::newRow(row.name) << row.runs << row.chunkSamples << row.busyChunks << row.stretches;
     }
     void stretches()
     {
