@@ -16,17 +16,39 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace recorder {
 
+QString unreadableReason(const QString &path, bool russian)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        return QString::fromLocal8Bit(std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return russian ? QStringLiteral("это не обычный файл, а устройство или канал")
+                                 : QStringLiteral("not a regular file but a device or a FIFO");
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    return {};
+}
+
 QString loadBookText(const QString &path, DocumentInfo *info)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Не удалось открыть файл %1 (%2)")
-                           .arg(QDir::toNativeSeparators(path),
-                                QFileInfo::exists(path) ? file.errorString() : QStringLiteral("нет такого файла")));
-    file.close();
+    const QString why = unreadableReason(path);
+    if (!why.isEmpty())
+        throw AppError(QStringLiteral("Не удалось открыть файл %1 (%2)").arg(QDir::toNativeSeparators(path), why));
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.isEmpty() || suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0) {
         *info = completedInfo({}, path);
@@ -54,7 +76,8 @@ QString bookTarget(const QString &book, const QString &outputFolder)
 {
     const QFileInfo file(book);
     const QString folder = outputFolder.isEmpty() ? file.absolutePath() : QDir(outputFolder).absolutePath();
-    return normaliseTargetName(QDir(folder).filePath(file.fileName()));
+    // A newline or an escape in a book's name has no place in the parts'.
+    return normaliseTargetName(QDir(folder).filePath(withoutControls(file.fileName())));
 }
 
 BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
@@ -67,7 +90,14 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
         for (const QString &rule : options.ruleLines)
             text = rules::applyRuleLine(text, rule);
 
-        const QString target = bookTarget(book, options.outputFolder);
+        // The playlist is made first: its name, and the parts' after it, are
+        // this recording's alone.
+        const PlaylistClaim claim = claimPlaylist(bookTarget(book, options.outputFolder));
+        const QString &target = claim.target;
+        auto unclaim = qScopeGuard([&] {
+            if (result.playlist.isEmpty())
+                QFile::remove(claim.playlist);
+        });
         SpVoice voice(std::move(engine), nullptr,
                       std::make_shared<ExceptionFile>(options.dictionary.isEmpty() ? ExceptionFile::standardPath()
                                                                                    : options.dictionary));
@@ -86,7 +116,9 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
         // same disk, and a full disk shows where the parts go.
         recording.setWorkRoot(QFileInfo(target).absolutePath());
         recording.setSampleRate(voice.sampleRate());
-        recording.setStopCapture([&capture] { capture.stop(); });
+        recording.setStopCapture([&capture] { capture.stopNow(); });
+        if (events.stopRequested)
+            recording.setStopRequested(events.stopRequested);
         int captured = 0;
         bool silentLast = false;
         const RecordingReport report = recording.run(
@@ -101,7 +133,7 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
             });
         result.files = report.files;
         result.problems = report.problems;
-        const AudiobookResult finished = finishAudiobook(target, report.files, info);
+        const AudiobookResult finished = finishAudiobook(target, report.files, info, claim.playlist);
         result.playlist = finished.playlist;
         result.problems += finished.problems;
         const int expected = captured - (silentLast ? 1 : 0);

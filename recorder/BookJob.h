@@ -30,6 +30,9 @@ struct BookJobEvents
 {
     std::function<void(int part)> partStarted;
     std::function<void(double done)> progress; // share of the book spoken, 0..1
+    // True once the recording is to stop as Stop stops it: the voice is cut
+    // off, what was spoken is encoded, filed, tagged and listed.
+    std::function<bool()> stopRequested;
 };
 
 struct BookJobResult
@@ -39,6 +42,11 @@ struct BookJobResult
     QString playlist;
     QStringList problems;   // Russian sentences, for the person
 };
+
+// Why path cannot be read as a file: the system's reason (in the locale's
+// language) for a folder or a failed open, a phrase of ours for a device or
+// a FIFO; empty for a readable regular file.
+QString unreadableReason(const QString &path, bool russian = true);
 
 // The book's text with '\n' line breaks: "*.txt" and names without an
 // extension as text files, every other file through its document filter.

@@ -62,7 +62,7 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
     monitor.setInterval(20);
     QObject::connect(&monitor, &QTimer::timeout, [&] {
         encoder.advance();
-        if ((encoder.failing() || !stream.healthy()) && !captureStopped) {
+        if ((encoder.failing() || !stream.healthy() || stopping()) && !captureStopped) {
             captureStopped = true;
             if (m_stopCapture)
                 m_stopCapture();
