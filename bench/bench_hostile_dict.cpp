@@ -1,17 +1,15 @@
 // Dictionaries built to be slow: many phrases that share their first word,
-// and one enormous pronunciation. Each is loaded and applied to a sentence
-// that holds its words, then turned into the engine's input (with espeak-ng
-// looking up the stressed words), and its CPU seconds are printed beside
-// those of an ordinary dictionary of the same size, as a ratio; a fixture
-// five times as large shows whether the cost grows in step.
+// and one enormous pronunciation. Each is loaded, applied to a sentence that
+// holds its words, and the result spoken by espeak-ng (into nothing); its CPU
+// seconds are printed beside those of an ordinary dictionary of the same
+// size, as a ratio; a fixture five times as large shows whether the cost
+// grows in step.
 //
 //   bench_hostile_dict
 
 #include "dictionary/ExceptionTable.h"
-#include "speech/EspeakMarkup.h"
+#include "speech/EspeakEngine.h"
 #include "text/Cp1251.h"
-
-#include <espeak-ng/speak_lib.h>
 
 #include <QByteArray>
 #include <QStringList>
@@ -26,20 +24,6 @@ double cpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-QStringList lookup(const QString &word)
-{
-    const QByteArray utf8 = word.toUtf8();
-    const void *text = utf8.constData();
-    QStringList tokens;
-    while (text) {
-        const char *phonemes = espeak_TextToPhonemes(&text, espeakCHARS_UTF8, int('|') << 8);
-        if (!phonemes)
-            break;
-        tokens += QString::fromUtf8(phonemes).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    }
-    return tokens;
 }
 
 QString number(int i)
@@ -74,25 +58,30 @@ QByteArray hugePronunciation(int bytes, bool stressed)
     return "крик :\t<" + body + "> /i\r\n";
 }
 
+EspeakEngine g_engine;
+VoiceToken g_voice;
+
 double run(const QByteArray &file, const QString &text)
 {
     const double start = cpuSeconds();
     const auto table = dictionary::ExceptionTable::fromFile(file);
     const QString spoken = table.apply(text);
-    const QString input = espeakmarkup::toEspeakInput(spoken, lookup);
-    const double used = cpuSeconds() - start;
-    if (input.isEmpty())
-        std::printf("nothing said\n");
-    return used;
+    qint64 samples = 0;
+    QString error;
+    if (!g_engine.synthesize(spoken, g_voice, 0, [&](const qint16 *, qsizetype count) { samples += count; return true; }, &error))
+        std::printf("%s\n", qPrintable(error));
+    return cpuSeconds() - start;
 }
 
 } // namespace
 
 int main()
 {
-    if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 100, nullptr, espeakINITIALIZE_DONT_EXIT) <= 0)
+    QList<VoiceToken> voices;
+    QString error;
+    if (!g_engine.listVoices(&voices, &error) || voices.isEmpty())
         return 1;
-    espeak_SetVoiceByName("ru");
+    g_voice = voices.first(); // a Russian one: they come first
     QString sentence;
     for (int i = 0; i < 200; ++i)
         sentence += u"Дом %1 %1 и дом%1. "_qs.arg(number(i * 97));
@@ -111,6 +100,5 @@ int main()
                         qPrintable(u"pronunciation of %1 KB%2"_qs.arg(bytes / 1024).arg(stressed ? u", stressed"_qs : QString())),
                         huge, ordinary, huge / ordinary);
         }
-    espeak_Terminate();
     return 0;
 }

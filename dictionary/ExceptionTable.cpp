@@ -133,8 +133,14 @@ QString withoutStress(QString spoken)
     return spoken.remove(QChar(voicemarks::kStress));
 }
 
+// Longer than this, a pronunciation is no word's: a minute of speech or
+// more in place of one word, or what a damaged file holds.
+constexpr qsizetype kLongestPronunciation = 4096;
+
 bool tooLong(QStringView body, bool phonetic)
 {
+    if (body.size() > kLongestPronunciation)
+        return true;
     if (phonetic)
         return !espeakmarkup::fitsEngine(body.toString().replace(QStringLiteral("##"), QStringLiteral(" ")));
     return body.size() > espeakmarkup::kMaxPhonemeWord / 2 && body.contains(u'+')
@@ -163,7 +169,8 @@ std::optional<QString> spokenPronunciation(QStringView line)
     if (colon < 0 || !pronunciationArea(line, colon, &body, &phonetic, &close))
         return std::nullopt;
     if (tooLong(body, phonetic))
-        return phonetic ? plainWords(line.first(colon)) : withoutStress(lettersSpoken(body));
+        return phonetic || body.size() > kLongestPronunciation ? plainWords(line.first(colon))
+                                                               : withoutStress(lettersSpoken(body));
     return phonetic ? phonemeCodes(body) : lettersSpoken(body);
 }
 
@@ -248,7 +255,7 @@ bool ExceptionTable::parse(QStringView line, Entry *entry)
     qsizetype close = -1;
     if (!pronunciationArea(line, colon, &body, &phonetic, &close))
         return false;
-    if (tooLong(body, phonetic) && phonetic)
+    if (tooLong(body, phonetic) && (phonetic || body.size() > kLongestPronunciation))
         entry->asWritten = true;
     else if (tooLong(body, phonetic))
         entry->spoken = keep(withoutStress(lettersSpoken(body)));

@@ -36,8 +36,10 @@ std::optional<QString> spokenPronunciation(QStringView line);
 
 // True when the line's pronunciation is too long for the voice to say as
 // written: phoneme codes with a word longer than the engine takes, or a
-// stressed word longer than it can stress. The voice says such an entry as
-// plain text: its letters without stress, or the exception's own words.
+// stressed word longer than it can stress, or any pronunciation of more than
+// 4,096 characters. The voice says such an entry as plain text: its letters
+// without stress, or (codes, or a pronunciation that long) the book's own
+// words.
 bool pronunciationTooLong(QStringView line);
 
 class ExceptionTable
@@ -70,7 +72,7 @@ private:
         QStringView spoken;
         qsizetype words = 0;
         bool ignoreCase = false;
-        bool asWritten = false; // codes too long for the voice: the book's own words
+        bool asWritten = false; // too long for the voice: the book's own words are said
 
     };
 

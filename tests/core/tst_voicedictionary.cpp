@@ -235,6 +235,7 @@ private slots:
         QTest::newRow("codes of 353 vowels") << u"крик :\t["_qs + QString(353, u'a') + u"]"_qs << u"крик"_qs << true;
         QTest::newRow("stressed letters of 900") << u"крик :\t<+"_qs + QString(900, u'а') + u">"_qs
                                                  << QString(900, u'а') << true;
+        QTest::newRow("letters of 1 MB") << u"крик :\t<"_qs + QString(1 << 20, u'а') + u"> /i"_qs << u"крик"_qs << true;
         QTest::newRow("long letters without stress") << u"крик :\t<"_qs + QString(900, u'а') + u">"_qs
                                                      << QString(900, u'а') << false;
         QTest::newRow("codes in short words") << u"крик :\t["_qs + QString(150, u'a') + u"##"_qs + QString(150, u'a') + u"]"_qs
