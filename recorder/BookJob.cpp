@@ -44,11 +44,12 @@ QString unreadableReason(const QString &path, bool russian)
     return {};
 }
 
-QString loadBookText(const QString &path, DocumentInfo *info)
+QString loadBookText(const QString &path, DocumentInfo *info, bool russian)
 {
-    const QString why = unreadableReason(path);
+    const QString why = unreadableReason(path, russian);
     if (!why.isEmpty())
-        throw AppError(QStringLiteral("Не удалось открыть файл %1 (%2)").arg(QDir::toNativeSeparators(path), why));
+        throw AppError((russian ? QStringLiteral("Не удалось открыть файл %1 (%2)") : QStringLiteral("Cannot open the file %1 (%2)"))
+                           .arg(QDir::toNativeSeparators(path), why));
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.isEmpty() || suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0) {
         *info = completedInfo({}, path);
@@ -86,7 +87,7 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
     BookJobResult result;
     try {
         DocumentInfo info;
-        QString text = loadBookText(book, &info);
+        QString text = loadBookText(book, &info, options.russian);
         for (const QString &rule : options.ruleLines)
             text = rules::applyRuleLine(text, rule);
 

@@ -24,6 +24,7 @@ struct BookJobOptions
     QStringList ruleLines;    // applied in order, each as a ticked rule
     QString lame;             // the encoder program
     QString dictionary;       // the voice's exceptions; empty: the user's own file
+    bool russian = true;      // a book that is no file is reported in Russian, else in English
 };
 
 struct BookJobEvents
@@ -51,7 +52,7 @@ QString unreadableReason(const QString &path, bool russian = true);
 // The book's text with '\n' line breaks: "*.txt" and names without an
 // extension as text files, every other file through its document filter.
 // Throws AppError for a file that cannot be read or yields no text.
-QString loadBookText(const QString &path, DocumentInfo *info);
+QString loadBookText(const QString &path, DocumentInfo *info, bool russian = true);
 
 // Where the parts of book go: folder (or the book's own) + its name as ".mp3".
 QString bookTarget(const QString &book, const QString &outputFolder);

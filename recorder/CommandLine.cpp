@@ -256,6 +256,7 @@ int runCommandLine(const QStringList &arguments)
         return ExitSomeFailed;
     }
     options.job.dictionary = options.dictionary;
+    options.job.russian = russianMessages();
 
     QStringList failed;
     {

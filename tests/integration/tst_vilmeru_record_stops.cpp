@@ -185,7 +185,8 @@ private slots:
         auto process = start({u"-j"_qs, u"2"_qs, u"-m"_qs, u"1"_qs, u"-o"_qs, out, book(out, u"one.txt"_qs, 400),
                               book(out, u"two.txt"_qs, 400)});
         QByteArray seen;
-        QVERIFY(waitFor(*process, u"part 2"_qs, &seen).contains(u"part 2"_qs));
+        QVERIFY(waitFor(*process, u"one.txt: part 2"_qs, &seen).contains(u"one.txt: part 2"_qs));
+        QVERIFY(waitFor(*process, u"two.txt: part 2"_qs, &seen).contains(u"two.txt: part 2"_qs));
         const QList<qint64> workers = childrenOf(process->processId());
         QCOMPARE(workers.size(), 2);
         ::kill(pid_t(process->processId()), signal);
