@@ -208,6 +208,15 @@ PlaylistClaim claimPlaylist(const QString &target)
     return {playlist, playlist.left(playlist.size() - 5) + target.mid(own.size() - 5)};
 }
 
+bool appendToPlaylist(const QString &claimed, const QString &part, const QString &title)
+{
+    const int fd = ::open(QFile::encodeName(claimed).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = writeAll(fd, playlistText({{QFileInfo(part).fileName(), title}}).mid(8)); // no "#EXTM3U\n"
+    return ::close(fd) == 0 && written;
+}
+
 QString partTitle(const QString &bookTitle, int number, int total)
 {
     if (total <= 1)

@@ -39,6 +39,11 @@ struct PlaylistClaim
 // Throws AppError when no playlist can be made there.
 PlaylistClaim claimPlaylist(const QString &target);
 
+// Adds a part, just filed, to the claimed playlist, so that the parts
+// recorded are listed even if the recording never ends in order; its length
+// is not known yet (-1). False when the playlist cannot be written to.
+bool appendToPlaylist(const QString &claimed, const QString &part, const QString &title);
+
 // Tags parts (in part order) and writes the playlist for target; details
 // without a title get the target's name. A part that
 // cannot be tagged is named in problems and still listed. The playlist goes

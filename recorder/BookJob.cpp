@@ -118,6 +118,12 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
         recording.setWorkRoot(QFileInfo(target).absolutePath());
         recording.setSampleRate(voice.sampleRate());
         recording.setStopCapture([&capture] { capture.stopNow(); });
+        const QString title = completedInfo(info, target).title;
+        int filed = 0;
+        recording.setPartFiled([&](const QString &part) {
+            ++filed;
+            appendToPlaylist(claim.playlist, part, partTitle(title, filed, filed + 1));
+        });
         if (events.stopRequested)
             recording.setStopRequested(events.stopRequested);
         int captured = 0;

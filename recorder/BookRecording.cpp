@@ -53,6 +53,14 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
             || (since >= kDefaultStopGraceMs && encoder.msSinceProgress() >= kDefaultStopGraceMs);
     };
 
+    qsizetype told = 0;
+    auto tellFiled = [&] {
+        const QStringList filed = encoder.filedFiles();
+        for (; told < filed.size(); ++told)
+            if (m_partFiled)
+                m_partFiled(filed[told]);
+    };
+
     // While a part is captured the event loop looks after the queue: earlier
     // parts are filed, a failure ends the capture at once, and a Stop whose
     // sentence cannot end (the voice waits on an encoder that takes nothing)
@@ -62,6 +70,7 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
     monitor.setInterval(20);
     QObject::connect(&monitor, &QTimer::timeout, [&] {
         encoder.advance();
+        tellFiled();
         if ((encoder.failing() || !stream.healthy() || stopping()) && !captureStopped) {
             captureStopped = true;
             if (m_stopCapture)
@@ -75,6 +84,7 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
         stream.Close();
         report.problems += encoder.finish(graceOver);
         report.files = encoder.filedFiles();
+        tellFiled();
     };
 
     for (int number = 1; encoder.waitForRoom(graceOver) && !stopping(); ++number) {

@@ -61,6 +61,8 @@ public:
     // Ends the capture under way after its sentence; called when the
     // recording cannot go on (a write or an encode failed).
     void setStopCapture(std::function<void()> stop) { m_stopCapture = std::move(stop); }
+    // Told of each part as it is filed, in part order.
+    void setPartFiled(std::function<void(const QString &file)> filed) { m_partFiled = std::move(filed); }
     // Copies each part into its folder through writer (tests fill the disk).
     void setCopyWriter(ChunkWriter writer) { m_copyWriter = std::move(writer); }
 
@@ -78,6 +80,7 @@ private:
     int m_stallLimitMs = 60000;
     std::function<bool()> m_stopRequested;
     std::function<void()> m_stopCapture;
+    std::function<void(const QString &)> m_partFiled;
     ChunkWriter m_copyWriter;
 };
 

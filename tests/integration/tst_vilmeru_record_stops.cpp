@@ -170,6 +170,24 @@ private slots:
         checkKept(out, u"Tale.m3u8"_qs, 2);
     }
 
+    // Killed outright, the recording still leaves its filed parts listed.
+    void playlistGrowsWithTheParts()
+    {
+        const QString out = folder(u"killed"_qs);
+        auto process = start({u"-m"_qs, u"1"_qs, u"-o"_qs, out, book(out, u"Tale.txt"_qs, 400)});
+        QByteArray seen;
+        QVERIFY(waitFor(*process, u"part 4"_qs, &seen).contains(u"part 4"_qs));
+        ::kill(pid_t(process->processId()), SIGKILL);
+        finish(*process, 30000);
+        const QStringList lines = QString::fromUtf8(testfiles::read(QDir(out).filePath(u"Tale.m3u8"_qs)))
+                                      .split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 1 + 2 * 2, qPrintable(lines.join(u'|')));
+        for (int i = 2; i < lines.size(); i += 2) {
+            QCOMPARE(lines[i], u"%1Tale.mp3"_qs.arg(i / 2, 4, 10, QChar(u'0')));
+            QVERIFY(QFileInfo::exists(QDir(out).filePath(lines[i])));
+        }
+    }
+
     // The workers of -j end with the program: with it on SIGTERM (each
     // keeping what it recorded), and on their own when it is killed outright.
     void workersEndWithTheProgram_data()
