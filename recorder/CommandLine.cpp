@@ -5,6 +5,7 @@
 #include "recorder/CommandLineOptions.h"
 #include "recorder/LameEncoder.h"
 #include "recorder/ProgressLines.h"
+#include "recorder/StopSignals.h"
 #include "speech/EspeakEngine.h"
 
 #include <QCoreApplication>
@@ -13,13 +14,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <QSocketNotifier>
-
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -36,67 +32,9 @@ QString bookName(const QString &book)
     return QFileInfo(book).fileName();
 }
 
-// SIGINT and SIGTERM end the recording as Stop does: the handler only notes
-// the signal and writes it into a pipe, whose reading end the event loop
-// watches; everything else happens there.
-volatile std::sig_atomic_t g_signal = 0;
-int g_signalPipe[2] = {-1, -1};
-
-void noteSignal(int signal)
-{
-    const int saved = errno;
-    if (g_signal == 0)
-        g_signal = signal;
-    const char byte = char(signal);
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
-    errno = saved;
-}
-
-class SignalWatch
-{
-public:
-    explicit SignalWatch(std::function<void()> stop)
-    {
-        if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-            return;
-        m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [stop = std::move(stop)] {
-            char bytes[16];
-            while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
-            }
-            stop();
-        });
-        struct sigaction action {};
-        action.sa_handler = noteSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        for (const int signal : {SIGINT, SIGTERM})
-            ::sigaction(signal, &action, nullptr);
-    }
-    ~SignalWatch()
-    {
-        // Signals from here on end the process at once; the pipe stays open
-        // for a handler that may still be running.
-        for (const int signal : {SIGINT, SIGTERM})
-            std::signal(signal, SIG_DFL);
-    }
-
-private:
-    std::unique_ptr<QSocketNotifier> m_notifier;
-};
-
 bool stopping()
 {
-    return g_signal != 0;
-}
-
-// "SIGSEGV, Segmentation fault"
-QString signalName(int signal)
-{
-    const char *abbreviation = sigabbrev_np(signal);
-    const char *description = strsignal(signal);
-    return QStringLiteral("SIG%1, %2").arg(QString::fromLatin1(abbreviation ? abbreviation : "?"),
-                                           QString::fromLocal8Bit(description ? description : ""));
+    return StopSignals::received() != 0;
 }
 
 void print(FILE *out, const QString &text)
@@ -210,7 +148,7 @@ bool recordInWorkers(const CommandLineOptions &options, ProgressLines &lines, QS
     };
     // On a signal the workers stop as this process does, each keeping and
     // listing what it has recorded.
-    const SignalWatch watch([&loop] {
+    const StopSignals watch([&loop] {
         for (QProcess *worker : loop.findChildren<QProcess *>())
             if (worker->state() != QProcess::NotRunning)
                 ::kill(pid_t(worker->processId()), SIGTERM);
@@ -264,12 +202,12 @@ int runCommandLine(const QStringList &arguments)
         if (options.jobs > 1 && options.books.size() > 1) {
             recordInWorkers(options, lines, &failed);
         } else {
-            const SignalWatch watch([] {});
+            const StopSignals watch([] {});
             recordHere(options, engine, lines, &failed);
         }
     }
     if (stopping())
-        return 128 + g_signal;
+        return 128 + StopSignals::received();
     if (failed.isEmpty())
         return ExitRecorded;
     if (!options.worker) {

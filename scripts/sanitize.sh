@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${ASAN_BUILD_DIR:-build-asan}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVILMERU_SANITIZE=ON -DVILMERU_BENCH=OFF >/dev/null
-targets=(vilmeru-record)
+targets=(vilmeru vilmeru-record) # both installed by tst_install
 for test in tests/core/tst_*.cpp tests/integration/tst_*.cpp; do
     targets+=("$(basename "$test" .cpp)")
 done
