@@ -172,6 +172,10 @@ void TForm1::ListBox1DblClick()
     const QString spoken = dictionary::spokenPronunciation(line)
                                .value_or(dictionary::spokenLetters(cp1251::decode(EntryPronunciation)));
     SpVoice1->Speak(spoken, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFVoiceMarks);
+    if (dictionary::pronunciationTooLong(line))
+        messages().information(this, QStringLiteral("Произношение «%1» слишком длинное для голоса: "
+                                                    "он произносит эту строку как обычный текст.")
+                                         .arg(EditWord->text()));
 }
 
 void TForm1::EditPrononceDblClick()

@@ -16,17 +16,40 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace recorder {
 
-QString loadBookText(const QString &path, DocumentInfo *info)
+QString unreadableReason(const QString &path, bool russian)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Не удалось открыть файл %1 (%2)")
-                           .arg(QDir::toNativeSeparators(path),
-                                QFileInfo::exists(path) ? file.errorString() : QStringLiteral("нет такого файла")));
-    file.close();
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        return QString::fromLocal8Bit(std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return russian ? QStringLiteral("это не обычный файл, а устройство или канал")
+                                 : QStringLiteral("not a regular file but a device or a FIFO");
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    return {};
+}
+
+QString loadBookText(const QString &path, DocumentInfo *info, bool russian)
+{
+    const QString why = unreadableReason(path, russian);
+    if (!why.isEmpty())
+        throw AppError((russian ? QStringLiteral("Не удалось открыть файл %1 (%2)") : QStringLiteral("Cannot open the file %1 (%2)"))
+                           .arg(QDir::toNativeSeparators(path), why));
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.isEmpty() || suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0) {
         *info = completedInfo({}, path);
@@ -54,7 +77,8 @@ QString bookTarget(const QString &book, const QString &outputFolder)
 {
     const QFileInfo file(book);
     const QString folder = outputFolder.isEmpty() ? file.absolutePath() : QDir(outputFolder).absolutePath();
-    return normaliseTargetName(QDir(folder).filePath(file.fileName()));
+    // A newline or an escape in a book's name has no place in the parts'.
+    return normaliseTargetName(QDir(folder).filePath(withoutControls(file.fileName())));
 }
 
 BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
@@ -63,11 +87,18 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
     BookJobResult result;
     try {
         DocumentInfo info;
-        QString text = loadBookText(book, &info);
+        QString text = loadBookText(book, &info, options.russian);
         for (const QString &rule : options.ruleLines)
             text = rules::applyRuleLine(text, rule);
 
-        const QString target = bookTarget(book, options.outputFolder);
+        // The playlist is made first: its name, and the parts' after it, are
+        // this recording's alone.
+        const PlaylistClaim claim = claimPlaylist(bookTarget(book, options.outputFolder));
+        const QString &target = claim.target;
+        auto unclaim = qScopeGuard([&] {
+            if (result.playlist.isEmpty())
+                QFile::remove(claim.playlist);
+        });
         SpVoice voice(std::move(engine), nullptr,
                       std::make_shared<ExceptionFile>(options.dictionary.isEmpty() ? ExceptionFile::standardPath()
                                                                                    : options.dictionary));
@@ -86,7 +117,15 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
         // same disk, and a full disk shows where the parts go.
         recording.setWorkRoot(QFileInfo(target).absolutePath());
         recording.setSampleRate(voice.sampleRate());
-        recording.setStopCapture([&capture] { capture.stop(); });
+        recording.setStopCapture([&capture] { capture.stopNow(); });
+        const QString title = completedInfo(info, target).title;
+        int filed = 0;
+        recording.setPartFiled([&](const QString &part) {
+            ++filed;
+            appendToPlaylist(claim.playlist, part, partTitle(title, filed, filed + 1));
+        });
+        if (events.stopRequested)
+            recording.setStopRequested(events.stopRequested);
         int captured = 0;
         const RecordingReport report = recording.run(
             target, options.bitrate, sentenceBudget(options.partMinutes == 0 ? 2147483647 : options.partMinutes),
@@ -98,7 +137,7 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
             });
         result.files = report.files;
         result.problems = report.problems;
-        const AudiobookResult finished = finishAudiobook(target, report.files, info);
+        const AudiobookResult finished = finishAudiobook(target, report.files, info, claim.playlist);
         result.playlist = finished.playlist;
         result.problems += finished.problems;
         result.recorded = capture.finished() && result.files.size() == report.partsCaptured && finished.problems.isEmpty()

@@ -24,12 +24,16 @@ struct BookJobOptions
     QStringList ruleLines;    // applied in order, each as a ticked rule
     QString lame;             // the encoder program
     QString dictionary;       // the voice's exceptions; empty: the user's own file
+    bool russian = true;      // a book that is no file is reported in Russian, else in English
 };
 
 struct BookJobEvents
 {
     std::function<void(int part)> partStarted;
     std::function<void(double done)> progress; // share of the book spoken, 0..1
+    // True once the recording is to stop as Stop stops it: the voice is cut
+    // off, what was spoken is encoded, filed, tagged and listed.
+    std::function<bool()> stopRequested;
 };
 
 struct BookJobResult
@@ -40,10 +44,15 @@ struct BookJobResult
     QStringList problems;   // Russian sentences, for the person
 };
 
+// Why path cannot be read as a file: the system's reason (in the locale's
+// language) for a folder or a failed open, a phrase of ours for a device or
+// a FIFO; empty for a readable regular file.
+QString unreadableReason(const QString &path, bool russian = true);
+
 // The book's text with '\n' line breaks: "*.txt" and names without an
 // extension as text files, every other file through its document filter.
 // Throws AppError for a file that cannot be read or yields no text.
-QString loadBookText(const QString &path, DocumentInfo *info);
+QString loadBookText(const QString &path, DocumentInfo *info, bool russian = true);
 
 // Where the parts of book go: folder (or the book's own) + its name as ".mp3".
 QString bookTarget(const QString &book, const QString &outputFolder);

@@ -5,6 +5,7 @@
 #include "cli/CommandLineOptions.h"
 #include "recorder/LameEncoder.h"
 #include "cli/ProgressLines.h"
+#include "cli/StopSignals.h"
 #include "speech/EspeakEngine.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace recorder {
 
@@ -28,6 +32,11 @@ QString bookName(const QString &book)
     return QFileInfo(book).fileName();
 }
 
+bool stopping()
+{
+    return StopSignals::received() != 0;
+}
+
 void print(FILE *out, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), out);
@@ -39,11 +48,12 @@ void print(FILE *out, const QString &text)
 bool recordHere(const CommandLineOptions &options, const std::shared_ptr<SpeechEngine> &engine,
                 ProgressLines &lines, QStringList *failed)
 {
-    for (int i = 0; i < options.books.size(); ++i) {
+    for (int i = 0; i < options.books.size() && !stopping(); ++i) {
         const QString &book = options.books[i];
         const QString name = bookName(book);
         lines.line(localized(QStringLiteral("%1: запись").arg(name), QStringLiteral("%1: recording").arg(name)));
         BookJobEvents events;
+        events.stopRequested = stopping;
         events.partStarted = [&](int part) {
             lines.line(localized(QStringLiteral("%1: часть %2"), QStringLiteral("%1: part %2")).arg(name).arg(part));
         };
@@ -62,6 +72,11 @@ bool recordHere(const CommandLineOptions &options, const std::shared_ptr<SpeechE
             lines.line(localized(QStringLiteral("%1: записана, частей: %2, список %3"),
                                  QStringLiteral("%1: recorded, parts: %2, playlist %3"))
                            .arg(name).arg(result.files.size()).arg(QDir::toNativeSeparators(result.playlist)));
+        } else if (stopping()) {
+            lines.line(localized(QStringLiteral("%1: запись прервана сигналом, сохранено частей: %2"),
+                                 QStringLiteral("%1: recording interrupted by a signal, parts kept: %2"))
+                           .arg(name).arg(result.files.size()));
+            *failed << book;
         } else {
             lines.line(localized(QStringLiteral("%1: НЕ ЗАПИСАНА"), QStringLiteral("%1: NOT RECORDED")).arg(name));
             *failed << book;
@@ -80,9 +95,16 @@ bool recordInWorkers(const CommandLineOptions &options, ProgressLines &lines, QS
     QList<bool> ok(options.books.size(), false);
     std::function<void()> startMore;
     startMore = [&] {
-        while (running < options.jobs && next < options.books.size()) {
+        while (running < options.jobs && next < options.books.size() && !stopping()) {
             const int index = next++;
             auto *worker = new QProcess(&loop);
+            // A worker ends with this process, however this one ends.
+            const pid_t parent = ::getpid();
+            worker->setChildProcessModifier([parent] {
+                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+                if (::getppid() != parent)
+                    ::_exit(ExitSomeFailed);
+            });
             auto pending = std::make_shared<QByteArray>();
             worker->setProcessChannelMode(QProcess::ForwardedOutputChannel);
             QObject::connect(worker, &QProcess::readyReadStandardError, &loop, [&, worker, pending, index] {
@@ -99,11 +121,15 @@ bool recordInWorkers(const CommandLineOptions &options, ProgressLines &lines, QS
             });
             QObject::connect(worker, &QProcess::finished, &loop, [&, worker, index](int code, QProcess::ExitStatus status) {
                 ok[index] = status == QProcess::NormalExit && code == ExitRecorded;
+                if (status == QProcess::CrashExit && !stopping())
+                    lines.line(localized(QStringLiteral("%1: рабочий процесс аварийно завершён сигналом %2 (%3)"),
+                                         QStringLiteral("%1: the worker process was killed by signal %2 (%3)"))
+                                   .arg(bookName(options.books[index])).arg(code).arg(signalName(code)));
                 lines.bookProgress(index, 1.0);
                 worker->deleteLater();
                 --running;
                 startMore();
-                if (running == 0 && next >= options.books.size())
+                if (running == 0 && (next >= options.books.size() || stopping()))
                     loop.quit();
             });
             QObject::connect(worker, &QProcess::errorOccurred, &loop, [&, worker, index](QProcess::ProcessError error) {
@@ -113,13 +139,20 @@ bool recordInWorkers(const CommandLineOptions &options, ProgressLines &lines, QS
                 worker->deleteLater();
                 --running;
                 startMore();
-                if (running == 0 && next >= options.books.size())
+                if (running == 0 && (next >= options.books.size() || stopping()))
                     loop.quit();
             });
             ++running;
             worker->start(program, options.workerArguments(options.books[index]));
         }
     };
+    // On a signal the workers stop as this process does, each keeping and
+    // listing what it has recorded.
+    const StopSignals watch([&loop] {
+        for (QProcess *worker : loop.findChildren<QProcess *>())
+            if (worker->state() != QProcess::NotRunning)
+                ::kill(pid_t(worker->processId()), SIGTERM);
+    });
     startMore();
     if (running > 0)
         loop.exec();
@@ -133,6 +166,9 @@ bool recordInWorkers(const CommandLineOptions &options, ProgressLines &lines, QS
 
 int runCommandLine(const QStringList &arguments)
 {
+    // Standard error may be a pipe whose reader is gone (a worker's parent
+    // killed outright): the recording still ends in order.
+    std::signal(SIGPIPE, SIG_IGN);
     auto engine = std::make_shared<EspeakEngine>();
     CommandLineOptions options;
     try {
@@ -158,15 +194,20 @@ int runCommandLine(const QStringList &arguments)
         return ExitSomeFailed;
     }
     options.job.dictionary = options.dictionary;
+    options.job.russian = russianMessages();
 
     QStringList failed;
     {
         ProgressLines lines(int(options.books.size()));
-        if (options.jobs > 1 && options.books.size() > 1)
+        if (options.jobs > 1 && options.books.size() > 1) {
             recordInWorkers(options, lines, &failed);
-        else
+        } else {
+            const StopSignals watch([] {});
             recordHere(options, engine, lines, &failed);
+        }
     }
+    if (stopping())
+        return 128 + StopSignals::received();
     if (failed.isEmpty())
         return ExitRecorded;
     if (!options.worker) {

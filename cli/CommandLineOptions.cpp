@@ -1,6 +1,7 @@
 #include "cli/CommandLineOptions.h"
 
 #include "base/AppError.h"
+#include "recorder/BookJob.h"
 #include "recorder/PartNaming.h"
 #include "cli/ProgressLines.h"
 #include "rules/RuleFile.h"
@@ -189,9 +190,11 @@ CommandLineOptions parseCommandLine(const QStringList &arguments, SpeechEngine &
     }
     if (parser.isSet(dictionary)) {
         options.dictionary = QFileInfo(parser.value(dictionary)).absoluteFilePath();
-        if (!QFileInfo(options.dictionary).isReadable())
-            throw UsageError(tr2("Словарь %1 не читается.", "Cannot read the dictionary %1.")
-                                 .arg(QDir::toNativeSeparators(options.dictionary)));
+        // A FIFO, a device or a folder would leave the voice without its words.
+        const QString why = unreadableReason(options.dictionary, russianMessages());
+        if (!why.isEmpty())
+            throw UsageError(tr2("Словарь %1 не читается: %2.", "Cannot read the dictionary %1: %2.")
+                                 .arg(QDir::toNativeSeparators(options.dictionary), why));
     }
     return options;
 }

@@ -1,18 +1,22 @@
 #include "recorder/AudiobookTags.h"
 
+#include "base/AppError.h"
 #include "recorder/PartNaming.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <attachedpictureframe.h>
 #include <id3v2tag.h>
 #include <mpegfile.h>
 #include <textidentificationframe.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace recorder {
 
@@ -28,10 +32,10 @@ TagLib::String tagString(const QString &text)
 void setText(TagLib::ID3v2::Tag &tag, const char *id, const QString &text)
 {
     tag.removeFrames(id);
-    if (text.isEmpty())
+    if (withoutControls(text).isEmpty())
         return;
     auto *frame = new TagLib::ID3v2::TextIdentificationFrame(id, TagLib::String::UTF8);
-    frame->setText(tagString(text));
+    frame->setText(tagString(withoutControls(text)));
     tag.addFrame(frame);
 }
 
@@ -79,45 +83,139 @@ bool tagFile(const QString &path, const DocumentInfo &info, int number, int tota
 
 // Tags one part; its length in seconds for the playlist, or -1. TagLib
 // rewrites a file in place, so a copy is tagged and renamed over the part:
-// a full disk leaves the untagged part, never a damaged one.
+// a full disk leaves the untagged part, never a damaged one. The copy gets a
+// short name of its own: a part's name may be as long as names can be, and
+// no file of the person's is ever taken for a leftover copy.
 bool tagPart(const QString &path, const DocumentInfo &info, int number, int total, int *seconds)
 {
-    const QFileInfo part(path);
-    const QString copy = part.dir().filePath(QStringLiteral(".%1.tagging").arg(part.fileName()));
-    QFile::remove(copy);
-    const bool tagged = QFile::copy(path, copy) && tagFile(copy, info, number, total, seconds)
-        && std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0;
-    if (!tagged)
-        QFile::remove(copy);
-    return tagged;
+    QFile part(path);
+    QTemporaryFile copy(QFileInfo(path).dir().filePath(QStringLiteral(".vilmeru-XXXXXX.mp3")));
+    if (!part.open(QIODevice::ReadOnly) || !copy.open())
+        return false;
+    for (QByteArray chunk; !(chunk = part.read(256 * 1024)).isEmpty();)
+        if (copy.write(chunk) != chunk.size())
+            return false;
+    if (part.error() != QFileDevice::NoError || !copy.flush() || !copy.setPermissions(part.permissions()))
+        return false;
+    copy.close();
+    if (!tagFile(copy.fileName(), info, number, total, seconds)
+        || std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    copy.setAutoRemove(false);
+    return true;
 }
 
-QString freeName(const QString &path)
-{
-    QString name = path;
-    for (int attempt = 2; QFileInfo::exists(name); ++attempt)
-        name = alternativeFileName(path, attempt);
-    return name;
-}
-
-// Written whole under a temporary name and renamed, so that a full disk
-// leaves no half playlist.
-bool writePlaylist(const QString &path, const QList<PlaylistEntry> &entries, QString *error)
+QByteArray playlistText(const QList<PlaylistEntry> &entries)
 {
     QByteArray text = "#EXTM3U\n";
     for (const PlaylistEntry &entry : entries) {
-        text += "#EXTINF:" + QByteArray::number(entry.seconds) + ',' + entry.title.toUtf8() + '\n';
-        text += entry.file.toUtf8() + '\n';
+        text += "#EXTINF:" + QByteArray::number(entry.seconds) + ',' + withoutControls(entry.title).toUtf8() + '\n';
+        text += withoutControls(entry.file).toUtf8() + '\n';
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        *error = file.errorString();
+    return text;
+}
+
+// A new file at path, never one that exists or a link; -1 with errno set.
+int createNew(const QString &path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+bool writeAll(int fd, const QByteArray &text)
+{
+    for (qsizetype at = 0; at < text.size();) {
+        const ssize_t put = ::write(fd, text.constData() + at, size_t(text.size() - at));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        at += put;
+    }
+    return true;
+}
+
+// Written whole into a new file, so that a full disk leaves no half
+// playlist; false with the system's reason in *error.
+bool writeNew(const QString &path, const QByteArray &text, QString *error)
+{
+    const int fd = createNew(path);
+    if (fd < 0) {
+        *error = qt_error_string(errno);
+        return false;
+    }
+    bool written = writeAll(fd, text);
+    const int writeError = errno;
+    written = ::close(fd) == 0 && written;
+    if (!written) {
+        *error = qt_error_string(writeError ? writeError : errno);
+        ::unlink(QFile::encodeName(path).constData());
+    }
+    return written;
+}
+
+// The first free name of path, path (2)..., made as a new file with text.
+QString writeUnderFreeName(const QString &path, const QByteArray &text, QString *error)
+{
+    for (int attempt = 1; attempt < 10000; ++attempt) {
+        const QString name = attempt == 1 ? path : alternativeFileName(path, attempt);
+        if (writeNew(name, text, error))
+            return name;
+        if (errno != EEXIST && errno != ELOOP)
+            return {};
+    }
+    return {};
+}
+
+// The claimed playlist replaced by a new file renamed over it: the name is
+// this recording's, and a link put there is replaced, not followed.
+bool replaceClaimed(const QString &claimed, const QByteArray &text, QString *error)
+{
+    const QString temporary = writeUnderFreeName(
+        QFileInfo(claimed).dir().filePath(QStringLiteral(".vilmeru-playlist.m3u8")), text, error);
+    if (temporary.isEmpty())
+        return false;
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(claimed).constData()) != 0) {
+        *error = qt_error_string(errno);
+        ::unlink(QFile::encodeName(temporary).constData());
         return false;
     }
     return true;
 }
 
 } // namespace
+
+QString withoutControls(const QString &text)
+{
+    QString out = text;
+    out.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return out;
+}
+
+PlaylistClaim claimPlaylist(const QString &target)
+{
+    QString error;
+    const QString playlist = writeUnderFreeName(playlistFileName(target), "#EXTM3U\n", &error);
+    if (playlist.isEmpty())
+        throw AppError(QStringLiteral("Не удалось создать список воспроизведения %1 (%2).")
+                           .arg(QDir::toNativeSeparators(playlistFileName(target)), error));
+    const QString own = playlistFileName(target);
+    if (playlist == own)
+        return {playlist, target};
+    // "Tale (3).m3u8" -> "Tale (3).mp3"
+    return {playlist, playlist.left(playlist.size() - 5) + target.mid(own.size() - 5)};
+}
+
+bool appendToPlaylist(const QString &claimed, const QString &part, const QString &title)
+{
+    const int fd = ::open(QFile::encodeName(claimed).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = writeAll(fd, playlistText({{QFileInfo(part).fileName(), title}}).mid(8)); // no "#EXTM3U\n"
+    return ::close(fd) == 0 && written;
+}
 
 QString partTitle(const QString &bookTitle, int number, int total)
 {
@@ -136,7 +234,7 @@ QString playlistFileName(const QString &target)
 }
 
 AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
-                                const DocumentInfo &info)
+                                const DocumentInfo &info, const QString &claimed)
 {
     AudiobookResult result;
     if (parts.isEmpty())
@@ -151,13 +249,16 @@ AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
                                    .arg(QDir::toNativeSeparators(parts[i]));
         entries << entry;
     }
-    const QString playlist = freeName(playlistFileName(target));
     QString error;
-    if (writePlaylist(playlist, entries, &error))
-        result.playlist = playlist;
-    else
+    const QByteArray text = playlistText(entries);
+    if (claimed.isEmpty())
+        result.playlist = writeUnderFreeName(playlistFileName(target), text, &error);
+    else if (replaceClaimed(claimed, text, &error))
+        result.playlist = claimed;
+    if (result.playlist.isEmpty())
         result.problems << QStringLiteral("Не удалось записать список воспроизведения %1 (%2).")
-                               .arg(QDir::toNativeSeparators(playlist), error);
+                               .arg(QDir::toNativeSeparators(claimed.isEmpty() ? playlistFileName(target) : claimed),
+                                    error);
     return result;
 }
 

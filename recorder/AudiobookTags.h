@@ -23,11 +23,34 @@ struct AudiobookResult
     QStringList problems; // one Russian sentence per failure
 };
 
+// The text without control characters (a newline, NUL, ESC...), which have
+// no place in a tag or a playlist line.
+QString withoutControls(const QString &text);
+
+// A recording's own playlist, made empty before its first part: the first
+// free one of "Tale.m3u8", "Tale (2).m3u8"..., never through a link. Its
+// parts are named after it ("0001Tale (2).mp3"), so that recordings of one
+// name into one folder at the same time keep apart.
+struct PlaylistClaim
+{
+    QString playlist;
+    QString target; // "Tale.mp3" or "Tale (2).mp3", beside the playlist
+};
+// Throws AppError when no playlist can be made there.
+PlaylistClaim claimPlaylist(const QString &target);
+
+// Adds a part, just filed, to the claimed playlist, so that the parts
+// recorded are listed even if the recording never ends in order; its length
+// is not known yet (-1). False when the playlist cannot be written to.
+bool appendToPlaylist(const QString &claimed, const QString &part, const QString &title);
+
 // Tags parts (in part order) and writes the playlist for target; details
 // without a title get the target's name. A part that
-// cannot be tagged is named in problems and still listed; an existing
-// playlist of the same name is kept and the new one gets a free name.
+// cannot be tagged is named in problems and still listed. The playlist goes
+// into claimed, when given (and replaces only it); otherwise into a new file
+// under the first free name, and an existing playlist is kept. No playlist is
+// ever written through a link.
 AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
-                                const DocumentInfo &info);
+                                const DocumentInfo &info, const QString &claimed = {});
 
 } // namespace recorder

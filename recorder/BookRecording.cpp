@@ -52,6 +52,14 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
             || (since >= kDefaultStopGraceMs && queue.msSinceProgress() >= kDefaultStopGraceMs);
     };
 
+    qsizetype told = 0;
+    auto tellFiled = [&] {
+        const QStringList filed = queue.filedFiles();
+        for (; told < filed.size(); ++told)
+            if (m_partFiled)
+                m_partFiled(filed[told]);
+    };
+
     // While a part is captured the event loop looks after the queue: earlier
     // parts are filed, a failure ends the capture at once, and a Stop whose
     // sentence cannot end (the voice waits on an encoder that takes nothing)
@@ -61,7 +69,8 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
     monitor.setInterval(20);
     QObject::connect(&monitor, &QTimer::timeout, [&] {
         queue.advance();
-        if ((queue.failing() || !stream.healthy()) && !captureStopped) {
+        tellFiled();
+        if ((queue.failing() || !stream.healthy() || stopping()) && !captureStopped) {
             captureStopped = true;
             if (m_stopCapture)
                 m_stopCapture();
@@ -74,6 +83,7 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
         stream.Close();
         report.problems += queue.finish(graceOver);
         report.files = queue.filedFiles();
+        tellFiled();
     };
 
     for (int number = 1; queue.waitForRoom(graceOver) && !stopping(); ++number) {

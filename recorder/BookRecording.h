@@ -60,6 +60,8 @@ public:
     // Ends the capture under way after its sentence; called when the
     // recording cannot go on (a write or an encode failed).
     void setStopCapture(std::function<void()> stop) { m_stopCapture = std::move(stop); }
+    // Told of each part as it is filed, in part order.
+    void setPartFiled(std::function<void(const QString &file)> filed) { m_partFiled = std::move(filed); }
 
     // target: a normalised name ending in ".mp3"; bitrate: an offered one.
     // Throws AppError when there is nowhere to work, or whatever capture
@@ -74,6 +76,7 @@ private:
     int m_stallLimitMs = 60000;
     std::function<bool()> m_stopRequested;
     std::function<void()> m_stopCapture;
+    std::function<void(const QString &)> m_partFiled;
 };
 
 } // namespace recorder

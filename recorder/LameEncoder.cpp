@@ -1,5 +1,7 @@
 #include "recorder/LameEncoder.h"
 
+#include "recorder/Mp3Frames.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -123,7 +125,7 @@ private:
         const QFileInfo mp3(m_task.mp3Path);
         if (!mp3.exists() || mp3.size() == 0)
             return endWith(QStringLiteral("кодировщик не создал файл MP3"));
-        endWith(QString());
+        endWith(mp3Problem(m_task.mp3Path));
     }
 
     QString lastErrorLine() const

@@ -13,6 +13,12 @@ SentenceCapture::SentenceCapture(SpVoice &voice, const QString &text) : m_voice(
     m_text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
+void SentenceCapture::stopNow()
+{
+    m_stopped = true;
+    m_voice.Purge();
+}
+
 bool SentenceCapture::capture(WavFileStream &stream, qint32 budget)
 {
     m_voice.setAllowAudioOutputFormatChangesOnNextSet(false);

@@ -32,6 +32,8 @@ public:
     // Ends the capture after the sentence being spoken (the recording
     // cannot go on).
     void stop() { m_stopped = true; }
+    // Ends the capture at once: the sentence being spoken is cut off.
+    void stopNow();
     // True once the whole book was spoken.
     bool finished() const { return m_finished; }
 

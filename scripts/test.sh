@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite headless.
+# Installs what is missing, builds, and runs the whole test suite headless,
+# then the core and integration tests in a sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,5 +19,10 @@ if command -v pulseaudio >/dev/null; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
-cd "$build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+(cd "$build" && ctest --output-on-failure -j"$(nproc)" "$@")
+
+# The core and its integration tests once more under the sanitizers
+# (VILMERU_SANITIZE_PASS=0 leaves them out).
+if [ "${VILMERU_SANITIZE_PASS:-1}" != 0 ]; then
+    bash scripts/sanitize.sh
+fi

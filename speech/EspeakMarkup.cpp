@@ -53,7 +53,42 @@ QString reducedVowel(QChar letter, QStringView spoken, bool last)
     }
 }
 
+// The phonemes as words of at most kMaxPhonemeWord characters: a longer
+// word is cut between two phonemes.
+QString engineWords(const QStringList &tokens)
+{
+    QString out;
+    qsizetype word = 0;
+    for (const QString &token : tokens) {
+        if (word > 0 && word + token.size() > kMaxPhonemeWord) {
+            out.append(u' ');
+            word = 0;
+        }
+        for (const QChar c : token) {
+            if (c == u' ') {
+                word = 0;
+            } else if (++word > kMaxPhonemeWord) {
+                out.append(u' '); // a token of its own too long: only codes of a damaged dictionary
+                word = 1;
+            }
+            out.append(c);
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+bool fitsEngine(QStringView codes)
+{
+    qsizetype word = 0;
+    for (const QChar c : codes) {
+        word = c.isSpace() ? 0 : word + 1;
+        if (word > kMaxPhonemeWord)
+            return false;
+    }
+    return true;
+}
 
 bool hasMarks(QStringView text)
 {
@@ -99,7 +134,7 @@ QString stressedPhonemes(QStringView word, const PhonemeLookup &lookup)
             token = paired ? reducedVowel(vowels[v], spoken, v + 1 == vowelTokens.size()) : spoken.toString();
         }
     }
-    return tokens.join(QString());
+    return engineWords(tokens);
 }
 
 QString toEspeakInput(const QString &text, const PhonemeLookup &lookup)
@@ -115,7 +150,11 @@ QString toEspeakInput(const QString &text, const PhonemeLookup &lookup)
             if (close < 0)
                 close = view.size();
             out += QStringLiteral("[[");
-            out += view.sliced(i + 1, close - i - 1);
+            const QStringView codes = view.sliced(i + 1, close - i - 1);
+            if (fitsEngine(codes))
+                out += codes;
+            else
+                out += engineWords({codes.toString()});
             out += QStringLiteral("]]");
             i = close + 1;
         } else if (voicemarks::isWordChar(c)) {

@@ -15,6 +15,15 @@
 
 namespace espeakmarkup {
 
+// espeak-ng encodes each word of phonemes into a fixed buffer of 200 codes
+// and writes past its end for a longer word (from about 350 codes on it
+// crashes). A mnemonic character gives at most one code, so a word of this
+// many characters always fits.
+inline constexpr qsizetype kMaxPhonemeWord = 160;
+
+// True when every space-separated word of the codes fits the engine.
+bool fitsEngine(QStringView codes);
+
 // True when the text carries any mark: only then does it differ from plain text.
 bool hasMarks(QStringView text);
 
@@ -23,7 +32,7 @@ bool hasMarks(QStringView text);
 using PhonemeLookup = std::function<QStringList(const QString &word)>;
 
 // The phonemes of word (with a stress mark after one of its vowels) with the
-// stress on that vowel; empty when the word has no marked vowel or the lookup
+// stress on that vowel, cut by spaces into words the engine takes; empty when the word has no marked vowel or the lookup
 // gives nothing.
 QString stressedPhonemes(QStringView word, const PhonemeLookup &lookup);
 

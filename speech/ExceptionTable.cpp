@@ -1,5 +1,6 @@
 #include "speech/ExceptionTable.h"
 
+#include "speech/EspeakMarkup.h"
 #include "speech/VoiceMarks.h"
 #include "text/Cp1251.h"
 
@@ -13,14 +14,21 @@ using voicemarks::wordEnd;
 
 // Case-folded, so that "Замок" and "замок" meet under one key; candidates
 // are compared properly afterwards, so a collision costs a comparison only.
-size_t foldedHash(QStringView word)
+// A phrase's key goes on from its first word's, one space between words.
+constexpr size_t kHashStart = 1469598103934665603ull;
+
+size_t foldedHash(QStringView word, size_t h = kHashStart)
 {
-    size_t h = 1469598103934665603ull;
     for (const QChar c : word) {
         h ^= c.toLower().unicode();
         h *= 1099511628211ull;
     }
     return h;
+}
+
+size_t nextWordHash(size_t h, QStringView word)
+{
+    return foldedHash(word, (h ^ u' ') * 1099511628211ull);
 }
 
 bool isBlank(QChar c)
@@ -103,6 +111,48 @@ bool needsSpelling(QStringView letters)
     return letters.contains(u'+') || letters.contains(u"##");
 }
 
+// A Russian letter may give two phonemes ("я" is "ja"), so a stressed word
+// of more than half the engine's limit may not fit it.
+bool stressTooLong(QStringView spoken)
+{
+    for (qsizetype i = 0; i < spoken.size();) {
+        if (!isWordChar(spoken[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype end = wordEnd(spoken, i);
+        if (end - i > espeakmarkup::kMaxPhonemeWord / 2 && spoken.sliced(i, end - i).contains(QChar(voicemarks::kStress)))
+            return true;
+        i = end;
+    }
+    return false;
+}
+
+QString withoutStress(QString spoken)
+{
+    return spoken.remove(QChar(voicemarks::kStress));
+}
+
+// Longer than this, a pronunciation is no word's: a minute of speech or
+// more in place of one word, or what a damaged file holds.
+constexpr qsizetype kLongestPronunciation = 4096;
+
+bool tooLong(QStringView body, bool phonetic)
+{
+    if (body.size() > kLongestPronunciation)
+        return true;
+    if (phonetic)
+        return !espeakmarkup::fitsEngine(body.toString().replace(QStringLiteral("##"), QStringLiteral(" ")));
+    return body.size() > espeakmarkup::kMaxPhonemeWord / 2 && body.contains(u'+')
+        && stressTooLong(lettersSpoken(body));
+}
+
+// The exception's words, spaced by single blanks as the book would have them.
+QString plainWords(QStringView area)
+{
+    return withoutTags(area).simplified();
+}
+
 } // namespace
 
 QString spokenLetters(QStringView letters)
@@ -118,7 +168,19 @@ std::optional<QString> spokenPronunciation(QStringView line)
     qsizetype close = -1;
     if (colon < 0 || !pronunciationArea(line, colon, &body, &phonetic, &close))
         return std::nullopt;
+    if (tooLong(body, phonetic))
+        return phonetic || body.size() > kLongestPronunciation ? plainWords(line.first(colon))
+                                                               : withoutStress(lettersSpoken(body));
     return phonetic ? phonemeCodes(body) : lettersSpoken(body);
+}
+
+bool pronunciationTooLong(QStringView line)
+{
+    const qsizetype colon = line.indexOf(u':');
+    QStringView body;
+    bool phonetic = false;
+    qsizetype close = -1;
+    return colon >= 0 && pronunciationArea(line, colon, &body, &phonetic, &close) && tooLong(body, phonetic);
 }
 
 ExceptionTable ExceptionTable::fromFile(QByteArrayView bytes)
@@ -131,7 +193,7 @@ ExceptionTable ExceptionTable::fromFile(QByteArrayView bytes)
     const QStringView view = table.keep(cp1251::decode(bytes));
     table.m_entries.reserve(size_t(view.size() / 24));
     table.m_next.reserve(size_t(view.size() / 24));
-    table.m_byFirstWord.reserve(view.size() / 24);
+    table.m_byWords.reserve(view.size() / 24);
     qsizetype start = 0;
     const qsizetype n = view.size();
     for (qsizetype i = 0; i <= n; ++i) {
@@ -193,7 +255,11 @@ bool ExceptionTable::parse(QStringView line, Entry *entry)
     qsizetype close = -1;
     if (!pronunciationArea(line, colon, &body, &phonetic, &close))
         return false;
-    if (phonetic)
+    if (tooLong(body, phonetic) && (phonetic || body.size() > kLongestPronunciation))
+        entry->asWritten = true;
+    else if (tooLong(body, phonetic))
+        entry->spoken = keep(withoutStress(lettersSpoken(body)));
+    else if (phonetic)
         entry->spoken = keep(phonemeCodes(body));
     else
         entry->spoken = needsSpelling(body) ? keep(lettersSpoken(body)) : body;
@@ -219,27 +285,29 @@ bool ExceptionTable::addLine(QStringView line)
 
 void ExceptionTable::index(int entry)
 {
-    const QStringView exception = m_entries[size_t(entry)].exception;
-    const size_t key = foldedHash(exception.first(wordEnd(exception, 0)));
+    const Entry &added = m_entries[size_t(entry)];
+    const QStringView exception = added.exception;
+    size_t key = kHashStart;
+    for (qsizetype at = 0; at < exception.size();) {
+        if (isBlank(exception[at])) {
+            ++at;
+            continue;
+        }
+        const qsizetype end = wordEnd(exception, at);
+        if (at == 0)
+            m_firstWords.insert(key = foldedHash(exception.first(end)));
+        else
+            key = nextWordHash(key, exception.sliced(at, end - at));
+        at = end;
+    }
+    m_maxWords = qMax(m_maxWords, added.words);
     m_next.push_back(-1);
-    const auto head = m_byFirstWord.find(key);
-    if (head == m_byFirstWord.end()) {
-        m_byFirstWord.insert(key, entry);
-        return;
-    }
-    // Longest first; among equals the earlier line.
-    const qsizetype words = m_entries[size_t(entry)].words;
-    int previous = -1;
-    int current = *head;
-    while (current >= 0 && m_entries[size_t(current)].words >= words) {
-        previous = current;
-        current = m_next[size_t(current)];
-    }
-    m_next[size_t(entry)] = current;
-    if (previous < 0)
-        *head = entry;
+    Chain &chain = m_byWords[key];
+    if (chain.first < 0)
+        chain.first = entry;
     else
-        m_next[size_t(previous)] = entry;
+        m_next[size_t(chain.last)] = entry;
+    chain.last = entry;
 }
 
 qsizetype ExceptionTable::matchAt(const Entry &entry, QStringView text, qsizetype start, qsizetype firstEnd) const
@@ -290,12 +358,31 @@ QString ExceptionTable::apply(const QString &text) const
         const qsizetype end = wordEnd(view, i);
         qsizetype matchedEnd = -1;
         const Entry *matched = nullptr;
-        const auto it = m_byFirstWord.constFind(foldedHash(view.sliced(i, end - i)));
-        for (int index = it == m_byFirstWord.constEnd() ? -1 : *it; index >= 0; index = m_next[size_t(index)]) {
-            matchedEnd = matchAt(m_entries[size_t(index)], view, i, end);
-            if (matchedEnd >= 0) {
-                matched = &m_entries[size_t(index)];
-                break;
+        size_t keys[5] = {foldedHash(view.sliced(i, end - i))};
+        int words = 1;
+        if (m_firstWords.contains(keys[0])) {
+            // The keys of the phrases that start here, up to the longest entry.
+            for (qsizetype at = end; words < qMin<qsizetype>(m_maxWords, 5); ++words) {
+                qsizetype next = at;
+                while (next < n && view[next].isSpace())
+                    ++next;
+                if (next == at || next >= n || !isWordChar(view[next]))
+                    break;
+                at = wordEnd(view, next);
+                keys[words] = nextWordHash(keys[words - 1], view.sliced(next, at - next));
+            }
+        } else {
+            words = 0;
+        }
+        // Longest first; among equals the earlier line.
+        while (!matched && words > 0) {
+            const auto it = m_byWords.constFind(keys[--words]);
+            for (int index = it == m_byWords.constEnd() ? -1 : it->first; index >= 0; index = m_next[size_t(index)]) {
+                matchedEnd = matchAt(m_entries[size_t(index)], view, i, end);
+                if (matchedEnd >= 0) {
+                    matched = &m_entries[size_t(index)];
+                    break;
+                }
             }
         }
         if (!matched) {
@@ -305,8 +392,9 @@ QString ExceptionTable::apply(const QString &text) const
         if (!changed)
             out.reserve(n + 16);
         changed = true;
-        out.append(view.sliced(copied, i - copied));
-        out.append(matched->spoken);
+        out.append(view.sliced(copied, matched->asWritten ? matchedEnd - copied : i - copied));
+        if (!matched->asWritten)
+            out.append(matched->spoken);
         copied = i = matchedEnd;
     }
     if (!changed)

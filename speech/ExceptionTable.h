@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,8 +31,16 @@ QString spokenLetters(QStringView letters);
 
 // What the voice says for the pronunciation area of a dictionary line, "<...>"
 // or "[...]", whatever its exception area holds; nothing when the line has no
-// such area.
+// such area. A pronunciation too long for the voice is said as plain text.
 std::optional<QString> spokenPronunciation(QStringView line);
+
+// True when the line's pronunciation is too long for the voice to say as
+// written: phoneme codes with a word longer than the engine takes, or a
+// stressed word longer than it can stress, or any pronunciation of more than
+// 4,096 characters. The voice says such an entry as plain text: its letters
+// without stress, or (codes, or a pronunciation that long) the book's own
+// words.
+bool pronunciationTooLong(QStringView line);
 
 class ExceptionTable
 {
@@ -63,6 +72,8 @@ private:
         QStringView spoken;
         qsizetype words = 0;
         bool ignoreCase = false;
+        bool asWritten = false; // too long for the voice: the book's own words are said
+
     };
 
     QStringView keep(QString text);
@@ -75,9 +86,17 @@ private:
 
     std::deque<QString> m_texts; // never changed once in, so views stay valid
     std::vector<Entry> m_entries;
-    // Candidates by the case-folded hash of their first word: the first one
-    // here, the others chained through m_next, longest first.
-    QHash<size_t, int> m_byFirstWord;
+    // Entries by the case-folded hash of all their words, those of one key
+    // chained through m_next in line order; a dictionary of many phrases
+    // that share a first word is looked up as fast as one of single words.
+    struct Chain
+    {
+        int first = -1;
+        int last = -1;
+    };
+    QHash<size_t, Chain> m_byWords;
+    QSet<size_t> m_firstWords; // hashes of the entries' first words
+    qsizetype m_maxWords = 0;
     std::vector<int> m_next;
 };
 

@@ -41,7 +41,23 @@ QStringList lookup(const QString &word)
         {u"мама"_qs, {u"m"_qs, u"'A"_qs, u"m"_qs, u"a#"_qs}},
         {u"время"_qs, {u"v"_qs, u"@-"_qs, u"r"_qs, u";"_qs, u"'e"_qs, u"m;"_qs, u"V"_qs}},
     };
+    // A shout: "а-а-а..." as the engine says it, one "a" a letter.
+    const QString lower = word.toLower();
+    if (!lower.isEmpty() && lower.count(u'а') + lower.count(u'-') == lower.size())
+        return QStringList(lower.count(u'а'), u"a"_qs);
     return known.value(word.toLower());
+}
+
+// The longest run of phoneme codes without a space in espeak-ng's input.
+qsizetype longestPhonemeWord(const QString &input)
+{
+    qsizetype longest = 0;
+    for (qsizetype open = input.indexOf(u"[["_qs); open >= 0; open = input.indexOf(u"[["_qs, open + 2)) {
+        const qsizetype close = input.indexOf(u"]]"_qs, open);
+        for (const QString &word : input.mid(open + 2, close - open - 2).split(u' '))
+            longest = qMax(longest, word.size());
+    }
+    return longest;
 }
 
 } // namespace
@@ -183,6 +199,61 @@ private slots:
         QFETCH(QString, input);
         QVERIFY(espeakmarkup::hasMarks(text));
         QCOMPARE(espeakmarkup::toEspeakInput(text, lookup), input);
+    }
+
+    // espeak-ng overruns its buffer on a longer phoneme word, so long marked
+    // words and codes reach it in words it takes, and nothing is lost.
+    void longPhonemeWordsAreCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("codes");
+        QString shout = u"А"_qs + kStress;
+        for (int i = 1; i < 900; ++i)
+            shout += u"-а"_qs;
+        QTest::newRow("stressed shout of 900 letters") << shout << 901;
+        QTest::newRow("codes of 353 vowels") << phonemes(QString(353, u'a')) << 353;
+        QTest::newRow("codes of 2000 vowels") << phonemes(QString(2000, u'a')) << 2000;
+    }
+
+    void longPhonemeWordsAreCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, codes);
+        const QString input = espeakmarkup::toEspeakInput(text, lookup);
+        QVERIFY2(input.startsWith(u"[["_qs), qPrintable(input.left(40)));
+        QVERIFY(longestPhonemeWord(input) <= espeakmarkup::kMaxPhonemeWord);
+        QCOMPARE(input.size() - input.count(u' ') - input.count(u'[') - input.count(u']'), codes);
+    }
+
+    // An entry too long for the voice is said as plain text, and the editor
+    // can tell.
+    void overlongEntriesArePlainText_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("spoken");
+        QTest::addColumn<bool>("tooLong");
+        QTest::newRow("codes of 353 vowels") << u"крик :\t["_qs + QString(353, u'a') + u"]"_qs << u"крик"_qs << true;
+        QTest::newRow("stressed letters of 900") << u"крик :\t<+"_qs + QString(900, u'а') + u">"_qs
+                                                 << QString(900, u'а') << true;
+        QTest::newRow("letters of 1 MB") << u"крик :\t<"_qs + QString(1 << 20, u'а') + u"> /i"_qs << u"крик"_qs << true;
+        QTest::newRow("long letters without stress") << u"крик :\t<"_qs + QString(900, u'а') + u">"_qs
+                                                     << QString(900, u'а') << false;
+        QTest::newRow("codes in short words") << u"крик :\t["_qs + QString(150, u'a') + u"##"_qs + QString(150, u'a') + u"]"_qs
+                                              << phonemes(QString(150, u'a') + u" "_qs + QString(150, u'a')) << false;
+        QTest::newRow("an ordinary stressed entry") << u"замок :\t<за+мок>"_qs << u"за"_qs + kStress + u"мок"_qs << false;
+    }
+
+    void overlongEntriesArePlainText()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, spoken);
+        QFETCH(bool, tooLong);
+        QCOMPARE(dictionary::pronunciationTooLong(line), tooLong);
+        QCOMPARE(dictionary::spokenPronunciation(line).value_or(QString()), spoken);
+        ExceptionTable table;
+        QVERIFY(table.addLine(line));
+        const QString word = line.section(u' ', 0, 0);
+        QCOMPARE(table.apply(u"Громкий "_qs + word + u"!"_qs), u"Громкий "_qs + spoken + u"!"_qs);
     }
 };
 

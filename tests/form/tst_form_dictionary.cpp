@@ -278,6 +278,38 @@ private slots:
                                                   u"\uE000z'AmVk a\uE001"_qs}));
     }
 
+    // An entry too long for the voice is heard as plain text, and the
+    // editor says so; an ordinary one says nothing.
+    void listenToAnOverlongEntry_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("spoken");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("codes of 353 vowels") << u"крик :\t["_qs + QString(353, u'a') + u"] /i"_qs << u"крик"_qs << 1;
+        QTest::newRow("stressed letters of 900") << u"крик :\t<+"_qs + QString(900, u'а') + u"> /i"_qs
+                                                 << QString(900, u'а') << 1;
+        QTest::newRow("ordinary codes") << u"крик :\t[kr'ik] /i"_qs << u"\uE000kr'ik\uE001"_qs << 0;
+    }
+    void listenToAnOverlongEntry()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, spoken);
+        QFETCH(int, messages);
+        FormFixture f;
+        f.make();
+        TForm1 &w = *f.form;
+        w.ListBox1->addItem(line);
+        w.ListBox1->item(0)->setData(Qt::UserRole, cp(line));
+        w.ListBox1->setCurrentRow(0);
+        w.ListBox1DblClick();
+        QVERIFY(w.SpVoice1->WaitUntilDone(5000));
+        QCOMPARE(f.engine->spoken(), QStringList{spoken});
+        QCOMPARE(f.messages->informations.size(), messages);
+        if (messages)
+            QVERIFY2(f.messages->informations.first().contains(u"слишком длинное"_qs),
+                     qPrintable(f.messages->informations.first()));
+    }
+
     void savedDictionaryChangesTheVoice()
     {
         FormFixture f;

@@ -241,6 +241,11 @@ private slots:
         QTest::newRow("crash") << QByteArray("kill -SEGV $$") << u"аварийно"_qs;
         QTest::newRow("no output") << QByteArray("cat >/dev/null; exit 0") << u"не создал файл MP3"_qs;
         QTest::newRow("gone early") << QByteArray("exit 0") << u"не дочитав часть"_qs;
+        QTest::newRow("garbage, and success")
+            << QByteArray("for out; do :; done; cat >/dev/null; head -c 20000 /dev/urandom >\"$out\"") << u"не MP3"_qs;
+        QTest::newRow("an MP3 with garbage after it")
+            << QByteArray("for out; do :; done; lame \"$@\" && head -c 3000 /dev/urandom >>\"$out\"")
+            << u"повреждённый MP3"_qs;
         QTest::newRow("missing program") << QByteArray() << u"не удалось запустить"_qs;
     }
     void failures()

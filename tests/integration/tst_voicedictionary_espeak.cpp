@@ -41,15 +41,28 @@ class TestVoiceDictionaryEspeak : public QObject
     Spoken say(const QString &text, bool withDictionary = true) { return say(text, withDictionary ? "1" : "0"); }
     Spoken say(const QString &text, const char *how)
     {
+        Spoken spoken;
+        const QString failure = trySay(text, how, &spoken);
+        if (!failure.isEmpty())
+            qFatal("the voice did not speak: %s", qPrintable(failure));
+        return spoken;
+    }
+    // What went wrong, a crash included; empty when the voice spoke.
+    static QString trySay(const QString &text, const char *how, Spoken *spoken)
+    {
         QTemporaryDir out;
         const QString pcm = out.filePath(u"pcm"_qs);
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
                     {u"--say"_qs, text, QString::fromLatin1(how), pcm});
-        if (!child.waitForFinished(60000) || child.exitCode() != 0)
-            qFatal("the voice did not speak: %s", child.readAllStandardError().constData());
-        return {testfiles::read(pcm),
-                QString::fromUtf8(testfiles::read(pcm + u".phonemes"_qs)).split(u' ', Qt::SkipEmptyParts)};
+        if (!child.waitForFinished(60000))
+            return u"no end in 60 s"_qs;
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            return u"%1 %2: %3"_qs.arg(child.exitStatus() == QProcess::CrashExit ? u"crashed"_qs : u"exit"_qs)
+                .arg(child.exitCode()).arg(QString::fromLocal8Bit(child.readAllStandardError()));
+        *spoken = {testfiles::read(pcm),
+                   QString::fromUtf8(testfiles::read(pcm + u".phonemes"_qs)).split(u' ', Qt::SkipEmptyParts)};
+        return {};
     }
 
     // The dictionary tab's save: header, then the lines, in cp1251.
@@ -180,6 +193,41 @@ private slots:
         QVERIFY(castle.pcm != lock.pcm);
         // The stress espeak-ng gives the word itself: the same sound.
         QCOMPARE(lock.pcm, say(u"замок"_qs, false).pcm);
+    }
+
+    // Phoneme strings longer than espeak-ng takes overrun its buffers and
+    // crash it; whatever the book or the dictionary holds, the voice speaks.
+    void longPhonemeStrings_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("plain"); // what it is said as, if not empty
+        QString shout = u"А\u0301"_qs;
+        for (int i = 1; i < 900; ++i)
+            shout += u"-а"_qs;
+        QString stressedLong = u"Громкий "_qs;
+        for (int i = 0; i < 60; ++i)
+            stressedLong += u"ра\u0301з"_qs;
+        QTest::newRow("stressed shout of 900 letters") << QStringList() << shout << QString();
+        QTest::newRow("stressed word of 180 letters") << QStringList() << stressedLong << QString();
+        QTest::newRow("entry of 353 vowel codes")
+            << QStringList{u"крик :\t["_qs + QString(353, u'a') + u"] /i"_qs} << u"Крик"_qs << u"Крик"_qs;
+        QTest::newRow("stressed entry of 900 letters")
+            << QStringList{u"крик :\t<+"_qs + QString(900, u'а') + u"> /i"_qs} << u"Крик"_qs << QString(900, u'а');
+    }
+
+    void longPhonemeStrings()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, text);
+        QFETCH(QString, plain);
+        save(lines);
+        Spoken spoken;
+        const QString failure = trySay(text, "1", &spoken);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(spoken.pcm.size() > 2000);
+        if (!plain.isEmpty())
+            QCOMPARE(spoken.pcm, say(plain, false).pcm);
     }
 
     // Text without exceptions and without marks: the same PCM, byte for byte,

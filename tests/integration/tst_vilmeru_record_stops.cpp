@@ -1,0 +1,357 @@
+// vilmeru-record against what users and systems do to it: signals to it and
+// its workers, a crashing worker, an encoder that writes garbage, files that
+// are no files, names as long as names can be, links and control characters
+// where playlists go, and two recordings of one book into one folder at once.
+#include "support/Id3Check.h"
+#include "support/TestFiles.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <sys/stat.h>
+
+namespace {
+
+struct Outcome
+{
+    int status = -1; // -1: crashed or did not end
+    QString errors;
+};
+
+QString procText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+// The processes pid started (the workers of -j).
+QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    for (const QString &task : QDir(u"/proc/%1/task"_qs.arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString &child : procText(u"/proc/%1/task/%2/children"_qs.arg(pid).arg(task)).split(u' ', Qt::SkipEmptyParts))
+            children << child.toLongLong();
+    return children;
+}
+
+bool alive(qint64 pid)
+{
+    const QString stat = procText(u"/proc/%1/stat"_qs.arg(pid));
+    const qsizetype paren = stat.lastIndexOf(u')');
+    return paren > 0 && stat.mid(paren + 2, 1) != u"Z"_qs;
+}
+
+} // namespace
+
+class TestVilmeruRecordStops : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString program;
+
+    std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &lang = u"C.UTF-8"_qs,
+                                    const QString &pathFirst = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(u"LANG"_qs, lang);
+        if (!pathFirst.isEmpty())
+            env.insert(u"PATH"_qs, pathFirst + u':' + env.value(u"PATH"_qs));
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(dir.path());
+        process->start(program, arguments);
+        process->waitForStarted();
+        return process;
+    }
+
+    static Outcome finish(QProcess &process, int ms = 300000)
+    {
+        Outcome outcome;
+        if (process.state() != QProcess::NotRunning && !process.waitForFinished(ms))
+            return outcome;
+        if (process.exitStatus() == QProcess::NormalExit)
+            outcome.status = process.exitCode();
+        outcome.errors = QString::fromUtf8(process.readAllStandardError());
+        return outcome;
+    }
+
+    // Reads standard error until it holds text; what was read so far.
+    static QString waitFor(QProcess &process, const QString &text, QByteArray *seen, int ms = 120000)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (!QString::fromUtf8(*seen).contains(text) && !deadline.hasExpired()
+               && process.state() == QProcess::Running) {
+            process.waitForReadyRead(200);
+            *seen += process.readAllStandardError();
+        }
+        return QString::fromUtf8(*seen);
+    }
+
+    QString folder(const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        QDir(path).removeRecursively();
+        QDir().mkpath(path);
+        return path;
+    }
+
+    QString book(const QString &folder, const QString &name, int sentences)
+    {
+        const QString path = QDir(folder).filePath(name);
+        testfiles::write(path, testfiles::sentences(sentences).toUtf8());
+        return path;
+    }
+
+    static QStringList entries(const QString &folder, const QStringList &filters = {})
+    {
+        return QDir(folder).entryList(filters, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+
+    // Every part of the playlist exists, carries its number of the total,
+    // and nothing but the parts, the playlists and the books is left.
+    static void checkKept(const QString &folder, const QString &playlistName, int leastParts)
+    {
+        const QStringList lines = QString::fromUtf8(testfiles::read(QDir(folder).filePath(playlistName)))
+                                      .split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty() && lines.first() == u"#EXTM3U"_qs, qPrintable(playlistName));
+        QStringList parts;
+        for (const QString &line : lines)
+            if (!line.startsWith(u'#'))
+                parts << line;
+        QVERIFY2(parts.size() >= leastParts, qPrintable(lines.join(u'|')));
+        QCOMPARE(lines.size(), 1 + 2 * parts.size());
+        for (int i = 0; i < parts.size(); ++i) {
+            const id3check::Tags tags = id3check::read(QDir(folder).filePath(parts[i]));
+            QCOMPARE(tags.text.value(u"TRCK"_qs), u"%1/%2"_qs.arg(i + 1).arg(parts.size()));
+        }
+        QCOMPARE(entries(folder, {u"vilmeru-recording-*"_qs, u".*"_qs}), QStringList());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        program = QStringLiteral(VILMERU_BUILD_DIR "/vilmeru-record");
+        QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+        if (QStandardPaths::findExecutable(u"lame"_qs).isEmpty())
+            QSKIP("lame is not installed");
+        QVERIFY(dir.isValid());
+    }
+
+    // A signal stops the recording as Stop does: what was spoken is filed,
+    // tagged and listed, the working files go, and the status tells which.
+    void signalStopsAndKeeps_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("status");
+        QTest::newRow("SIGINT") << SIGINT << 130;
+        QTest::newRow("SIGTERM") << SIGTERM << 143;
+    }
+    void signalStopsAndKeeps()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, status);
+        const QString out = folder(u"signal"_qs);
+        auto process = start({u"-m"_qs, u"1"_qs, u"-o"_qs, out, book(out, u"Tale.txt"_qs, 400)});
+        QByteArray seen;
+        QVERIFY(waitFor(*process, u"part 3"_qs, &seen).contains(u"part 3"_qs));
+        ::kill(pid_t(process->processId()), signal);
+        const Outcome outcome = finish(*process, 30000);
+        QCOMPARE(outcome.status, status);
+        checkKept(out, u"Tale.m3u8"_qs, 2);
+    }
+
+    // Killed outright, the recording still leaves its filed parts listed.
+    void playlistGrowsWithTheParts()
+    {
+        const QString out = folder(u"killed"_qs);
+        auto process = start({u"-m"_qs, u"1"_qs, u"-o"_qs, out, book(out, u"Tale.txt"_qs, 400)});
+        QByteArray seen;
+        QVERIFY(waitFor(*process, u"part 4"_qs, &seen).contains(u"part 4"_qs));
+        ::kill(pid_t(process->processId()), SIGKILL);
+        finish(*process, 30000);
+        const QStringList lines = QString::fromUtf8(testfiles::read(QDir(out).filePath(u"Tale.m3u8"_qs)))
+                                      .split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 1 + 2 * 2, qPrintable(lines.join(u'|')));
+        for (int i = 2; i < lines.size(); i += 2) {
+            QCOMPARE(lines[i], u"%1Tale.mp3"_qs.arg(i / 2, 4, 10, QChar(u'0')));
+            QVERIFY(QFileInfo::exists(QDir(out).filePath(lines[i])));
+        }
+    }
+
+    // The workers of -j end with the program: with it on SIGTERM (each
+    // keeping what it recorded), and on their own when it is killed outright.
+    void workersEndWithTheProgram_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGKILL") << SIGKILL;
+    }
+    void workersEndWithTheProgram()
+    {
+        QFETCH(int, signal);
+        const QString out = folder(u"workers"_qs);
+        auto process = start({u"-j"_qs, u"2"_qs, u"-m"_qs, u"1"_qs, u"-o"_qs, out, book(out, u"one.txt"_qs, 400),
+                              book(out, u"two.txt"_qs, 400)});
+        QByteArray seen;
+        QVERIFY(waitFor(*process, u"one.txt: part 2"_qs, &seen).contains(u"one.txt: part 2"_qs));
+        QVERIFY(waitFor(*process, u"two.txt: part 2"_qs, &seen).contains(u"two.txt: part 2"_qs));
+        const QList<qint64> workers = childrenOf(process->processId());
+        QCOMPARE(workers.size(), 2);
+        ::kill(pid_t(process->processId()), signal);
+        const Outcome outcome = finish(*process, 30000);
+        if (signal == SIGTERM)
+            QCOMPARE(outcome.status, 143);
+        const QDeadlineTimer deadline(30000);
+        for (const qint64 worker : workers) {
+            while (alive(worker) && !deadline.hasExpired())
+                QThread::msleep(100);
+            QVERIFY2(!alive(worker), "a worker outlived the program");
+        }
+        checkKept(out, u"one.m3u8"_qs, 1);
+        checkKept(out, u"two.m3u8"_qs, 1);
+    }
+
+    // A worker that crashes is named with the signal that ended it.
+    void crashedWorkerNamesItsSignal()
+    {
+        const QString out = folder(u"crash"_qs);
+        auto process = start({u"-j"_qs, u"2"_qs, u"-o"_qs, out, book(out, u"one.txt"_qs, 200),
+                              book(out, u"two.txt"_qs, 3)});
+        QByteArray seen;
+        QVERIFY(waitFor(*process, u"one.txt: part 1"_qs, &seen).contains(u"part 1"_qs));
+        QList<qint64> workers = childrenOf(process->processId());
+        QVERIFY(!workers.isEmpty());
+        for (const qint64 worker : workers)
+            if (procText(u"/proc/%1/cmdline"_qs.arg(worker)).contains(u"one.txt"_qs))
+                ::kill(pid_t(worker), SIGSEGV);
+        const Outcome outcome = finish(*process);
+        QCOMPARE(outcome.status, 1);
+        const QString errors = QString::fromUtf8(seen) + outcome.errors;
+        QVERIFY2(errors.contains(u"one.txt: the worker process was killed by signal 11 (SIGSEGV"_qs), qPrintable(errors));
+        QVERIFY(errors.contains(u"two.txt: recorded"_qs));
+    }
+
+    // Random bytes from an encoder that says it succeeded are no part.
+    void encoderGarbageIsNoPart()
+    {
+        const QString out = folder(u"garbage"_qs);
+        const QString bin = folder(u"garbage-bin"_qs);
+        QVERIFY(QFile::link(QStringLiteral(VILMERU_SOURCE_DIR "/tests/support/garbage-lame"), QDir(bin).filePath(u"lame"_qs)));
+        auto process = start({u"-o"_qs, out, book(out, u"medium.txt"_qs, 3)}, u"C.UTF-8"_qs, bin);
+        const Outcome outcome = finish(*process);
+        QCOMPARE(outcome.status, 1);
+        QVERIFY2(outcome.errors.contains(u"не MP3"_qs), qPrintable(outcome.errors));
+        QVERIFY2(!outcome.errors.contains(u"тег"_qs), qPrintable(outcome.errors));
+        QCOMPARE(entries(out), QStringList{u"medium.txt"_qs});
+    }
+
+    // Files that are no files: the command line says why, in the system's
+    // words, and in English under an English locale.
+    void noRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("asDictionary");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("dictionary FIFO") << u"fifo"_qs << true << 2 << u"not a regular file"_qs;
+        QTest::newRow("dictionary folder") << u"folder"_qs << true << 2 << u"Is a directory"_qs;
+        QTest::newRow("book folder") << u"folder"_qs << false << 1 << u"Is a directory"_qs;
+        QTest::newRow("book device") << u"device"_qs << false << 1 << u"not a regular file"_qs;
+    }
+    void noRegularFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, asDictionary);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        const QString out = folder(u"odd"_qs);
+        QString odd = QDir(out).filePath(u"odd.txt"_qs);
+        if (kind == u"fifo"_qs)
+            QCOMPARE(::mkfifo(QFile::encodeName(odd).constData(), 0600), 0);
+        else if (kind == u"folder"_qs)
+            QVERIFY(QDir().mkdir(odd));
+        else
+            odd = u"/dev/null"_qs;
+        const QStringList arguments = asDictionary
+            ? QStringList{u"-o"_qs, out, u"--dictionary"_qs, odd, book(out, u"a.txt"_qs, 1)}
+            : QStringList{u"-o"_qs, out, odd};
+        auto process = start(arguments, u"en_US.UTF-8"_qs);
+        const Outcome outcome = finish(*process, 60000);
+        QCOMPARE(outcome.status, status);
+        QVERIFY2(outcome.errors.contains(reason), qPrintable(outcome.errors));
+        QVERIFY2(!outcome.errors.contains(u"Unknown error"_qs), qPrintable(outcome.errors));
+        QVERIFY(entries(out, {u"*.mp3"_qs, u"*.m3u8"_qs}).isEmpty());
+    }
+
+    // Names as long as a name may be, and a file of the person's that looks
+    // like a working copy, which stays as it was.
+    void longNamesAndLookalikes()
+    {
+        const QString out = folder(u"long"_qs);
+        const QString stem = QString(245, u'a');
+        const QByteArray mine = "the person's own file";
+        QVERIFY(testfiles::write(QDir(out).filePath(u".0001Tale.mp3.tagging"_qs), mine));
+        for (const QString &name : {stem, u"Tale"_qs}) {
+            auto process = start({u"-o"_qs, out, book(folder(u"long-books"_qs), name + u".txt"_qs, 2)});
+            const Outcome outcome = finish(*process);
+            QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
+            QCOMPARE(id3check::read(QDir(out).filePath(u"0001"_qs + name + u".mp3"_qs)).text.value(u"TRCK"_qs),
+                     u"1/1"_qs);
+        }
+        QCOMPARE(testfiles::read(QDir(out).filePath(u".0001Tale.mp3.tagging"_qs)), mine);
+    }
+
+    // The playlist never goes through a link, never gets a line of its own
+    // from a name, and never holds control characters.
+    void playlistStaysInItsPlace()
+    {
+        const QString out = folder(u"playlist"_qs);
+        const QString outside = folder(u"outside"_qs);
+        QVERIFY(QFile::link(QDir(outside).filePath(u"taken.m3u8"_qs), QDir(out).filePath(u"Tale.m3u8"_qs)));
+        const QString books = folder(u"playlist-books"_qs);
+        for (const QString &name : {u"Tale.txt"_qs, u"Two\nlines\x1b[31m.txt"_qs}) {
+            auto process = start({u"-o"_qs, out, book(books, name, 2)});
+            const Outcome outcome = finish(*process);
+            QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
+        }
+        QCOMPARE(entries(outside), QStringList());
+        QVERIFY(QFileInfo(QDir(out).filePath(u"Tale.m3u8"_qs)).isSymLink());
+        checkKept(out, u"Tale (2).m3u8"_qs, 1);
+        checkKept(out, u"Twolines[31m.m3u8"_qs, 1);
+        const QByteArray playlist = testfiles::read(QDir(out).filePath(u"Twolines[31m.m3u8"_qs));
+        QCOMPARE(playlist.count("#EXTINF"), 1);
+        QVERIFY(!playlist.contains('\x1b'));
+        QVERIFY(!id3check::read(QDir(out).filePath(u"0001Twolines[31m.mp3"_qs)).text.value(u"TALB"_qs).contains(u'\x1b'));
+    }
+
+    // Two recordings of one book into one folder at once keep apart: each
+    // has its own parts, in its own playlist.
+    void concurrentRecordingsKeepApart()
+    {
+        const QString out = folder(u"twice"_qs);
+        const QString tale = book(folder(u"twice-books"_qs), u"Tale.txt"_qs, 24);
+        auto first = start({u"-m"_qs, u"1"_qs, u"-o"_qs, out, tale});
+        auto second = start({u"-m"_qs, u"1"_qs, u"-o"_qs, out, tale});
+        QCOMPARE(finish(*first).status, 0);
+        QCOMPARE(finish(*second).status, 0);
+        checkKept(out, u"Tale.m3u8"_qs, 3);
+        checkKept(out, u"Tale (2).m3u8"_qs, 3);
+        const QByteArray one = testfiles::read(QDir(out).filePath(u"Tale.m3u8"_qs));
+        const QByteArray two = testfiles::read(QDir(out).filePath(u"Tale (2).m3u8"_qs));
+        QVERIFY2(!one.contains("(2)") && two.count("(2).mp3") == 3, (one + two).constData());
+        QCOMPARE(entries(out, {u"*.mp3"_qs}).size(), 6);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVilmeruRecordStops)
+#include "tst_vilmeru_record_stops.moc"
