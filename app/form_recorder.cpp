@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -71,8 +72,19 @@ bool TForm1::RecordBook(const QString &target)
     ProgressBar1->show();
     Timer1->start();
     setRecording(true);
+    m_recordingPart = 0;
+    m_recordingClock.start();
+    m_progressSaidAt = 0;
     processMessages();
 
+    // The view was left alone while recording: the count, the marks and
+    // the caret are set once, at the end; the caret where the recording
+    // ended (Stop has put the position back to the start).
+    auto finishMarks = [this] {
+        Label8->setText(QString::number(CharactersRead));
+        clearBookMarks();
+        placeCaret(SentenceStart);
+    };
     auto backToIdle = [this] {
         SpVoice1->setAudioOutputStream(nullptr);
         SpFileStream1 = nullptr;
@@ -113,8 +125,8 @@ bool TForm1::RecordBook(const QString &target)
     int part = 0;
     try {
         report = recording.run(target, bitrate, budget, [this, &part](WavFileStream &stream, qint32 partBudget) {
-            ProgressBar1->setFormat(QStringLiteral("Часть %1 — %p %").arg(++part));
-            Timer1Timer();
+            m_recordingPart = ++part;
+            ProgressBar1->setFormat(QStringLiteral("Часть %1 — %p %").arg(part));
             SpFileStream1 = &stream;
             SpVoice1->setAllowAudioOutputFormatChangesOnNextSet(false);
             SpVoice1->setAudioOutputStream(&stream);
@@ -123,13 +135,21 @@ bool TForm1::RecordBook(const QString &target)
         });
     } catch (...) {
         backToIdle();
-        clearBookMarks();
+        finishMarks();
         throw;
     }
+    const bool stopped = StopRequested;
     backToIdle();
-    clearBookMarks();
+    finishMarks();
     if (encoder->writesMp3())
         report.problems += recorder::finishAudiobook(target, report.files, BookInfo).problems;
+    const qsizetype parts = report.files.size();
+    if (!report.problems.isEmpty())
+        sayStatus(QStringLiteral("Запись прервана: %1").arg(report.problems.constFirst()));
+    else if (stopped)
+        sayStatus(QStringLiteral("Запись остановлена: %1 частей").arg(parts));
+    else
+        sayStatus(QStringLiteral("Запись завершена: %1 частей").arg(parts));
     if (!report.problems.isEmpty())
         tell(report.message());
     return false;
@@ -145,6 +165,14 @@ void TForm1::Timer1Timer()
     ProgressBar1->setValue(int(qBound(qint64(0), percent, qint64(100))));
     // The bar's own text is not offered to screen readers; its description is.
     ProgressBar1->setAccessibleDescription(ProgressBar1->text());
+    Label8->setText(QString::number(CharactersRead));
+    // Said aloud now and then, not at every tick.
+    constexpr qint64 kSayEveryMs = 10000;
+    const qint64 now = m_recordingClock.elapsed();
+    if (now - m_progressSaidAt >= kSayEveryMs) {
+        m_progressSaidAt = now;
+        sayStatus(QStringLiteral("Запись: часть %1, %2 %").arg(m_recordingPart).arg(ProgressBar1->value()));
+    }
 }
 
 void TForm1::ButtonAddClick()
