@@ -2,12 +2,14 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QRegularExpression>
 
 namespace {
 
 constexpr char kCounts[] = "vilmeruCounts";
 constexpr char kUnit[] = "vilmeruUnit";
+constexpr char kValueName[] = "vilmeruValueName";
 
 class NotificationAccessible : public QAccessibleWidget
 {
@@ -29,13 +31,30 @@ public:
     {
         if (t != QAccessible::Name)
             return QAccessibleWidget::text(t);
-        static const QRegularExpression number(QStringLiteral("(\\d+)\\s*$"));
+        static const QRegularExpression number(QStringLiteral("(?:^|\\s)(\\d+)\\s*$"));
         const QString what = widget()->property(kCounts).toString();
         const auto match = number.match(static_cast<QLabel *>(widget())->text());
         if (!match.hasMatch())
             return what;
         const QString unit = widget()->property(kUnit).toString();
         return QStringList{what, match.captured(1), unit}.join(QLatin1Char(' ')).trimmed();
+    }
+};
+
+// A combo box whose name says its value: Qt names a combo box on X11 by its
+// value alone, which a screen reader reads as a bare number.
+class NamedComboAccessible : public QAccessibleWidget
+{
+public:
+    explicit NamedComboAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text t) const override
+    {
+        const auto *box = static_cast<QComboBox *>(widget());
+        if (t == QAccessible::Name)
+            return widget()->property(kValueName).toString().arg(box->currentText());
+        if (t == QAccessible::Value)
+            return box->currentText();
+        return QAccessibleWidget::text(t);
     }
 };
 
@@ -48,6 +67,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new NotificationAccessible(w);
     if (className == QLatin1String("QLabel") && w->property(kCounts).isValid())
         return new CountAccessible(w);
+    if (className == QLatin1String("QComboBox") && w->property(kValueName).isValid())
+        return new NamedComboAccessible(w);
     return nullptr;
 }
 
@@ -61,8 +82,6 @@ StatusMessage::StatusMessage(QWidget *parent) : QLabel(parent)
 void StatusMessage::say(const QString &text)
 {
     setText(text);
-    if (!QAccessible::isActive())
-        return;
     // QLabel has told of the new name; "showing" is what makes a screen
     // reader speak a notification, also when the text is the same.
     QAccessibleEvent shown(this, QAccessible::ObjectShow);
@@ -84,6 +103,11 @@ void nameCount(QLabel *label, const QString &what, const QString &unit)
 {
     label->setProperty(kCounts, what);
     label->setProperty(kUnit, unit);
+}
+
+void nameWithValue(QComboBox *box, const QString &format)
+{
+    box->setProperty(kValueName, format);
 }
 
 } // namespace accessibility

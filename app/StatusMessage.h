@@ -10,6 +10,8 @@
 
 #include <QLabel>
 
+class QComboBox;
+
 class StatusMessage : public QLabel
 {
     Q_OBJECT
@@ -26,6 +28,10 @@ namespace accessibility {
 void install();
 // A label whose accessible name is what it counts followed by the number
 // its caption ends with, and the unit ("Время звучания 12 мин").
+// Both are set before the control's caption or items, as a screen reader
+// may ask for the control as soon as it changes.
 void nameCount(QLabel *label, const QString &what, const QString &unit = {});
+// A combo box named by format with its value in place of %1.
+void nameWithValue(QComboBox *box, const QString &format);
 
 } // namespace accessibility

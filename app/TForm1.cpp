@@ -220,12 +220,15 @@ void TForm1::buildBookPage()
                                     QStringLiteral("Сохранить"), Panel1), "Button4");
     Button4->setToolTip(QStringLiteral("Сохранить текст книги в файл"));
     Label1 = label(Panel1, "Label1", QStringLiteral("Нет словаря"));
-    Label4 = label(Panel1, "Label4", QStringLiteral("Label4"));
-    Label8 = label(Panel1, "Label8", QStringLiteral("Label8"));
-    Label9 = label(Panel1, "Label9", QStringLiteral("Label9"));
-    accessibility::nameCount(Label4, QStringLiteral("Символов"));
-    accessibility::nameCount(Label8, QStringLiteral("Прочитано символов"));
-    accessibility::nameCount(Label9, QStringLiteral("Время звучания"), QStringLiteral("мин"));
+    const auto countLabel = [this](const char *name, const QString &what, const QString &unit = {}) {
+        auto *l = named(new QLabel(Panel1), name);
+        accessibility::nameCount(l, what, unit);
+        l->setText(QLatin1String(name));
+        return l;
+    };
+    Label4 = countLabel("Label4", QStringLiteral("Символов"));
+    Label8 = countLabel("Label8", QStringLiteral("Прочитано символов"));
+    Label9 = countLabel("Label9", QStringLiteral("Время звучания"), QStringLiteral("мин"));
 
     auto *panel = new QHBoxLayout(Panel1);
     panel->setContentsMargins(4, 2, 4, 2);
@@ -456,17 +459,13 @@ void TForm1::buildPlaybackPanel()
     Label10->setBuddy(Edit2);
     Label11 = label(Panel6, "Label11", QStringLiteral("Битрейт"));
     ComboBoxFF = named(new QComboBox(Panel6), "ComboBoxFF");
+    accessibility::nameWithValue(ComboBoxFF, QStringLiteral("Битрейт %1 kbs"));
     ComboBoxFF->addItems(recorder::offeredBitrates());
     ComboBoxFF->setCurrentIndex(1);
-    // The box says its value with its name, and a change is said aloud:
-    // screen readers pass over a combo box's own change events.
-    const auto nameBitrate = [this] {
-        ComboBoxFF->setAccessibleName(QStringLiteral("Битрейт %1 kbs").arg(ComboBoxFF->currentText()));
-    };
-    nameBitrate();
-    connect(ComboBoxFF, &QComboBox::currentIndexChanged, this, [this, nameBitrate] {
-        nameBitrate();
-        sayStatus(ComboBoxFF->accessibleName());
+    // A change is said aloud: screen readers pass over a combo box's own
+    // change events.
+    connect(ComboBoxFF, &QComboBox::currentIndexChanged, this, [this] {
+        sayStatus(QStringLiteral("Битрейт %1 kbs").arg(ComboBoxFF->currentText()));
     });
     Label11->setBuddy(ComboBoxFF);
     Label5 = label(Panel6, "Label5", QStringLiteral("kbs"));
