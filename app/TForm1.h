@@ -345,6 +345,7 @@ private:
     QStringList *m_batchProblems = nullptr; // a batch gathers its books' problems here
     int m_recordingPart = 0;       // the part being recorded, from 1
     qint64 m_progressSaidAt = -1;  // ms since the recording began, when its progress was last said
+    int m_progressSaidPercent = 0;
     QElapsedTimer m_recordingClock;
     qint64 m_lastPump = 0;
     struct Zoom

@@ -139,22 +139,28 @@ private:
 
 bool TForm1::ReadSentences(qint32 budget)
 {
-    // The voice group and the file panel come back even when an error ends the run.
+    // The voice group and the file panel come back even when an error ends
+    // the run; a recording keeps them disabled from its start to its end.
     struct RunScope
     {
         TForm1 *form;
-        explicit RunScope(TForm1 *f) : form(f)
+        bool toggles;
+        explicit RunScope(TForm1 *f) : form(f), toggles(!f->recording())
         {
             ++form->m_readerDepth;
-            form->GroupBox1->setEnabled(false);
-            form->Panel1->setEnabled(false);
+            if (toggles) {
+                form->GroupBox1->setEnabled(false);
+                form->Panel1->setEnabled(false);
+            }
         }
         ~RunScope()
         {
             --form->m_readerDepth;
             form->m_sentenceStage = SentenceStage::None;
-            form->GroupBox1->setEnabled(true);
-            form->Panel1->setEnabled(true);
+            if (toggles) {
+                form->GroupBox1->setEnabled(true);
+                form->Panel1->setEnabled(true);
+            }
         }
     } scope(this);
 

@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -75,6 +77,11 @@ bool TForm1::RecordBook(const QString &target)
     m_recordingPart = 0;
     m_recordingClock.start();
     m_progressSaidAt = 0;
+    m_progressSaidPercent = 0;
+    // The voice group and the file panel stay disabled for the whole
+    // recording, not part by part.
+    GroupBox1->setEnabled(false);
+    Panel1->setEnabled(false);
     processMessages();
 
     // The view was left alone while recording: the count, the marks and
@@ -93,6 +100,8 @@ bool TForm1::RecordBook(const QString &target)
         ProgressBar1->setAccessibleDescription(QString());
         Timer1->stop();
         cbVoices->setEnabled(true);
+        GroupBox1->setEnabled(true);
+        Panel1->setEnabled(true);
         SpeedButton1->setEnabled(true);
         bbtnPlay->setEnabled(true);
         bbtnPause->setEnabled(false);
@@ -160,18 +169,26 @@ void TForm1::Timer1Timer()
 {
     if (!recording())
         return;
+    // Every change here is an event a screen reader works through: the bar
+    // moves only when its percentage does, so a recording of any length
+    // sends at most a few hundred of them. The count in Label8 waits for
+    // the end.
     const qint64 total = book()->length();
     const qint64 percent = total > 0 ? qint64(CharactersRead) * 100 / total : 0;
-    ProgressBar1->setValue(int(qBound(qint64(0), percent, qint64(100))));
+    const int shown = int(qBound(qint64(0), percent, qint64(100)));
+    if (shown == ProgressBar1->value() && !ProgressBar1->accessibleDescription().isEmpty())
+        return;
+    ProgressBar1->setValue(shown);
     // The bar's own text is not offered to screen readers; its description is.
     ProgressBar1->setAccessibleDescription(ProgressBar1->text());
-    Label8->setText(QString::number(CharactersRead));
-    // Said aloud now and then, not at every tick.
+    // Said aloud now and then, not at every step.
     constexpr qint64 kSayEveryMs = 10000;
+    constexpr int kSayEveryPercent = 5;
     const qint64 now = m_recordingClock.elapsed();
-    if (now - m_progressSaidAt >= kSayEveryMs) {
+    if (now - m_progressSaidAt >= kSayEveryMs && shown - m_progressSaidPercent >= kSayEveryPercent) {
         m_progressSaidAt = now;
-        sayStatus(QStringLiteral("Запись: часть %1, %2 %").arg(m_recordingPart).arg(ProgressBar1->value()));
+        m_progressSaidPercent = shown;
+        sayStatus(QStringLiteral("Запись: часть %1, %2 %").arg(m_recordingPart).arg(shown));
     }
 }
 
