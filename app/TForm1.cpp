@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "base/AppError.h"
+#include "app/StatusMessage.h"
 #include "app/TabStopDelegate.h"
 #include "recorder/LameEncoder.h"
 #include "rules/ReplacementRule.h"
@@ -24,6 +25,7 @@
 #include <QMimeDatabase>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -38,6 +40,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -117,6 +120,7 @@ TForm1::TForm1(FormServices services, QWidget *parent)
       SaveDialog1(TFileDialog::Kind::Save, services.dialogs.get(), this),
       m_services(std::move(services))
 {
+    accessibility::install();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vilmeru 03.07.2010"));
     resize(791, 543);
@@ -216,9 +220,15 @@ void TForm1::buildBookPage()
                                     QStringLiteral("Сохранить"), Panel1), "Button4");
     Button4->setToolTip(QStringLiteral("Сохранить текст книги в файл"));
     Label1 = label(Panel1, "Label1", QStringLiteral("Нет словаря"));
-    Label4 = label(Panel1, "Label4", QStringLiteral("Label4"));
-    Label8 = label(Panel1, "Label8", QStringLiteral("Label8"));
-    Label9 = label(Panel1, "Label9", QStringLiteral("Label9"));
+    const auto countLabel = [this](const char *name, const QString &what, const QString &unit = {}) {
+        auto *l = named(new QLabel(Panel1), name);
+        accessibility::nameCount(l, what, unit);
+        l->setText(QLatin1String(name));
+        return l;
+    };
+    Label4 = countLabel("Label4", QStringLiteral("Символов"));
+    Label8 = countLabel("Label8", QStringLiteral("Прочитано символов"));
+    Label9 = countLabel("Label9", QStringLiteral("Время звучания"), QStringLiteral("мин"));
 
     auto *panel = new QHBoxLayout(Panel1);
     panel->setContentsMargins(4, 2, 4, 2);
@@ -261,6 +271,7 @@ void TForm1::buildDictionaryPage()
     EditPrononce->setAccessibleName(QStringLiteral("Произношение"));
     EditPrononce->setToolTip(QStringLiteral("Двойной щелчок — прослушать произношение"));
     EditPrononce->installEventFilter(this);
+    EditPrononce->setAccessibleDescription(QStringLiteral("Enter или двойной щелчок — прослушать произношение"));
 
     Button10 = pictureButton(TabSheet2, "Button10", "edit-find", QStyle::SP_FileDialogContentsView,
                              QStringLiteral("Найти слово в словаре"));
@@ -426,6 +437,7 @@ void TForm1::buildPlaybackPanel()
         QToolButton *b = pictureButton(Panel6, name, theme, fallback, role);
         b->setShortcut(shortcut);
         b->setToolTip(QStringLiteral("%1 (%2)").arg(role, shortcut.toString(QKeySequence::NativeText)));
+        b->setAccessibleDescription(QStringLiteral("%1, клавиша %2").arg(role, shortcut.toString(QKeySequence::NativeText)));
         b->setFixedSize(90, 50);
         b->setIconSize(QSize(32, 32));
         b->setCursor(Qt::PointingHandCursor);
@@ -447,9 +459,14 @@ void TForm1::buildPlaybackPanel()
     Label10->setBuddy(Edit2);
     Label11 = label(Panel6, "Label11", QStringLiteral("Битрейт"));
     ComboBoxFF = named(new QComboBox(Panel6), "ComboBoxFF");
+    accessibility::nameWithValue(ComboBoxFF, QStringLiteral("Битрейт %1 kbs"));
     ComboBoxFF->addItems(recorder::offeredBitrates());
     ComboBoxFF->setCurrentIndex(1);
-    ComboBoxFF->setAccessibleName(QStringLiteral("Битрейт MP3, кбит/с"));
+    // A change is said aloud: screen readers pass over a combo box's own
+    // change events.
+    connect(ComboBoxFF, &QComboBox::currentIndexChanged, this, [this] {
+        sayStatus(QStringLiteral("Битрейт %1 kbs").arg(ComboBoxFF->currentText()));
+    });
     Label11->setBuddy(ComboBoxFF);
     Label5 = label(Panel6, "Label5", QStringLiteral("kbs"));
     SpeedButton1 = playButton("SpeedButton1", "media-record", QStyle::SP_DriveHDIcon,
@@ -505,6 +522,11 @@ void TForm1::layOut()
     column->addWidget(PageControl1, 1);
     column->addWidget(Panel6);
     setCentralWidget(central);
+    StatusBar1 = named(new QStatusBar, "StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    StatusText = named(new StatusMessage(StatusBar1), "StatusText");
+    StatusBar1->addWidget(StatusText, 1);
+    setStatusBar(StatusBar1);
     atLeastHigh(GroupBox1, 73);
     atLeastHigh(Panel1, 49);
     atLeastHigh(Panel6, 75);
@@ -534,6 +556,7 @@ void TForm1::bind(Sender *sender, Signal signal, void (TForm1::*handler)())
 
 void TForm1::connectHandlers()
 {
+    ListBox1->installEventFilter(this); // Enter listens to the entry
     bind(cbVoices, &QComboBox::currentIndexChanged, &TForm1::cbVoicesChange);
     bind(tbRate, &QSlider::valueChanged, &TForm1::tbRateChange);
 
@@ -596,6 +619,17 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (watched == EditPrononce && event->type() == QEvent::MouseButtonDblClick) {
         guarded([this] { EditPrononceDblClick(); });
         return true;
+    }
+    // Enter listens to an entry, as the double click does.
+    if ((watched == EditPrononce || watched == ListBox1) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == EditPrononce)
+                guarded([this] { EditPrononceDblClick(); });
+            else
+                guarded([this] { ListBox1DblClick(); });
+            return true;
+        }
     }
     if (watched == memText->viewport() || watched == Memo1->viewport()) {
         auto *view = static_cast<QPlainTextEdit *>(watched->parent());
@@ -691,6 +725,11 @@ void TForm1::processMessages()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void TForm1::sayStatus(const QString &text)
+{
+    StatusText->say(text);
+}
+
 void TForm1::setTabCaption(QWidget *page, const QString &caption)
 {
     PageControl1->setTabText(PageControl1->indexOf(page), caption);
@@ -710,6 +749,13 @@ void TForm1::selectBookRange(qsizetype start, qsizetype length)
     cursor.setPosition(int(to), QTextCursor::KeepAnchor);
     memText->setTextCursor(cursor);
     memText->ensureCursorVisible();
+}
+
+void TForm1::placeCaret(qsizetype position)
+{
+    QTextCursor caret = memText->textCursor();
+    caret.setPosition(int(m_book->toDocument(qBound(qsizetype(0), position, m_book->length()))));
+    memText->setTextCursor(caret);
 }
 
 void TForm1::clearBookMarks(bool caretToStart)

@@ -17,6 +17,7 @@
 #include "speech/SpeechEngine.h"
 #include "text/DocumentInfo.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
 #include <QMainWindow>
@@ -45,6 +46,8 @@ class QProgressBar;
 class QPushButton;
 class QSlider;
 class QSpinBox;
+class QStatusBar;
+class StatusMessage;
 class QTabWidget;
 class QTimer;
 class QToolButton;
@@ -169,6 +172,10 @@ public:
     QLabel *Label5;
     QToolButton *SpeedButton1; // record
 
+    // ---- status line: what the program does, spoken by screen readers ----
+    QStatusBar *StatusBar1;
+    StatusMessage *StatusText;
+
     // ---- components ----
     SpVoice *SpVoice1 = nullptr;
     WavFileStream *SpFileStream1 = nullptr; // the part being recorded, the voice's output meanwhile
@@ -193,11 +200,15 @@ public:
     recorder::EncoderProvider *encoders() const { return m_services.encoders.get(); }
     // Lets the window handle what is pending; rate-limited callers pass false.
     void processMessages();
+    // Shows what the program does and has a screen reader say it.
+    void sayStatus(const QString &text);
     // Sets a page's caption ("Книга", a file name...).
     void setTabCaption(QWidget *page, const QString &caption);
     QString tabCaption(QWidget *page) const;
     // Selection of memText in the book's CR LF positions.
     void selectBookRange(qsizetype start, qsizetype length);
+    // The caret at a CR LF position, nothing selected.
+    void placeCaret(qsizetype position);
     // Removes the underlines of the sentences read and leaves nothing
     // selected: the caret goes to the start of the text, or stays where it is.
     void clearBookMarks(bool caretToStart = false);
@@ -332,6 +343,11 @@ private:
     SentenceStage m_sentenceStage = SentenceStage::None;
     bool m_closing = false;
     QStringList *m_batchProblems = nullptr; // a batch gathers its books' problems here
+    int m_recordingPart = 0;       // the part being recorded, from 1
+    qint64 m_progressSaidAt = -1;  // ms since the recording began, when its progress was last said
+    int m_progressSaidPercent = 0;
+    QElapsedTimer m_recordingClock;
+    qint64 m_lastPump = 0;
     struct Zoom
     {
         QFont font; // as the view was built

@@ -2,6 +2,7 @@
 
 #include "app/TForm1.h"
 #include "reader/SentenceCursor.h"
+#include "reader/VoiceWait.h"
 #include "speech/SpVoice.h"
 #include "text/BookText.h"
 
@@ -17,22 +18,22 @@
 
 namespace {
 
-// Letting the window handle its events (and repaint a view whose sentence was
-// just underlined) costs far more than looking at one character or handing a
-// short sentence to a fast voice. Doing it at most every few milliseconds
-// keeps the window as responsive and the reader linear in the book.
-constexpr qint64 kPumpIntervalMs = 20;
+// A long stretch without a sentence end, or a run of empty sentences, is
+// looked through without the voice: the window handles its events at most
+// this often meanwhile.
+constexpr qint64 kScanEventsMs = 20;
 
 // Underlining a sentence makes the view lay its paragraph out again, and
-// selecting it scrolls: both are done when the window next gets to show
-// them, for all sentences ended since in one edit, so that a fast voice (a
-// recording's, or empty sentences) does not spend its time laying out long
-// paragraphs. A sentence about to be heard is shown before its voice starts.
-class Pump
+// selecting it scrolls: both are done for all sentences ended since in one
+// edit, right before a sentence is heard, so that a run of empty sentences
+// does not spend its time laying out long paragraphs.
+class Marks
 {
 public:
-    explicit Pump(TForm1 *form) : m_form(form) { m_since.start(); }
-    ~Pump() { show(); }
+    explicit Marks(TForm1 *form) : m_form(form) {}
+    // At the end of a reading the last sentence stays selected; after Pause
+    // or Stop the caret is theirs.
+    ~Marks() { show(!m_form->StopRequested); }
 
     // A sentence in the book's CR LF positions.
     void mark(qsizetype start, qsizetype length)
@@ -42,7 +43,7 @@ public:
         m_start = start;
         m_length = length;
     }
-    void show()
+    void show(bool select = true)
     {
         if (!m_underlines.isEmpty()) {
             QTextCursor cursor(m_form->memText->document());
@@ -59,28 +60,13 @@ public:
             cursor.endEditBlock();
             m_underlines.clear();
         }
-        if (m_start >= 0)
+        if (m_start >= 0 && select)
             m_form->selectBookRange(m_start, m_length);
         m_start = -1;
-    }
-    void operator()()
-    {
-        if (m_since.elapsed() < kPumpIntervalMs)
-            return;
-        now();
-    }
-    // Before the voice starts a sentence: its mark and count must be on the
-    // screen as it is heard, not one pump later.
-    void now()
-    {
-        show();
-        m_form->processMessages();
-        m_since.restart();
     }
 
 private:
     TForm1 *m_form;
-    QElapsedTimer m_since;
     QList<std::pair<qsizetype, qsizetype>> m_underlines;
     qsizetype m_start = -1;
     qsizetype m_length = 0;
@@ -88,80 +74,99 @@ private:
 
 } // namespace
 
+// The window's walk through the book: its position is the window's own
+// SentenceStart and ScanPos, which Stop, Pause and Play move from the
+// handlers that run while a sentence is spoken.
+class ReaderLoop
+{
+public:
+    explicit ReaderLoop(TForm1 *form) : m_form(form), m_marks(form) { m_sinceEvents.start(); }
+
+    const BookText &text() const { return *m_form->m_book; }
+    sentences::Position position() const { return {m_form->SentenceStart, m_form->ScanPos}; }
+    void setPosition(sentences::Position at)
+    {
+        m_form->SentenceStart = at.sentenceStart;
+        m_form->ScanPos = at.scanPos;
+    }
+    bool stopped() const { return m_form->StopRequested; }
+    bool held() const { return m_form->m_positionHeld; }
+    void look()
+    {
+        if (m_sinceEvents.elapsed() >= kScanEventsMs) {
+            m_marks.show();
+            m_form->processMessages();
+            m_sinceEvents.restart();
+        }
+        // A rewind made meanwhile is looked at right below.
+        m_form->m_positionHeld = false;
+    }
+    void sentence(const sentences::Step &step)
+    {
+        TForm1 &f = *m_form;
+        f.m_sentenceStage = TForm1::SentenceStage::Marked;
+        f.SentenceLength = step.length;
+        f.CharactersRead += f.SentenceLength;
+        // A recording leaves the view and the count alone: nobody watches
+        // them, and every change is an event a screen reader works through.
+        // Its bar tells how far it is.
+        if (!f.recording()) {
+            m_marks.mark(step.start, step.length);
+            f.Label8->setText(QString::number(f.CharactersRead));
+        }
+        if (!step.spoken.isEmpty()) {
+            // Its mark and count are on the screen as it is heard: the
+            // window paints them once before the voice starts.
+            if (!f.recording()) {
+                m_marks.show();
+                f.processMessages();
+            }
+            // Stop, Pause or a say-aloud pressed just now: the sentence is not begun.
+            if (!f.StopRequested || f.recording()) {
+                f.m_sentenceStage = TForm1::SentenceStage::Speaking;
+                sentences::speakToEnd(*f.SpVoice1, step.spoken);
+                m_sinceEvents.restart();
+            }
+        }
+        f.m_sentenceStage = TForm1::SentenceStage::None;
+    }
+
+private:
+    TForm1 *m_form;
+    Marks m_marks;
+    QElapsedTimer m_sinceEvents;
+};
+
 bool TForm1::ReadSentences(qint32 budget)
 {
-    // The voice group and the file panel come back even when an error ends the run.
+    // The voice group and the file panel come back even when an error ends
+    // the run; a recording keeps them disabled from its start to its end.
     struct RunScope
     {
         TForm1 *form;
-        explicit RunScope(TForm1 *f) : form(f)
+        bool toggles;
+        explicit RunScope(TForm1 *f) : form(f), toggles(!f->recording())
         {
             ++form->m_readerDepth;
-            form->GroupBox1->setEnabled(false);
-            form->Panel1->setEnabled(false);
+            if (toggles) {
+                form->GroupBox1->setEnabled(false);
+                form->Panel1->setEnabled(false);
+            }
         }
         ~RunScope()
         {
             --form->m_readerDepth;
             form->m_sentenceStage = SentenceStage::None;
-            form->GroupBox1->setEnabled(true);
-            form->Panel1->setEnabled(true);
+            if (toggles) {
+                form->GroupBox1->setEnabled(true);
+                form->Panel1->setEnabled(true);
+            }
         }
     } scope(this);
 
-    sentences::Budget left(budget);
     m_positionHeld = false;
-    Pump pump(this);
-    for (;;) {
-        if (m_book->length() < ScanPos)
-            break;
-        pump();
-        // A rewind made meanwhile is looked at right below.
-        m_positionHeld = false;
-        const sentences::Step step = sentences::examine(*m_book, {SentenceStart, ScanPos});
-        if (step.kind == sentences::Step::Kind::End)
-            break;
-        if (step.kind == sentences::Step::Kind::Sentence) {
-            m_sentenceStage = SentenceStage::Marked;
-            pump.mark(step.start, step.length);
-            SentenceLength = step.length;
-            CharactersRead += SentenceLength;
-            Label8->setText(QString::number(CharactersRead));
-            // A recording's voice writes a file far faster than it is heard:
-            // its marks may trail.
-            if (!step.spoken.isEmpty() && !recording())
-                pump.now();
-            else
-                pump();
-            // Stop, Pause or a say-aloud pressed just now: the sentence is not begun.
-            const bool cutOff = StopRequested && !recording();
-            if (!step.spoken.isEmpty() && !cutOff) {
-                m_sentenceStage = SentenceStage::Speaking;
-                SpVoice1->Speak(step.spoken, SVSFlagsAsync);
-                // While recording, the encoders are fed from this thread's
-                // events: a voice that filled its pipe waits for them, so the
-                // wait is short and the events come at the pump's pace.
-                const int slice = recording() ? 5 : 200;
-                do {
-                    pump();
-                } while (!SpVoice1->WaitUntilDone(slice));
-            }
-            m_sentenceStage = SentenceStage::None;
-            if (!m_positionHeld)
-                SentenceStart = ScanPos;
-            if (left.spend())
-                return true;
-        }
-        if (StopRequested)
-            break;
-        // Stop, Play's rewind or a Pause that cut this sentence off put the
-        // position where the next look must be.
-        if (m_positionHeld)
-            m_positionHeld = false;
-        else
-            ++ScanPos;
-    }
-    return false;
+    ReaderLoop loop(this);
+    return sentences::walk(loop, budget) == sentences::Ended::Budget;
 }
 
 void TForm1::bbtnPlayClick()
@@ -207,6 +212,11 @@ void TForm1::bbtnPauseClick()
     bbtnPlay->setEnabled(true);
     bbtnPause->setEnabled(false);
     bbtnStop->setEnabled(true);
+    // The caret waits at the start of the sentence, which keeps its
+    // underline; a selection would be read out whole by a screen reader.
+    if (!recording())
+        placeCaret(SentenceStart);
+    sayStatus(QStringLiteral("Пауза"));
 }
 
 void TForm1::bbtnStopClick()
@@ -220,5 +230,8 @@ void TForm1::bbtnStopClick()
     bbtnPause->setEnabled(false);
     bbtnStop->setEnabled(false);
     cbVoices->setEnabled(true);
-    clearBookMarks(true);
+    // A recording leaves the view alone until it has ended.
+    if (!recording())
+        clearBookMarks(true);
+    sayStatus(QStringLiteral("Стоп"));
 }

@@ -16,6 +16,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -71,8 +74,24 @@ bool TForm1::RecordBook(const QString &target)
     ProgressBar1->show();
     Timer1->start();
     setRecording(true);
+    m_recordingPart = 0;
+    m_recordingClock.start();
+    m_progressSaidAt = 0;
+    m_progressSaidPercent = 0;
+    // The voice group and the file panel stay disabled for the whole
+    // recording, not part by part.
+    GroupBox1->setEnabled(false);
+    Panel1->setEnabled(false);
     processMessages();
 
+    // The view was left alone while recording: the count, the marks and
+    // the caret are set once, at the end; the caret where the recording
+    // ended (Stop has put the position back to the start).
+    auto finishMarks = [this] {
+        Label8->setText(QString::number(CharactersRead));
+        clearBookMarks();
+        placeCaret(SentenceStart);
+    };
     auto backToIdle = [this] {
         SpVoice1->setAudioOutputStream(nullptr);
         SpFileStream1 = nullptr;
@@ -81,6 +100,8 @@ bool TForm1::RecordBook(const QString &target)
         ProgressBar1->setAccessibleDescription(QString());
         Timer1->stop();
         cbVoices->setEnabled(true);
+        GroupBox1->setEnabled(true);
+        Panel1->setEnabled(true);
         SpeedButton1->setEnabled(true);
         bbtnPlay->setEnabled(true);
         bbtnPause->setEnabled(false);
@@ -113,8 +134,8 @@ bool TForm1::RecordBook(const QString &target)
     int part = 0;
     try {
         report = recording.run(target, bitrate, budget, [this, &part](WavFileStream &stream, qint32 partBudget) {
-            ProgressBar1->setFormat(QStringLiteral("Часть %1 — %p %").arg(++part));
-            Timer1Timer();
+            m_recordingPart = ++part;
+            ProgressBar1->setFormat(QStringLiteral("Часть %1 — %p %").arg(part));
             SpFileStream1 = &stream;
             SpVoice1->setAllowAudioOutputFormatChangesOnNextSet(false);
             SpVoice1->setAudioOutputStream(SpFileStream1);
@@ -123,12 +144,20 @@ bool TForm1::RecordBook(const QString &target)
         });
     } catch (...) {
         backToIdle();
-        clearBookMarks();
+        finishMarks();
         throw;
     }
+    const bool stopped = StopRequested;
     backToIdle();
-    clearBookMarks();
+    finishMarks();
     report.problems += recorder::finishAudiobook(target, report.files, BookInfo).problems;
+    const qsizetype parts = report.files.size();
+    if (!report.problems.isEmpty())
+        sayStatus(QStringLiteral("Запись прервана: %1").arg(report.problems.constFirst()));
+    else if (stopped)
+        sayStatus(QStringLiteral("Запись остановлена: %1 частей").arg(parts));
+    else
+        sayStatus(QStringLiteral("Запись завершена: %1 частей").arg(parts));
     if (!report.problems.isEmpty())
         tell(report.message());
     return false;
@@ -139,11 +168,27 @@ void TForm1::Timer1Timer()
 {
     if (!recording())
         return;
+    // Every change here is an event a screen reader works through: the bar
+    // moves only when its percentage does, so a recording of any length
+    // sends at most a few hundred of them. The count in Label8 waits for
+    // the end.
     const qint64 total = book()->length();
     const qint64 percent = total > 0 ? qint64(CharactersRead) * 100 / total : 0;
-    ProgressBar1->setValue(int(qBound(qint64(0), percent, qint64(100))));
+    const int shown = int(qBound(qint64(0), percent, qint64(100)));
+    if (shown == ProgressBar1->value() && !ProgressBar1->accessibleDescription().isEmpty())
+        return;
+    ProgressBar1->setValue(shown);
     // The bar's own text is not offered to screen readers; its description is.
     ProgressBar1->setAccessibleDescription(ProgressBar1->text());
+    // Said aloud now and then, not at every step.
+    constexpr qint64 kSayEveryMs = 10000;
+    constexpr int kSayEveryPercent = 5;
+    const qint64 now = m_recordingClock.elapsed();
+    if (now - m_progressSaidAt >= kSayEveryMs && shown - m_progressSaidPercent >= kSayEveryPercent) {
+        m_progressSaidAt = now;
+        m_progressSaidPercent = shown;
+        sayStatus(QStringLiteral("Запись: часть %1, %2 %").arg(m_recordingPart).arg(shown));
+    }
 }
 
 void TForm1::ButtonAddClick()

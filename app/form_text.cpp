@@ -217,6 +217,7 @@ void TForm1::ExtractDocument(const QString &path)
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();
+    sayStatus(QStringLiteral("Извлечено: %1").arg(completedInfo(BookInfo, path).title));
     if (!message.isEmpty())
         messages().information(this, message);
 }

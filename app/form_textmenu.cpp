@@ -1,6 +1,7 @@
 // The speaking, copying and clearing commands of the context menus.
 
 #include "app/TForm1.h"
+#include "reader/VoiceWait.h"
 #include "speech/SpVoice.h"
 #include "text/BookText.h"
 
@@ -26,8 +27,7 @@ void TForm1::sayAloud(const QString &text)
     SpVoice1->Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak);
     // The window stays live meanwhile: Stop, Pause, Play or another
     // say-aloud cut this one off, and the wait ends with it.
-    while (!SpVoice1->WaitUntilDone(50))
-        processMessages();
+    sentences::waitForVoice(*SpVoice1);
 }
 
 void TForm1::N2Click()

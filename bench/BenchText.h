@@ -2,7 +2,7 @@
 // Russian text of a given size for the benchmarks: the shared corpus's
 // largest book, repeated, or generated sentences when the corpus is absent.
 
-#include "reader/Sentences.h"
+#include "reader/SentenceCursor.h"
 #include "support/Corpus.h"
 #include "text/TextCodec.h"
 
@@ -17,15 +17,15 @@ namespace benchtext {
 // The spoken text of each sentence, as the reader cuts them.
 inline QStringList cutSentences(const QString &text)
 {
-    QStringList out;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (sentences::isDelimiter(text[i])) {
-            out << sentences::spokenText(text.mid(start, i + 1 - start));
-            start = i + 1;
-        }
-    }
-    return out;
+    struct Walker : sentences::PlainWalker
+    {
+        const QString &book;
+        QStringList out;
+        const QString &text() const { return book; }
+        void sentence(const sentences::Step &step) { out << step.spoken; }
+    } walker{{}, text, {}};
+    sentences::walk(walker, 0);
+    return walker.out;
 }
 
 inline QString russian(qsizetype characters)

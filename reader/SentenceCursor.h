@@ -6,7 +6,8 @@
 // character. The text is any object with length(), at(position) and
 // mid(start, count) in those positions (BookText for the window); a step
 // reads one character, and a sentence's own characters once, so a walk
-// through the book stays linear in its length.
+// through the book stays linear in its length. walk() is the loop around
+// the step.
 
 #include "reader/Sentences.h"
 
@@ -62,6 +63,62 @@ public:
 private:
     qint32 m_limit;
     qint32 m_count = 0;
+};
+
+// How a run of the reader ended.
+enum class Ended {
+    Text,   // the text is used up
+    Budget, // the budget is used up: the next run starts on the same delimiter
+    Stopped,
+};
+
+// The reader's loop, the one every reader of the program runs: from the
+// walker's position, one step per character, every sentence handed to the
+// walker, until the text ends, the budget is used up or the walker stops.
+// A Walker has:
+//   text()              the text as it is now (it may change between steps)
+//   position(), setPosition(Position)
+//   look()              before each step; the window handles its events here
+//   sentence(Step)      a sentence ended: mark it, speak it, wait for it
+//   stopped()           looked at after each character
+//   held()              the position was set from outside since look():
+//                       the loop neither ends that sentence nor moves on
+template<typename Walker>
+Ended walk(Walker &w, qint32 budget)
+{
+    Budget left(budget);
+    for (;;) {
+        if (w.position().scanPos > w.text().length())
+            return Ended::Text;
+        w.look();
+        const Step step = examine(w.text(), w.position());
+        if (step.kind == Step::Kind::End)
+            return Ended::Text;
+        if (step.kind == Step::Kind::Sentence) {
+            w.sentence(step);
+            if (!w.held())
+                w.setPosition({w.position().scanPos, w.position().scanPos});
+            // The delimiter that used the budget up is looked at again by
+            // the next run, as an empty sentence.
+            if (left.spend())
+                return Ended::Budget;
+        }
+        if (w.stopped())
+            return Ended::Stopped;
+        if (!w.held())
+            w.setPosition({w.position().sentenceStart, w.position().scanPos + 1});
+    }
+}
+
+// A walker that nothing interrupts: derive and add text() and sentence().
+struct PlainWalker
+{
+    Position at;
+    Position position() const { return at; }
+    void setPosition(Position p) { at = p; }
+    void look() {}
+    bool stopped() const { return false; }
+    bool held() const { return false; }
 };
 
 } // namespace sentences

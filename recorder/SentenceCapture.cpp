@@ -1,9 +1,8 @@
 #include "recorder/SentenceCapture.h"
 
 #include "speech/SpVoice.h"
+#include "reader/VoiceWait.h"
 #include "speech/WavFileStream.h"
-
-#include <QCoreApplication>
 
 namespace recorder {
 
@@ -24,35 +23,27 @@ bool SentenceCapture::capture(WavFileStream &stream, qint32 budget)
     m_voice.setAllowAudioOutputFormatChangesOnNextSet(false);
     m_voice.setAudioOutputStream(&stream);
     m_voice.setVolume(100);
-    sentences::Budget spent(budget);
-    for (;;) {
-        const sentences::Step step = sentences::examine(m_text, m_at);
-        if (step.kind == sentences::Step::Kind::End) {
-            m_finished = true;
-            return false;
-        }
-        if (step.kind == sentences::Step::Kind::Sentence) {
-            if (!step.spoken.isEmpty()) {
-                m_voice.Speak(step.spoken, SVSFlagsAsync);
-                // The encoder is fed from the event loop while the voice
-                // speaks: a long wait here leaves it idle and doubles the
-                // time a book takes.
-                while (!m_voice.WaitUntilDone(5))
-                    QCoreApplication::processEvents();
-                QCoreApplication::processEvents();
+
+    struct Walker : sentences::PlainWalker
+    {
+        SentenceCapture &capture;
+        const QString &text() const { return capture.m_text; }
+        bool stopped() const { return capture.m_stopped; }
+        void sentence(const sentences::Step &step)
+        {
+            // The encoder is fed from the event loop while the voice speaks.
+            if (!step.spoken.isEmpty())
+                sentences::speakToEnd(capture.m_voice, step.spoken);
+            if (capture.m_progress) {
+                const QString &all = capture.m_text;
+                capture.m_progress(all.isEmpty() ? 1.0 : double(at.scanPos) / double(all.size()));
             }
-            m_at.sentenceStart = m_at.scanPos;
-            if (m_progress)
-                m_progress(m_text.isEmpty() ? 1.0 : double(m_at.scanPos) / double(m_text.size()));
-            // The delimiter that used the budget up is looked at again by the
-            // next part, as an empty sentence, as the window's reader does.
-            if (spent.spend())
-                return true;
         }
-        if (m_stopped)
-            return false;
-        ++m_at.scanPos;
-    }
+    } walker{{m_at}, *this};
+    const sentences::Ended ended = sentences::walk(walker, budget);
+    m_at = walker.at;
+    m_finished = ended == sentences::Ended::Text;
+    return ended == sentences::Ended::Budget;
 }
 
 } // namespace recorder

@@ -16,6 +16,11 @@ packages=(
 if [ "${1:-}" = "--bench" ]; then
     packages+=(poppler-utils pandoc sed coreutils sox bc time)
 fi
+# What scripts/a11y-check.sh drives the window with: the accessibility bus,
+# its Python client, synthetic keys, and the screen reader.
+if [ "${1:-}" = "--a11y" ]; then
+    packages+=(at-spi2-core python3-pyatspi xdotool dbus-x11 orca)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -103,6 +103,8 @@ bool SpVoice::Purge()
         cut = purgeLocked();
     }
     m_done.notify_all();
+    if (cut)
+        emit m_ended.ended();
     return cut;
 }
 
@@ -151,14 +153,18 @@ void SpVoice::run()
         }
         if (job.generation == m_generation)
             speakJob(job);
+        bool idle;
         {
             std::lock_guard lock(m_mutex);
             // A purge has already taken a cut-off job off the count.
             if (m_running)
                 --m_pending;
             m_running = false;
+            idle = m_pending == 0;
         }
         m_done.notify_all();
+        if (idle)
+            emit m_ended.ended();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "speech/VoiceDictionary.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <atomic>
@@ -27,6 +28,16 @@ enum SpeechVoiceSpeakFlags {
     // The text already carries the voice's marks (speech/VoiceMarks.h), as a
     // pronunciation of the dictionary does; other texts lose any marker.
     SVSFVoiceMarks = 0x100,
+};
+
+// Tells the thread that made the voice that all queued speech has ended (or
+// was cut off). It is emitted on the speech thread, so a receiver on the
+// window's thread hears it as a queued event and can wait in its event loop.
+class SpeechEnded : public QObject
+{
+    Q_OBJECT
+signals:
+    void ended();
 };
 
 class SpVoice
@@ -70,6 +81,8 @@ public:
     // Cuts off the utterance under way and every queued one at once, as a
     // Speak with SVSFPurgeBeforeSpeak does; true when there was any.
     bool Purge();
+    // Emits ended() each time the queue runs empty.
+    const SpeechEnded *endSignal() const { return &m_ended; }
 
     int sampleRate() const { return m_engine->sampleRate(); }
 
@@ -110,5 +123,6 @@ private:
     QString m_error;
     std::atomic<quint64> m_generation{0};
     std::atomic<bool> m_cancel{false};
+    SpeechEnded m_ended;
     std::thread m_worker;
 };

@@ -24,27 +24,21 @@ struct Walk
 // Steps through the text as the reader does when nothing interrupts it.
 Walk walk(const QString &text, qint32 budget, sentences::Position at = {})
 {
-    const CrLfText book{text};
-    sentences::Budget left(budget);
-    Walk w;
-    for (;;) {
-        const sentences::Step step = sentences::examine(book, at);
-        if (step.kind == sentences::Step::Kind::End)
-            break;
-        if (step.kind == sentences::Step::Kind::Sentence) {
+    struct Walker : sentences::PlainWalker
+    {
+        CrLfText book;
+        Walk w;
+        const CrLfText &text() const { return book; }
+        void sentence(const sentences::Step &step)
+        {
             w.ranges << QStringLiteral("%1+%2").arg(step.start).arg(step.length);
             if (!step.spoken.isEmpty())
                 w.spoken << step.spoken;
-            at.sentenceStart = at.scanPos;
-            if (left.spend()) {
-                w.budgetUsedUp = true;
-                break;
-            }
         }
-        ++at.scanPos;
-    }
-    w.end = at;
-    return w;
+    } walker{{at}, {text}, {}};
+    walker.w.budgetUsedUp = sentences::walk(walker, budget) == sentences::Ended::Budget;
+    walker.w.end = walker.at;
+    return walker.w;
 }
 
 } // namespace

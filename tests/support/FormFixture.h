@@ -29,10 +29,13 @@ public:
 
     QQueue<QString> answers; // empty string: the user cancels
     QList<Shown> shown;
+    std::function<void()> onExecute; // runs as the dialog is shown
 
     QString execute(const TFileDialog &d, QWidget *, int *filterIndex) override
     {
         shown.append({d.kind(), d.Filter, d.FilterIndex, d.Title, d.DefaultExt, d.FileName});
+        if (onExecute)
+            onExecute();
         *filterIndex = d.FilterIndex;
         return answers.isEmpty() ? QString() : answers.dequeue();
     }

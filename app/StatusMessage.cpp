@@ -1,0 +1,113 @@
+#include "app/StatusMessage.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr char kCounts[] = "vilmeruCounts";
+constexpr char kUnit[] = "vilmeruUnit";
+constexpr char kValueName[] = "vilmeruValueName";
+
+class NotificationAccessible : public QAccessibleWidget
+{
+public:
+    explicit NotificationAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Notification) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<QLabel *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+class CountAccessible : public QAccessibleWidget
+{
+public:
+    explicit CountAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        static const QRegularExpression number(QStringLiteral("(?:^|\\s)(\\d+)\\s*$"));
+        const QString what = widget()->property(kCounts).toString();
+        const auto match = number.match(static_cast<QLabel *>(widget())->text());
+        if (!match.hasMatch())
+            return what;
+        const QString unit = widget()->property(kUnit).toString();
+        return QStringList{what, match.captured(1), unit}.join(QLatin1Char(' ')).trimmed();
+    }
+};
+
+// A combo box whose name says its value: Qt names a combo box on X11 by its
+// value alone, which a screen reader reads as a bare number.
+class NamedComboAccessible : public QAccessibleWidget
+{
+public:
+    explicit NamedComboAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text t) const override
+    {
+        const auto *box = static_cast<QComboBox *>(widget());
+        if (t == QAccessible::Name)
+            return widget()->property(kValueName).toString().arg(box->currentText());
+        if (t == QAccessible::Value)
+            return box->currentText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *factory(const QString &className, QObject *object)
+{
+    auto *w = qobject_cast<QWidget *>(object);
+    if (!w)
+        return nullptr;
+    if (className == QLatin1String("StatusMessage"))
+        return new NotificationAccessible(w);
+    if (className == QLatin1String("QLabel") && w->property(kCounts).isValid())
+        return new CountAccessible(w);
+    if (className == QLatin1String("QComboBox") && w->property(kValueName).isValid())
+        return new NamedComboAccessible(w);
+    return nullptr;
+}
+
+} // namespace
+
+StatusMessage::StatusMessage(QWidget *parent) : QLabel(parent)
+{
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+void StatusMessage::say(const QString &text)
+{
+    setText(text);
+    // QLabel has told of the new name; "showing" is what makes a screen
+    // reader speak a notification, also when the text is the same.
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+
+namespace accessibility {
+
+void install()
+{
+    static const bool once = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+void nameCount(QLabel *label, const QString &what, const QString &unit)
+{
+    label->setProperty(kCounts, what);
+    label->setProperty(kUnit, unit);
+}
+
+void nameWithValue(QComboBox *box, const QString &format)
+{
+    box->setProperty(kValueName, format);
+}
+
+} // namespace accessibility

@@ -1,0 +1,37 @@
+#pragma once
+// The window's spoken status line: what the program does ("Пауза",
+// "Запись завершена: 3 частей"...) shown at the bottom and handed to a
+// screen reader as a notification, which it speaks without moving the
+// focus. Qt has no call that asks a screen reader to say something; a
+// notification that shows itself anew is what the readers speak.
+//
+// Also gives the count labels of the book page names that say what they
+// count, with their value.
+
+#include <QLabel>
+
+class QComboBox;
+
+class StatusMessage : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit StatusMessage(QWidget *parent = nullptr);
+    // Shows text and has it spoken, even when it is the same as before.
+    void say(const QString &text);
+};
+
+namespace accessibility {
+
+// Installs the accessible interfaces of the status line and the count
+// labels; once per program, before the window is built.
+void install();
+// A label whose accessible name is what it counts followed by the number
+// its caption ends with, and the unit ("Время звучания 12 мин").
+// Both are set before the control's caption or items, as a screen reader
+// may ask for the control as soon as it changes.
+void nameCount(QLabel *label, const QString &what, const QString &unit = {});
+// A combo box named by format with its value in place of %1.
+void nameWithValue(QComboBox *box, const QString &format);
+
+} // namespace accessibility

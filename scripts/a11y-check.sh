@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Drives the window as a screen reader user would, over the accessibility
+# bus (AT-SPI), on a private X server and session bus, and reports:
+#   - the round trip of three accessibility calls to the window (median),
+#     idle, while a book is read aloud, while it is recorded, and after;
+#   - how many accessibility events a short recording sends;
+#   - the names of the count labels, the bit rate box and the playback keys,
+#     where the focus is after "Извлечь", and what Pause says.
+# With --orca it also runs the Orca screen reader with a debug log and
+# shows what Orca said for "Пауза" and "Запись завершена".
+#
+#   bash scripts/a11y-check.sh [--orca] [--seconds N]
+#
+# Needs a build (build/vilmeru, or $BUILD_DIR) and the packages of
+# `scripts/install-deps.sh --a11y`. Exit status 1 when a check fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${BUILD_DIR:-build}
+orca=0
+seconds=4
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --orca) orca=1 ;;
+        --seconds) seconds=$2; shift ;;
+        *) echo "usage: $0 [--orca] [--seconds N]" >&2; exit 2 ;;
+    esac
+    shift
+done
+[ -x "$build/vilmeru" ] || { echo "no $build/vilmeru: build first" >&2; exit 2; }
+bash scripts/install-deps.sh --a11y
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display, a session bus of our own, and the accessibility bus on it.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | {
+    read -r address; read -r pid
+    echo "export DBUS_SESSION_BUS_ADDRESS='$address'; bus_pid=$pid"; })"
+pids+=("$bus_pid")
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
+pids+=($!)
+sleep 1
+# Screen readers switch this on; Qt then serves the accessibility bus.
+dbus-send --session --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+    string:org.a11y.Status string:IsEnabled variant:boolean:true
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+# A sound server whose sink plays into nothing.
+export PULSE_RUNTIME_PATH=$XDG_RUNTIME_DIR/pulse
+pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n \
+    --load="module-native-protocol-unix" --load="module-null-sink sink_name=vilmeru_null" \
+    >"$work/pulse.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+if [ "$orca" = 1 ]; then
+    export HOME=$work/home
+    mkdir -p "$HOME"
+    orca --replace --debug-file="$work/orca.log" >"$work/orca.out" 2>&1 &
+    pids+=($!)
+    sleep 5
+fi
+
+# A book long enough to be read and recorded for a while, and a document
+# for "Извлечь".
+/usr/bin/python3 - "$work" <<'EOF'
+import sys
+work = sys.argv[1]
+words = ["утро", "дорога", "лес", "река", "город", "книга", "окно", "песня"]
+with open(f"{work}/book.txt", "w", encoding="utf-8") as f:
+    for i in range(4000):
+        f.write(f"Предложение номер {i + 1}: {words[i % 8]} и {words[(i * 3) % 8]}. ")
+        if i % 10 == 9:
+            f.write("\n")
+with open(f"{work}/tale.html", "w", encoding="utf-8") as f:
+    f.write("<html><head><title>Сказка</title></head><body><p>Жили-были дед и баба.</p></body></html>")
+EOF
+
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+"$build/vilmeru" "$work/book.txt" >"$work/vilmeru.log" 2>&1 &
+app=$!
+pids+=("$app")
+
+status=0
+/usr/bin/python3 "$root/scripts/a11y_probe.py" --pid "$app" --work "$work" --seconds "$seconds" || status=1
+uptime
+
+if [ "$orca" = 1 ]; then
+    sleep 2
+    echo "Orca said:"
+    grep -E "SPEECH OUTPUT: .*(Пауза|Запись завершена|Запись остановлена|Извлечено)" "$work/orca.log" \
+        | sort | uniq -c | head -20 || { echo "  nothing of the status"; status=1; }
+fi
+exit $status

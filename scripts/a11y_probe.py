@@ -1,0 +1,217 @@
+#!/usr/bin/python3
+"""The accessibility side of scripts/a11y-check.sh: talks to a running
+vilmeru over AT-SPI (pyatspi) and presses its keys with xdotool."""
+
+import argparse
+import collections
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+failures = []
+
+
+def check(ok, what):
+    print(("  ok    " if ok else "  FAIL  ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def key(*keys):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+
+
+def find_app(pid, timeout=30):
+    end = time.time() + timeout
+    while time.time() < end:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            try:
+                if app is not None and app.get_process_id() == pid and app.childCount > 0:
+                    return app
+            except Exception:
+                pass
+        time.sleep(0.3)
+    sys.exit("the program did not show up on the accessibility bus")
+
+
+def find(root, predicate):
+    return pyatspi.findDescendant(root, predicate, True)
+
+
+def named(prefix):
+    return lambda a: a is not None and (a.name or "").startswith(prefix)
+
+
+def role(r):
+    return lambda a: a is not None and a.getRole() == r
+
+
+def round_trip(frame, view):
+    """Milliseconds for three calls the cache cannot answer."""
+    component = frame.queryComponent()
+    text = view.queryText()
+    start = time.perf_counter()
+    component.getExtents(pyatspi.DESKTOP_COORDS)
+    frame.getAttributes()
+    text.caretOffset
+    return (time.perf_counter() - start) * 1000.0
+
+
+def median_round_trip(frame, view, samples=7, gap=0.3):
+    times = []
+    for _ in range(samples):
+        times.append(round_trip(frame, view))
+        time.sleep(gap)
+    return statistics.median(times)
+
+
+def load():
+    return os.getloadavg()[0]
+
+
+def listen(pid):
+    """Counts the program's accessibility events until SIGTERM."""
+    kinds = collections.Counter()
+
+    def on_event(event):
+        try:
+            app = event.host_application
+            if app is not None and app.get_process_id() == pid:
+                kinds[event.type] += 1
+        except Exception:
+            pass
+
+    def stop(*_):
+        print(sum(kinds.values()), flush=True)
+        print(", ".join(f"{k} {n}" for k, n in kinds.most_common(8)), flush=True)
+        os._exit(0)
+
+    signal.signal(signal.SIGTERM, stop)
+    pyatspi.Registry.registerEventListener(on_event, "object", "window", "focus")
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+
+
+def wait_for(predicate, timeout):
+    end = time.time() + timeout
+    while time.time() < end:
+        if predicate():
+            return True
+        time.sleep(0.2)
+    return False
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--pid", type=int, required=True)
+    parser.add_argument("--work")
+    parser.add_argument("--seconds", type=float, default=4)
+    parser.add_argument("--listen", action="store_true")
+    args = parser.parse_args()
+    if args.listen:
+        listen(args.pid)
+        return
+
+    app = find_app(args.pid)
+    frame = app[0]
+    window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(args.pid)],
+                            capture_output=True, text=True).stdout.split()[0]
+    subprocess.run(["xdotool", "windowfocus", "--sync", window])
+    view = find(frame, named("Текст книги"))
+    status = find(frame, role(pyatspi.ROLE_NOTIFICATION))
+    wait_for(lambda: view.queryText().characterCount > 1000, 20)
+
+    print("Names:")
+    for prefix in ("Символов", "Прочитано символов", "Время звучания", "Битрейт 64 kbs"):
+        found = find(frame, named(prefix))
+        check(found is not None, f"{prefix!r}: {found.name if found else 'not found'}")
+    for button, k in (("Читать вслух", "F5"), ("Пауза", "F6"), ("Стоп", "F7"), ("Записать книгу в MP3", "F9")):
+        found = find(frame, lambda a: role(pyatspi.ROLE_PUSH_BUTTON)(a) and a.name == button)
+        check(found is not None and k in (found.description or ""),
+              f"{button}: {found.description if found else 'not found'}")
+    check(status is not None, "a status notification is on the bus")
+
+    figures = {}
+    figures["idle"] = median_round_trip(frame, view)
+    print(f"Round trip of three calls, idle: {figures['idle']:.1f} ms (load {load():.2f})")
+
+    key("F5")
+    time.sleep(1.5)
+    figures["reading"] = median_round_trip(frame, view, samples=max(5, int(args.seconds / 0.3)))
+    print(f"Round trip while reading: {figures['reading']:.1f} ms (load {load():.2f})")
+
+    key("F6")
+    check(wait_for(lambda: status.name == "Пауза", 3), f"Pause says {status.name!r}")
+    text = view.queryText()
+    check(text.getNSelections() == 0, f"Pause leaves {text.getNSelections()} selection(s)")
+    key("F7")
+    check(wait_for(lambda: status.name == "Стоп", 3), f"Stop says {status.name!r}")
+
+    # Recording: the target is typed into the save dialog.
+    out = os.path.join(args.work, "out")
+    os.makedirs(out, exist_ok=True)
+    key("F9")
+    time.sleep(2)
+    type_text(os.path.join(out, "Tale.mp3"))
+    listener = subprocess.Popen([sys.executable, __file__, "--listen", "--pid", str(args.pid)],
+                                stdout=subprocess.PIPE, text=True)
+    listener.stdout.readline()
+    key("Return")
+    record = find(frame, lambda a: role(pyatspi.ROLE_PUSH_BUTTON)(a) and a.name == "Записать книгу в MP3")
+    started = wait_for(lambda: not record.getState().contains(pyatspi.STATE_ENABLED), 10)
+    check(started, "the recording started")
+    time.sleep(1)
+    figures["recording"] = median_round_trip(frame, view, samples=max(5, int(args.seconds / 0.3)))
+    print(f"Round trip while recording: {figures['recording']:.1f} ms (load {load():.2f})")
+    key("F7")
+    ended = wait_for(lambda: status.name.startswith(("Запись завершена", "Запись остановлена")), 60)
+    check(ended, f"the recording's end is said: {status.name!r}")
+    time.sleep(1)
+    listener.send_signal(signal.SIGTERM)
+    events = int(listener.stdout.readline() or -1)
+    print(f"Accessibility events of the recording (start to end, Stop included): {events}")
+    print(f"  most of them: {listener.stdout.readline().strip()}")
+    check(0 <= events <= 300, "at most 300 events for the recording")
+    figures["after"] = median_round_trip(frame, view)
+    print(f"Round trip after the recording: {figures['after']:.1f} ms (load {load():.2f})")
+    for what in ("reading", "recording", "after"):
+        goal = max(30.0, 4 * figures["idle"])
+        check(figures[what] <= goal, f"{what}: {figures[what]:.1f} ms within {goal:.1f} ms")
+
+    # Extract: the window is active again afterwards, the focus where it was.
+    def focus():
+        containers = (pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL, pyatspi.ROLE_FRAME)
+        return find(frame, lambda a: a is not None and a.getRole() not in containers
+                    and a.getState().contains(pyatspi.STATE_FOCUSED))
+    before = focus()
+    key("ctrl+shift+o")
+    time.sleep(2)
+    type_text(os.path.join(args.work, "tale.html"))
+    key("Return")
+    check(wait_for(lambda: status.name.startswith("Извлечено"), 10), f"Extract says {status.name!r}")
+    time.sleep(1)
+    active = frame.getState().contains(pyatspi.STATE_ACTIVE)
+    focused = focus()
+    check(active and focused is not None and before is not None
+          and (focused.getRoleName(), focused.name) == (before.getRoleName(), before.name),
+          "after Извлечь the window is active, focus on "
+          + (f"{focused.getRoleName()} {focused.name!r}" if focused else "nothing")
+          + ", before on " + (f"{before.getRoleName()} {before.name!r}" if before else "nothing"))
+
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
