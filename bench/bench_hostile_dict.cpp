@@ -7,7 +7,7 @@
 //
 //   bench_hostile_dict
 
-#include "dictionary/ExceptionTable.h"
+#include "speech/ExceptionTable.h"
 #include "speech/EspeakEngine.h"
 #include "text/Cp1251.h"
 

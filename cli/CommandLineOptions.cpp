@@ -1,7 +1,7 @@
 #include "cli/CommandLineOptions.h"
 
 #include "base/AppError.h"
-#include "recorder/BookJob.h"
+#include "cli/BookJob.h"
 #include "recorder/PartNaming.h"
 #include "cli/ProgressLines.h"
 #include "rules/RuleFile.h"
