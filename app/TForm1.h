@@ -347,11 +347,12 @@ private:
     qint64 m_progressSaidAt = -1;  // ms since the recording began, when its progress was last said
     int m_progressSaidPercent = 0;
     QElapsedTimer m_recordingClock;
-    qint64 m_lastPump = 0;
     struct Zoom
     {
         QFont font; // as the view was built
         int steps = 0;
     };
     QHash<const QPlainTextEdit *, Zoom> m_zoom;
+
+    friend class ReaderLoop;
 };
