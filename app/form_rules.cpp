@@ -2,7 +2,6 @@
 // checked rules to the book.
 
 #include "app/TForm1.h"
-#include "app/RulesTuning.h"
 #include "rules/ReplacementRule.h"
 #include "rules/RuleFile.h"
 
@@ -14,11 +13,11 @@
 #include <QSignalBlocker>
 #include <QTextDocument>
 
-namespace rules {
-int applyPumpIntervalMs = 100;
-}
-
 namespace {
+
+// How often applying the rules lets the window handle its messages (and
+// shows it the text so far).
+constexpr int kApplyPumpIntervalMs = 100;
 
 const QString kFilter = TFileDialog::textFilesFilter();
 
@@ -149,7 +148,7 @@ void TForm1::ApplyReplacementRules()
 
     // Setting a book-sized text costs the view far more than the replacement
     // (its paragraphs are rebuilt). So the view gets the text only before the
-    // window handles its messages, which happens every applyPumpIntervalMs
+    // window handles its messages, which happens every kApplyPumpIntervalMs
     // rather than after every rule: whenever another command may run, the
     // view shows every rule applied so far. A text no rule changed is not set
     // at all, so caret, marks and undo history stay.
@@ -178,7 +177,7 @@ void TForm1::ApplyReplacementRules()
     rules::applyCheckedRules(text, list, [&](qsizetype i, bool changed) {
         ProgressBar1->setValue(int(i));
         pending = pending || changed;
-        if (sincePump.elapsed() < rules::applyPumpIntervalMs)
+        if (sincePump.elapsed() < kApplyPumpIntervalMs)
             return;
         if (pending)
             setText();

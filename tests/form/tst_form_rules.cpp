@@ -1,7 +1,6 @@
 #include "support/Corpus.h"
 #include "support/FormFixture.h"
 #include "support/TestFiles.h"
-#include "app/RulesTuning.h"
 #include "rules/ReplacementRule.h"
 #include "text/Cp1251.h"
 
@@ -298,28 +297,35 @@ private slots:
     }
 
     // The text is taken from the view for every rule: an edit made while
-    // messages are handled between two rules is seen by the next one.
+    // messages are handled between two rules is seen by the next one. Rules
+    // that rewrite a long text keep the run going for well over the time
+    // between two looks at the messages.
     void applySeesEditsMadeDuringTheRun()
     {
         FormFixture f;
         f.make();
         TForm1 &w = *f.form;
         w.CheckListBox1->clear();
-        for (const QString &rule : {u"a;b"_qs, u"x;y"_qs}) {
+        QStringList rules{u"a;b"_qs};
+        for (int i = 0; i < 500; ++i)
+            rules << u"z;q"_qs << u"q;z"_qs;
+        rules << u"x;y"_qs;
+        for (const QString &rule : rules) {
             auto *item = new QListWidgetItem(rule, w.CheckListBox1);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Checked);
         }
-        w.memText->setPlainText(u"a"_qs);
+        const QString filler = (QString(1000, u'z') + u'\n').repeated(1000);
+        w.memText->setPlainText(u"a\n"_qs + filler);
         // The window shows the first rule's result, then the edit comes in.
-        QTimer::singleShot(0, &w, [&w] {
-            QCOMPARE(w.memText->toPlainText(), u"b"_qs);
+        bool edited = false;
+        QTimer::singleShot(0, &w, [&w, &edited] {
+            QVERIFY(w.memText->toPlainText().startsWith(u"b\n"_qs));
             w.memText->setPlainText(u"ax"_qs);
+            edited = true;
         });
-        const int interval = rules::applyPumpIntervalMs;
-        rules::applyPumpIntervalMs = 0;
         w.ApplyReplacementRules();
-        rules::applyPumpIntervalMs = interval;
+        QVERIFY(edited);
         QCOMPARE(w.memText->toPlainText(), u"ay"_qs);
     }
 };

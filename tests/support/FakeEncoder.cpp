@@ -133,7 +133,12 @@ QByteArray FakeEncoder::pcmOf(const QString &mp3)
 
 std::unique_ptr<EncodeJob> FakeEncoder::start(const EncodeTask &task)
 {
-    tasks << task;
+    // What was asked, without the pipe and the callback: like the real
+    // encoder, the fake holds the part's pipe only while its job lives.
+    recorder::EncodeTask asked = task;
+    asked.input.reset();
+    asked.ended = nullptr;
+    tasks << asked;
     const int number = QFileInfo(task.mp3Path).baseName().toInt();
     return std::make_unique<FakeJob>(*this, task, number);
 }
