@@ -3,6 +3,7 @@
 // are no files, names as long as names can be, links and control characters
 // where playlists go, and two recordings of one book into one folder at once.
 #include "support/Id3Check.h"
+#include "support/RecorderProgram.h"
 #include "support/TestFiles.h"
 
 #include <QDeadlineTimer>
@@ -140,10 +141,7 @@ class TestVilmeruRecordStops : public QObject
 private slots:
     void initTestCase()
     {
-        program = QStringLiteral(VILMERU_BUILD_DIR "/vilmeru-record");
-        QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
-        if (QStandardPaths::findExecutable(u"lame"_qs).isEmpty())
-            QSKIP("lame is not installed");
+        VILMERU_FIND_RECORDER(program);
         QVERIFY(dir.isValid());
     }
 
