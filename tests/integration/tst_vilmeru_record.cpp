@@ -2,6 +2,7 @@
 // real espeak-ng and lame, books and documents written by the test.
 #include "support/Documents.h"
 #include "support/Id3Check.h"
+#include "support/RecorderProgram.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
@@ -77,10 +78,7 @@ class TestVilmeruRecord : public QObject
 private slots:
     void initTestCase()
     {
-        program = QStringLiteral(VILMERU_BUILD_DIR "/vilmeru-record");
-        QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
-        if (QStandardPaths::findExecutable(u"lame"_qs).isEmpty())
-            QSKIP("lame is not installed");
+        VILMERU_FIND_RECORDER(program);
         QVERIFY(dir.isValid());
     }
 

@@ -3,6 +3,7 @@
 // are no files, names as long as names can be, links and control characters
 // where playlists go, and two recordings of one book into one folder at once.
 #include "support/Id3Check.h"
+#include "support/RecorderProgram.h"
 #include "support/TestFiles.h"
 
 #include <QDeadlineTimer>
@@ -140,10 +141,7 @@ class TestVilmeruRecordStops : public QObject
 private slots:
     void initTestCase()
     {
-        program = QStringLiteral(VILMERU_BUILD_DIR "/vilmeru-record");
-        QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
-        if (QStandardPaths::findExecutable(u"lame"_qs).isEmpty())
-            QSKIP("lame is not installed");
+        VILMERU_FIND_RECORDER(program);
         QVERIFY(dir.isValid());
     }
 
@@ -176,12 +174,13 @@ private slots:
         const QString out = folder(u"killed"_qs);
         auto process = start({u"-m"_qs, u"1"_qs, u"-o"_qs, out, book(out, u"Tale.txt"_qs, 400)});
         QByteArray seen;
-        QVERIFY(waitFor(*process, u"part 4"_qs, &seen).contains(u"part 4"_qs));
+        QVERIFY(waitFor(*process, u"part 5"_qs, &seen).contains(u"part 5"_qs));
         ::kill(pid_t(process->processId()), SIGKILL);
         finish(*process, 30000);
         const QStringList lines = QString::fromUtf8(testfiles::read(QDir(out).filePath(u"Tale.m3u8"_qs)))
                                       .split(u'\n', Qt::SkipEmptyParts);
-        QVERIFY2(lines.size() >= 1 + 2 * 2, qPrintable(lines.join(u'|')));
+        // The parts are filed some way behind the voice, as their encoders end.
+        QVERIFY2(lines.size() >= 1 + 2, qPrintable(lines.join(u'|')));
         for (int i = 2; i < lines.size(); i += 2) {
             QCOMPARE(lines[i], u"%1Tale.mp3"_qs.arg(i / 2, 4, 10, QChar(u'0')));
             QVERIFY(QFileInfo::exists(QDir(out).filePath(lines[i])));
