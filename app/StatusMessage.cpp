@@ -83,7 +83,11 @@ void StatusMessage::say(const QString &text)
 {
     setText(text);
     // QLabel has told of the new name; "showing" is what makes a screen
-    // reader speak a notification, also when the text is the same.
+    // reader speak a notification, also when the text is the same. Orca
+    // passes over a "showing" that follows another one as a duplicate, so
+    // the line hides and shows itself on the bus (not on the screen).
+    QAccessibleEvent hidden(this, QAccessible::ObjectHide);
+    QAccessible::updateAccessibility(&hidden);
     QAccessibleEvent shown(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 }

@@ -7,7 +7,8 @@
 #   - the names of the count labels, the bit rate box and the playback keys,
 #     where the focus is after "Извлечь", and what Pause says.
 # With --orca it also runs the Orca screen reader with a debug log and
-# shows what Orca said for "Пауза" and "Запись завершена".
+# shows what Orca said for "Пауза" and "Запись завершена". A11Y_KEEP=1
+# keeps the working folder (logs, Orca's debug file).
 #
 #   bash scripts/a11y-check.sh [--orca] [--seconds N]
 #
@@ -35,7 +36,7 @@ pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
-    rm -rf "$work"
+    if [ -n "${A11Y_KEEP:-}" ]; then echo "kept: $work"; else rm -rf "$work" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 
@@ -100,9 +101,14 @@ status=0
 uptime
 
 if [ "$orca" = 1 ]; then
-    sleep 2
+    # Orca works through its queue at its own pace; on a busy machine it
+    # may be many seconds behind.
+    for _ in $(seq 120); do
+        grep -q "SPEECH OUTPUT: 'Запись завершена" "$work/orca.log" && break
+        sleep 1
+    done
     echo "Orca said:"
-    grep -E "SPEECH OUTPUT: .*(Пауза|Запись завершена|Запись остановлена|Извлечено)" "$work/orca.log" \
+    grep -E "SPEECH OUTPUT: .*(Пауза|Стоп|Запись|Извлечено|Битрейт)" "$work/orca.log" \
         | sort | uniq -c | head -20 || { echo "  nothing of the status"; status=1; }
 fi
 exit $status

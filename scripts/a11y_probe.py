@@ -154,6 +154,7 @@ def main():
     check(wait_for(lambda: status.name == "Пауза", 3), f"Pause says {status.name!r}")
     text = view.queryText()
     check(text.getNSelections() == 0, f"Pause leaves {text.getNSelections()} selection(s)")
+    time.sleep(2)  # a screen reader drops a message that the next one follows at once
     key("F7")
     check(wait_for(lambda: status.name == "Стоп", 3), f"Stop says {status.name!r}")
 
@@ -207,6 +208,14 @@ def main():
           "after Извлечь the window is active, focus on "
           + (f"{focused.getRoleName()} {focused.name!r}" if focused else "nothing")
           + ", before on " + (f"{before.getRoleName()} {before.name!r}" if before else "nothing"))
+
+    # The short extracted text recorded to its end.
+    key("F9")
+    time.sleep(2)
+    type_text(os.path.join(out, "Short.mp3"))
+    key("Return")
+    check(wait_for(lambda: status.name.startswith("Запись завершена"), 60),
+          f"a whole recording says {status.name!r}")
 
     if failures:
         print(f"{len(failures)} check(s) failed")

@@ -30,14 +30,6 @@
 
 namespace {
 
-QString numberedSentences(int n)
-{
-    QString text;
-    for (int i = 1; i <= n; ++i)
-        text += QStringLiteral("Предложение номер %1. ").arg(i);
-    return text;
-}
-
 bool underlinedAt(QPlainTextEdit *edit, int documentPosition)
 {
     QTextCursor c(edit->document());
@@ -157,12 +149,12 @@ private slots:
         QFETCH(bool, stop);
         QFETCH(QString, said);
         QTemporaryDir out;
-        memText()->setPlainText(numberedSentences(120));
+        memText()->setPlainText(testfiles::sentences(120));
         fx.control<QSpinBox>("Edit2")->setValue(10); // 81 sentences in the first part
         fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 2);
         if (stop)
             fx.engine->onStart = [this](const QString &text) {
-                if (text == u" Предложение номер 30"_qs)
+                if (text == u" Жила-была курица Ряба номер 30"_qs)
                     QMetaObject::invokeMethod(fx.form.get(), [this] { button("bbtnStop")->click(); },
                                               Qt::QueuedConnection);
             };
