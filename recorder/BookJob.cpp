@@ -34,10 +34,10 @@ QString loadBookText(const QString &path, DocumentInfo *info)
     }
     QString text;
     extraction::Sink sink;
-    sink.append = [&text](QStringView piece, bool continuesLine) {
-        if (!continuesLine && !text.isEmpty())
+    sink.append = [&text](QStringView line) {
+        if (!text.isEmpty())
             text += QLatin1Char('\n');
-        text += textcodec::normalizeLineBreaks(piece.toString());
+        text += textcodec::normalizeLineBreaks(line.toString());
     };
     const extraction::Result result = extraction::ExtractDocumentText(path, sink);
     *info = result.info;
