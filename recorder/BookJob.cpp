@@ -27,8 +27,7 @@ QString loadBookText(const QString &path, DocumentInfo *info)
                            .arg(QDir::toNativeSeparators(path),
                                 QFileInfo::exists(path) ? file.errorString() : QStringLiteral("нет такого файла")));
     file.close();
-    const QString suffix = QFileInfo(path).suffix();
-    if (suffix.isEmpty() || suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0) {
+    if (bookfile::isPlainText(path)) {
         *info = completedInfo({}, path);
         return bookfile::load(path);
     }

@@ -40,8 +40,8 @@ struct BookJobResult
     QStringList problems;   // Russian sentences, for the person
 };
 
-// The book's text with '\n' line breaks: "*.txt" and names without an
-// extension as text files, every other file through its document filter.
+// The book's text with '\n' line breaks: a plain text file as it is (see
+// bookfile::isPlainText), every other file through its document reader.
 // Throws AppError for a file that cannot be read or yields no text.
 QString loadBookText(const QString &path, DocumentInfo *info);
 
