@@ -10,6 +10,7 @@
 #include "speech/ExceptionFile.h"
 #include "speech/SpVoice.h"
 #include "recorder/PartNaming.h"
+#include "text/BookFile.h"
 #include "text/BookText.h"
 
 #include <QAction>
@@ -22,7 +23,6 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
-#include <QMimeDatabase>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QKeyEvent>
@@ -684,8 +684,7 @@ void TForm1::openFile(const QString &path)
 {
     // A document the filters read is extracted even when it is text inside
     // (HTML, RTF, FB2); only plain text is opened as a book file.
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
-    if (type.name() == QLatin1String("text/plain")) {
+    if (bookfile::isPlainText(path)) {
         OpenTextFile(path);
         return;
     }

@@ -74,9 +74,9 @@ class WindowLines
 public:
     explicit WindowLines(QPlainTextEdit *edit) : m_edit(edit) {}
 
-    void append(QStringView text, bool continuesLine)
+    void append(QStringView text)
     {
-        if (!continuesLine && m_lines++ > 0)
+        if (m_lines++ > 0)
             m_pending += QLatin1Char('\n');
         const qsizetype from = m_pending.size();
         m_pending += text;
@@ -186,7 +186,7 @@ void TForm1::ExtractDocument(const QString &path)
         StopRequested = false;
     WindowLines lines(memText);
     extraction::Sink sink;
-    sink.append = [&lines](QStringView text, bool continues) { lines.append(text, continues); };
+    sink.append = [&lines](QStringView line) { lines.append(line); };
     sink.processEvents = [this, &lines] {
         lines.flush();
         processMessages();
@@ -203,7 +203,7 @@ void TForm1::ExtractDocument(const QString &path)
 
     const QString message = extraction::outcomeMessage(path, result);
     // A document that gave nothing to read leaves the book as it was.
-    if (!lines.shown() && result.outcome != extraction::Outcome::NoFilter) {
+    if (!lines.shown() && result.outcome != ReadOutcome::NotThisFormat) {
         setWindowTitle(previousTitle);
         if (!message.isEmpty())
             messages().error(this, message);

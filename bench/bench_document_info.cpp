@@ -6,7 +6,7 @@
 // Prints "<file>\t<details ms>\t<extraction ms>\t<ratio>" per file, each the
 // best of N runs (the extraction reads the details too).
 
-#include "text/DocumentInfo.h"
+#include "text/ReaderLoader.h"
 #include "text/ExtractDocumentText.h"
 
 #include <QCoreApplication>
@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -43,10 +44,14 @@ int main(int argc, char **argv)
         args.remove(i, 2);
     }
     for (const QString &file : args) {
-        const double details = bestMs(repeat, [&] { documentInfoForFile(file); });
+        // Opening a reader reads the document's details.
+        const double details = bestMs(repeat, [&] {
+            if (const std::unique_ptr<DocumentReader> reader = loadDocumentReader(file))
+                reader->open();
+        });
         const double text = bestMs(repeat, [&] {
             extraction::Sink sink;
-            sink.append = [](QStringView, bool) {};
+            sink.append = [](QStringView) {};
             extraction::ExtractDocumentText(file, sink);
         });
         std::printf("%s\t%.1f\t%.1f\t%.3f\n", qPrintable(file), details, text,

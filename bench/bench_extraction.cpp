@@ -1,4 +1,4 @@
-// Extracts documents with the program's filters and reports the time taken,
+// Extracts documents with the program's readers and reports the time taken,
 // for comparison with outside converters run on the same files.
 //
 //   bench_extraction [--print] [--repeat N] FILE...
@@ -33,11 +33,11 @@ int main(int argc, char **argv)
             QElapsedTimer timer;
             timer.start();
             extraction::Sink sink;
-            sink.append = [&](QStringView text, bool continues) {
-                lines += continues ? 0 : 1;
-                chars += text.size();
+            sink.append = [&](QStringView line) {
+                ++lines;
+                chars += line.size();
                 if (print)
-                    std::printf(continues || lines == 1 ? "%s" : "\n%s", text.toUtf8().constData());
+                    std::printf(lines == 1 ? "%s" : "\n%s", line.toUtf8().constData());
             };
             extraction::ExtractDocumentText(file, sink);
             const qint64 ms = timer.elapsed();

@@ -50,17 +50,16 @@ QString loadBookText(const QString &path, DocumentInfo *info, bool russian)
     if (!why.isEmpty())
         throw AppError((russian ? QStringLiteral("Не удалось открыть файл %1 (%2)") : QStringLiteral("Cannot open the file %1 (%2)"))
                            .arg(QDir::toNativeSeparators(path), why));
-    const QString suffix = QFileInfo(path).suffix();
-    if (suffix.isEmpty() || suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0) {
+    if (bookfile::isPlainText(path)) {
         *info = completedInfo({}, path);
         return bookfile::load(path);
     }
     QString text;
     extraction::Sink sink;
-    sink.append = [&text](QStringView piece, bool continuesLine) {
-        if (!continuesLine && !text.isEmpty())
+    sink.append = [&text](QStringView line) {
+        if (!text.isEmpty())
             text += QLatin1Char('\n');
-        text += textcodec::normalizeLineBreaks(piece.toString());
+        text += textcodec::normalizeLineBreaks(line.toString());
     };
     const extraction::Result result = extraction::ExtractDocumentText(path, sink);
     *info = result.info;

@@ -49,8 +49,8 @@ struct BookJobResult
 // a FIFO; empty for a readable regular file.
 QString unreadableReason(const QString &path, bool russian = true);
 
-// The book's text with '\n' line breaks: "*.txt" and names without an
-// extension as text files, every other file through its document filter.
+// The book's text with '\n' line breaks: a plain text file as it is (see
+// bookfile::isPlainText), every other file through its document reader.
 // Throws AppError for a file that cannot be read or yields no text.
 QString loadBookText(const QString &path, DocumentInfo *info, bool russian = true);
 

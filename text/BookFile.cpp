@@ -3,7 +3,14 @@
 #include "text/FileBytes.h"
 #include "text/TextCodec.h"
 
+#include <QMimeDatabase>
+
 namespace bookfile {
+
+bool isPlainText(const QString &path)
+{
+    return QMimeDatabase().mimeTypeForFile(path).name() == u"text/plain";
+}
 
 QString load(const QString &path)
 {

@@ -11,6 +11,11 @@ namespace bookfile {
 // AppError with the system's reason when the file cannot be read.
 QString load(const QString &path);
 
+// Whether the file is a book of plain text, opened as it is rather than
+// extracted as a document: its name says so, or where the name says nothing,
+// its content does. HTML, RTF and FB2 are text inside but documents.
+bool isPlainText(const QString &path);
+
 // Writes text as cp1251 with CR LF, or as UTF-8 when cp1251 cannot hold it.
 // Throws AppError when the file cannot be written; an existing file is then
 // left as it was.

@@ -1,7 +1,5 @@
 #include "text/DocumentInfo.h"
 
-#include "text/FilterLoader.h"
-
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -29,11 +27,24 @@ DocumentInfo completedInfo(DocumentInfo info, const QString &path)
     return info;
 }
 
-DocumentInfo documentInfoForFile(const QString &path)
+QString yearOf(QStringView date)
 {
-    DocumentInfo info;
-    if (const std::unique_ptr<DocumentFilter> filter = loadDocumentFilter(path))
-        if (filter->Init(kExtractInitFlags) == filter_result::S_OK)
-            info = filter->info();
-    return completedInfo(std::move(info), path);
+    for (qsizetype i = 0; i < date.size(); ++i) {
+        qsizetype end = i;
+        while (end < date.size() && date[end] >= u'0' && date[end] <= u'9')
+            ++end;
+        if (end - i >= 4)
+            return date.mid(i, 4).toString();
+        i = end;
+    }
+    return {};
+}
+
+QString joinedNames(const QStringList &names)
+{
+    QStringList kept;
+    for (const QString &n : names)
+        if (!n.isEmpty() && !kept.contains(n))
+            kept.append(n);
+    return kept.join(u", "_qs);
 }

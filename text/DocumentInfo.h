@@ -1,9 +1,22 @@
 #pragma once
 // What a document says about itself: the book's title, author, year and
-// cover, for naming and tagging what is recorded from it.
+// cover, for naming and tagging what is recorded from it, and its table of
+// contents.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// A title of the book's table of contents and where its text begins, in
+// characters of the book with each line break counted as two (CR LF).
+struct ContentsEntry
+{
+    QString title;
+    int level = 1;
+    qint64 position = 0;
+};
 
 struct DocumentInfo
 {
@@ -12,6 +25,7 @@ struct DocumentInfo
     QString year;
     QByteArray cover;
     QString coverMimeType;
+    QList<ContentsEntry> contents;
 };
 
 // Documents are untrusted: a cover larger than this is not kept, and texts
@@ -24,6 +38,9 @@ constexpr qsizetype kMaxInfoChars = 1024;
 // extension as the title where the document names none.
 DocumentInfo completedInfo(DocumentInfo info, const QString &path);
 
-// The details of the document at path, read by its filter; a file without a
-// filter, or a plain text file, has only its name as the title.
-DocumentInfo documentInfoForFile(const QString &path);
+// The first run of four or more digits cut to four ("D:20030101..." and
+// "около 1833 г." alike), or empty.
+QString yearOf(QStringView date);
+
+// The names, empty ones and repeats left out, joined by commas.
+QString joinedNames(const QStringList &names);

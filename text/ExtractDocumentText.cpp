@@ -1,9 +1,8 @@
 #include "text/ExtractDocumentText.h"
 
-#include "text/FilterLoader.h"
+#include "text/ReaderLoader.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <chrono>
 #include <condition_variable>
@@ -16,21 +15,7 @@
 
 namespace extraction {
 
-using namespace filter_result;
-
 namespace {
-
-bool isKnownChunkResult(FilterResult r)
-{
-    return r == S_OK || r == FILTER_E_END_OF_CHUNKS || r == FILTER_E_EMBEDDING_UNAVAILABLE
-        || r == FILTER_E_LINK_UNAVAILABLE || r == FILTER_E_ACCESS || r == FILTER_E_PASSWORD;
-}
-
-bool isKnownTextResult(FilterResult r)
-{
-    return r == S_OK || r == FILTER_E_NO_TEXT || r == FILTER_E_NO_MORE_TEXT
-        || r == FILTER_S_LAST_TEXT;
-}
 
 bool hasNonSpace(QStringView text)
 {
@@ -40,26 +25,36 @@ bool hasNonSpace(QStringView text)
     return false;
 }
 
-// Counts what goes to the window and stops at the cap.
+// Counts what goes to the window, stops at the cap and notes where the
+// headings begin.
 class Output
 {
 public:
     explicit Output(const Sink &sink) : m_sink(sink) {}
 
-    // False when the cap cut the piece: the extraction ends there.
-    bool append(QStringView piece, bool continuesLine)
+    // False when the cap cut the line: the extraction ends there.
+    bool append(const Paragraph &paragraph)
     {
-        const qint64 lineBreak = (continuesLine || !m_any) ? 0 : 1;
-        m_any = true;
+        const QString whole = windowLine(paragraph.text);
+        QStringView line = whole;
+        const qint64 lineBreak = m_lines > 0 ? 1 : 0;
         const qint64 room = kMaxCharacters - m_result.characters - lineBreak;
-        const bool fits = piece.size() <= room;
         if (room < 0)
             return false;
+        const bool fits = line.size() <= room;
         if (!fits)
-            piece = piece.first(room);
-        m_result.characters += lineBreak + piece.size();
-        m_result.hasText = m_result.hasText || hasNonSpace(piece);
-        m_sink.append(piece, continuesLine);
+            line = line.first(room);
+        if (paragraph.kind != ParagraphKind::Body) {
+            // Where the line starts with every line break counted as two.
+            const qint64 position = m_result.characters + lineBreak + m_lines;
+            m_result.info.contents.append({line.toString().simplified(),
+                                           paragraph.kind == ParagraphKind::Title ? 0 : paragraph.level,
+                                           position});
+        }
+        ++m_lines;
+        m_result.characters += lineBreak + line.size();
+        m_result.hasText = m_result.hasText || hasNonSpace(line);
+        m_sink.append(line);
         return fits;
     }
 
@@ -70,91 +65,55 @@ public:
         return m_sink.stopRequested && m_sink.stopRequested();
     }
 
-    Result end(Outcome outcome)
+    Result end(ReadOutcome outcome, const DocumentInfo &found)
     {
         m_result.outcome = outcome;
+        QList<ContentsEntry> contents = std::move(m_result.info.contents);
+        m_result.info = found;
+        m_result.info.contents = std::move(contents);
         return m_result;
     }
 
 private:
     const Sink &m_sink;
     Result m_result;
-    bool m_any = false;
+    qint64 m_lines = 0;
 };
 
 } // namespace
 
-QString windowPiece(QStringView piece)
+QString windowLine(QStringView paragraph)
 {
-    const qsizetype nul = piece.indexOf(QChar(u'\0'));
+    const qsizetype nul = paragraph.indexOf(QChar(u'\0'));
     if (nul >= 0)
-        piece = piece.first(nul);
+        paragraph = paragraph.first(nul);
     // The window holds Unicode: a stress mark or a letter with a diacritic
     // turned into '?' would read as a sentence end in the middle of a word.
-    return piece.toString();
+    return paragraph.toString();
 }
 
-Result extractFromFilter(DocumentFilter &filter, const Sink &sink)
+Result extractFromReader(DocumentReader &reader, const Sink &sink)
 {
     Output out(sink);
-    const FilterResult init = filter.Init(kExtractInitFlags);
-    if (init == FILTER_E_PASSWORD)
-        return out.end(Outcome::Protected);
-    if (init != S_OK)
-        return out.end(Outcome::Damaged);
-
-    // One buffer for the whole extraction: pieces are copied out once each.
-    QString buffer(kPieceCapacity, Qt::Uninitialized);
-    char16_t *data = reinterpret_cast<char16_t *>(buffer.data());
-    int unknownChunks = 0;
-
+    const ReadOutcome opened = reader.open();
+    if (opened != ReadOutcome::Complete)
+        return out.end(opened, reader.info());
+    Paragraph paragraph;
     for (;;) {
-        const FilterResult chunk = filter.GetChunk();
+        const bool more = reader.next(&paragraph);
         if (out.eventsSayStop())
-            return out.end(Outcome::Stopped);
-        if (chunk == FILTER_E_END_OF_CHUNKS)
-            return out.end(Outcome::Complete);
-        if (chunk == FILTER_E_PASSWORD)
-            return out.end(Outcome::Protected);
-        if (chunk == FILTER_E_ACCESS)
-            return out.end(Outcome::Refused);
-        if (chunk == FILTER_E_EMBEDDING_UNAVAILABLE || chunk == FILTER_E_LINK_UNAVAILABLE) {
-            unknownChunks = 0;
-            continue;
-        }
-        if (isKnownChunkResult(chunk))
-            unknownChunks = 0;
-        else if (++unknownChunks > kMaxUnknownInARow)
-            return out.end(Outcome::Complete);
-
-        int unknownTexts = 0;
-        bool continuesLine = false;
-        for (;;) {
-            if (out.eventsSayStop())
-                return out.end(Outcome::Stopped);
-            qsizetype count = kPieceCapacity;
-            const FilterResult text = filter.GetText(&count, data);
-            count = qBound<qsizetype>(0, count, kPieceCapacity);
-            const QString piece = windowPiece(QStringView(data, count));
-            if (!out.append(piece, continuesLine))
-                return out.end(Outcome::TooLong);
-            if (text == FILTER_E_NO_TEXT || text == FILTER_E_NO_MORE_TEXT
-                || text == FILTER_S_LAST_TEXT)
-                break;
-            // Only the buffer's size cut this piece: the next one goes on.
-            continuesLine = count == kPieceCapacity && piece.size() == count;
-            if (isKnownTextResult(text))
-                unknownTexts = 0;
-            else if (++unknownTexts > kMaxUnknownInARow)
-                return out.end(Outcome::Complete);
-        }
+            return out.end(ReadOutcome::Stopped, reader.info());
+        if (!more)
+            return out.end(reader.outcome(), reader.info());
+        if (!out.append(paragraph))
+            return out.end(ReadOutcome::Cut, reader.info());
     }
 }
 
 namespace {
 
-// The pieces travel from the worker to the window's thread through here. The
-// worker waits while too much is queued, so a fast filter cannot outrun the
+// The lines travel from the worker to the window's thread through here. The
+// worker waits while too much is queued, so a fast reader cannot outrun the
 // window by gigabytes.
 struct Handover
 {
@@ -162,20 +121,20 @@ struct Handover
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::pair<QString, bool>> pieces;
+    std::vector<QString> lines;
     qsizetype queued = 0;
     bool done = false;
     bool stop = false;
     Result result;
     std::exception_ptr error;
 
-    void push(QStringView text, bool continuesLine)
+    void push(QStringView text)
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return queued < kMaxQueued || stop; });
         if (stop)
             return;
-        pieces.emplace_back(text.toString(), continuesLine);
+        lines.emplace_back(text.toString());
         queued += text.size() + 1;
         changed.notify_all();
     }
@@ -196,20 +155,19 @@ struct Handover
 class Worker
 {
 public:
-    Worker(std::unique_ptr<DocumentFilter> filter, Handover &h)
-        : m_handover(h), m_thread([filter = std::move(filter), &h]() mutable {
+    Worker(std::unique_ptr<DocumentReader> reader, Handover &h)
+        : m_handover(h), m_thread([reader = std::move(reader), &h]() mutable {
               Sink inner;
-              inner.append = [&h](QStringView text, bool continues) { h.push(text, continues); };
+              inner.append = [&h](QStringView line) { h.push(line); };
               inner.stopRequested = [&h] { return h.stopRequested(); };
               Result result;
               std::exception_ptr error;
               try {
-                  result = extractFromFilter(*filter, inner);
-                  result.info = filter->info();
+                  result = extractFromReader(*reader, inner);
               } catch (...) {
                   error = std::current_exception();
               }
-              filter.reset();
+              reader.reset();
               const std::lock_guard lock(h.mutex);
               h.result = result;
               h.error = error;
@@ -235,10 +193,10 @@ private:
 
 Result ExtractDocumentText(const QString &path, const Sink &sink)
 {
-    std::unique_ptr<DocumentFilter> filter = loadDocumentFilter(path);
-    if (!filter) {
+    std::unique_ptr<DocumentReader> reader = loadDocumentReader(path);
+    if (!reader) {
         Result none;
-        none.outcome = Outcome::NoFilter;
+        none.outcome = ReadOutcome::NotThisFormat;
         none.info = completedInfo({}, path);
         return none;
     }
@@ -249,23 +207,23 @@ Result ExtractDocumentText(const QString &path, const Sink &sink)
     Handover handover;
     Result result;
     {
-        const Worker worker(std::move(filter), handover);
+        const Worker worker(std::move(reader), handover);
         auto lastEvents = std::chrono::steady_clock::now();
         bool stopped = false;
         for (;;) {
-            std::vector<std::pair<QString, bool>> pieces;
+            std::vector<QString> lines;
             bool finished = false;
             {
                 std::unique_lock lock(handover.mutex);
                 handover.changed.wait_for(lock, kEventInterval,
-                                          [&] { return handover.done || !handover.pieces.empty(); });
-                pieces.swap(handover.pieces);
+                                          [&] { return handover.done || !handover.lines.empty(); });
+                lines.swap(handover.lines);
                 handover.queued = 0;
                 finished = handover.done;
                 handover.changed.notify_all();
             }
-            for (const auto &[text, continues] : pieces)
-                sink.append(text, continues);
+            for (const QString &line : lines)
+                sink.append(line);
             if (finished)
                 break;
             const auto now = std::chrono::steady_clock::now();
@@ -290,31 +248,30 @@ Result ExtractDocumentText(const QString &path, const Sink &sink)
 QString outcomeMessage(const QString &path, const Result &result)
 {
     const QString name = QDir::toNativeSeparators(path);
-    if (result.outcome == Outcome::TooLong)
+    if (result.outcome == ReadOutcome::Cut)
         return QStringLiteral("Текст документа \"%1\" слишком длинный: извлечены первые "
                               "64 миллиона символов.")
             .arg(name);
-    if (result.hasText || result.outcome == Outcome::Stopped
-        || result.outcome == Outcome::NoFilter)
+    if (result.hasText || result.outcome == ReadOutcome::Stopped
+        || result.outcome == ReadOutcome::NotThisFormat)
         return QString();
     QString reason;
     switch (result.outcome) {
-    case Outcome::Damaged:
+    case ReadOutcome::Damaged:
         reason = QStringLiteral("документ повреждён или его формат не распознан");
         break;
-    case Outcome::Protected:
+    case ReadOutcome::Password:
         reason = QStringLiteral("документ защищён паролем");
         break;
-    case Outcome::Refused:
+    case ReadOutcome::Forbids:
         reason = QStringLiteral("документ запрещает извлекать из него текст");
         break;
-    default: {
-        QFile file(path);
-        const bool pdf = file.open(QIODevice::ReadOnly) && file.read(1024).contains("%PDF-");
-        reason = pdf ? QStringLiteral("в документе нет текстового слоя (страницы отсканированы)")
-                     : QStringLiteral("в документе нет текста");
+    case ReadOutcome::NoTextLayer:
+        reason = QStringLiteral("в документе нет текстового слоя (страницы отсканированы)");
         break;
-    }
+    default:
+        reason = QStringLiteral("в документе нет текста");
+        break;
     }
     return QStringLiteral("Не удаётся извлечь текст из файла \"%1\": %2.").arg(name, reason);
 }

@@ -1,5 +1,7 @@
 #include "text/HtmlRules.h"
 
+#include "text/ParagraphBuilder.h"
+
 const QStringList &htmlBlockElements()
 {
     static const QStringList names = {
@@ -21,6 +23,50 @@ const QStringList &htmlSkippedElements()
     return names;
 }
 
+int htmlHeadingLevel(QStringView name)
+{
+    if (name.size() != 2 || (name[0] != u'h' && name[0] != u'H') || name[1] < u'1' || name[1] > u'6')
+        return 0;
+    return name[1].unicode() - u'0';
+}
+
+QString decodeCharacterReferences(QStringView text)
+{
+    QString out;
+    qsizetype start = 0;
+    for (qsizetype amp = text.indexOf(QLatin1Char('&')); amp >= 0;
+         amp = text.indexOf(QLatin1Char('&'), amp + 1)) {
+        // Entity names are short; looking no further keeps a page full of
+        // bare ampersands from costing quadratic time.
+        qsizetype semi = text.sliced(amp, qMin<qsizetype>(12, text.size() - amp))
+                                   .indexOf(QLatin1Char(';'));
+        if (semi < 0)
+            continue;
+        semi += amp;
+        const QStringView name = text.sliced(amp + 1, semi - amp - 1);
+        QString ch;
+        if (name.startsWith(QLatin1Char('#'))) {
+            bool ok = false;
+            const uint code = name.size() > 1 && (name[1] == u'x' || name[1] == u'X')
+                ? name.sliced(2).toUInt(&ok, 16)
+                : name.sliced(1).toUInt(&ok, 10);
+            if (ok && code > 0 && code <= 0x10FFFF)
+                ch = QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+        } else {
+            ch = htmlEntity(name);
+        }
+        if (ch.isEmpty())
+            continue;
+        out += text.sliced(start, amp - start);
+        out += ch;
+        start = semi + 1;
+    }
+    if (start == 0)
+        return text.toString();
+    out += text.sliced(start);
+    return out;
+}
+
 XmlTextRules xhtmlRules()
 {
     XmlTextRules r;
@@ -36,6 +82,10 @@ XmlTextRules xhtmlRules()
                                                         u"type"_qs);
         return type == u"noteref" || type == u"footnote" || type == u"endnote"
             || type == u"rearnote";
+    };
+    r.headingOf = [](const QXmlStreamReader &xml, int, int *level) {
+        *level = htmlHeadingLevel(xml.name());
+        return *level > 0 ? ParagraphKind::Heading : ParagraphKind::Body;
     };
     return r;
 }

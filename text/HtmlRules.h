@@ -1,6 +1,7 @@
 #pragma once
-// Which HTML elements make paragraphs and which hold nothing to read; shared
-// by the HTML filter and the XHTML chapters of EPUB books.
+// Which HTML elements make paragraphs and headings and which hold nothing to
+// read, and HTML's character references; shared by the HTML reader and the
+// XHTML chapters of EPUB books.
 
 #include "text/XmlParagraphReader.h"
 
@@ -8,6 +9,13 @@
 
 const QStringList &htmlBlockElements();
 const QStringList &htmlSkippedElements();
+
+// 1 to 6 for h1 to h6 (any case), else 0.
+int htmlHeadingLevel(QStringView name);
+
+// The text with its character references ("&amp;", "&#1041;", "&#x44F;")
+// turned into their characters; an unknown or unterminated one stays as it is.
+QString decodeCharacterReferences(QStringView text);
 
 // Rules for XHTML read with the XML reader. Note references (epub:type
 // "noteref") are left out along with the notes themselves.

@@ -85,11 +85,26 @@ QByteArray replaceUndeclaredEntities(const QByteArray &xml)
     return out;
 }
 
+QString xmlAttribute(const QXmlStreamReader &xml, QStringView name)
+{
+    for (const QXmlStreamAttribute &a : xml.attributes())
+        if (a.name() == name)
+            return a.value().toString();
+    return {};
+}
+
+QString xmlElementText(QXmlStreamReader &xml)
+{
+    return xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+}
+
 void XmlParagraphReader::setDocument(const QByteArray &xml)
 {
     m_xml.clear();
     m_builder.take();
     m_state = XmlTextState();
+    m_blocks.clear();
+    m_sectionDepth = 0;
     m_textDepth = 0;
     m_joining = false;
     // Such a document is damaged or hostile: it gives nothing.
@@ -107,10 +122,38 @@ bool XmlParagraphReader::isIn(const QStringList &names) const
     return false;
 }
 
-FilterResult XmlParagraphReader::next(QString *paragraph)
+Paragraph XmlParagraphReader::take()
+{
+    return Paragraph{m_builder.take(), m_state.kind, m_state.level};
+}
+
+// A block inside a heading belongs to the heading; one that is a heading
+// itself says so.
+void XmlParagraphReader::startBlock()
+{
+    m_blocks.push_back({m_state.kind, m_state.level});
+    int level = 0;
+    const ParagraphKind kind = m_rules.headingOf ? m_rules.headingOf(m_xml, m_sectionDepth, &level)
+                                                 : ParagraphKind::Body;
+    if (kind != ParagraphKind::Body) {
+        m_state.kind = kind;
+        m_state.level = level;
+    }
+}
+
+void XmlParagraphReader::endBlock()
+{
+    if (m_blocks.empty())
+        return;
+    m_state.kind = m_blocks.back().kind;
+    m_state.level = m_blocks.back().level;
+    m_blocks.pop_back();
+}
+
+bool XmlParagraphReader::next(Paragraph *paragraph)
 {
     while (!m_done) {
-        QString ready;
+        Paragraph ready;
         switch (m_xml.readNext()) {
         case QXmlStreamReader::StartElement:
             if (m_rules.onStart)
@@ -119,12 +162,16 @@ FilterResult XmlParagraphReader::next(QString *paragraph)
                 m_xml.skipCurrentElement();
                 break;
             }
+            if (isIn(m_rules.sections))
+                ++m_sectionDepth;
             if (isIn(m_rules.blocks) && m_joining)
                 m_joining = false;
             else if (isIn(m_rules.blocks) || isIn(m_rules.breaks))
-                ready = m_builder.take();
+                ready = take();
             else if (isIn(m_rules.spaces))
                 m_builder.appendSpace();
+            if (isIn(m_rules.blocks))
+                startBlock();
             if (isIn(m_rules.textElements))
                 ++m_textDepth;
             break;
@@ -135,8 +182,11 @@ FilterResult XmlParagraphReader::next(QString *paragraph)
                 if (std::exchange(m_state.runOn, false))
                     m_joining = true;
                 else
-                    ready = m_builder.take();
+                    ready = take();
+                endBlock();
             }
+            if (isIn(m_rules.sections))
+                --m_sectionDepth;
             if (isIn(m_rules.textElements))
                 --m_textDepth;
             break;
@@ -148,15 +198,15 @@ FilterResult XmlParagraphReader::next(QString *paragraph)
         case QXmlStreamReader::EndDocument:
         case QXmlStreamReader::Invalid:
             m_done = true;
-            ready = m_builder.take();
+            ready = take();
             break;
         default:
             break;
         }
-        if (!ready.isEmpty()) {
+        if (!ready.text.isEmpty()) {
             *paragraph = std::move(ready);
-            return filter_result::S_OK;
+            return true;
         }
     }
-    return filter_result::FILTER_E_END_OF_CHUNKS;
+    return false;
 }

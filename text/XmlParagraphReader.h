@@ -3,7 +3,7 @@
 // which elements of the format begin and end paragraphs, which hold nothing
 // to read, and which stand for a space.
 
-#include "text/DocumentFilter.h"
+#include "text/DocumentReader.h"
 #include "text/ParagraphBuilder.h"
 
 #include <QByteArray>
@@ -20,6 +20,10 @@ struct XmlTextState
     bool hideText = false;   // text from here on is not read (a field's code)
     bool runOn = false;      // the current paragraph runs on into the next one
     std::vector<bool> open;  // the hook's own nesting (fields: true in the code)
+    // The kind of the paragraph being gathered; a hook may set it from the
+    // paragraph's properties (a Word heading style).
+    ParagraphKind kind = ParagraphKind::Body;
+    int level = 0;
 };
 
 struct XmlTextRules
@@ -34,6 +38,13 @@ struct XmlTextRules
     // Sees every element as it starts, before the lists above, for what the
     // lists cannot say.
     std::function<void(const QXmlStreamReader &, XmlTextState &)> onStart;
+    // Elements that nest the document's parts (FictionBook sections): their
+    // depth is handed to headingOf.
+    QStringList sections;
+    // Whether a block element is a heading or the book's title, and which
+    // level, at the given depth of sections; Body for the rest, whose
+    // paragraphs take the kind of the block around them.
+    std::function<ParagraphKind(const QXmlStreamReader &, int sectionDepth, int *level)> headingOf;
 };
 
 class XmlParagraphReader
@@ -46,17 +57,28 @@ public:
     // are replaced beforehand.
     void setDocument(const QByteArray &xml);
 
-    // S_OK with the next paragraph, or FILTER_E_END_OF_CHUNKS at the end of
-    // the document. Malformed XML ends the document where it breaks.
-    FilterResult next(QString *paragraph);
+    // The next paragraph, or false at the end of the document. Malformed XML
+    // ends the document where it breaks.
+    bool next(Paragraph *paragraph);
 
 private:
     bool isIn(const QStringList &names) const;
+    void startBlock();
+    void endBlock();
+    Paragraph take();
+
+    struct Kind
+    {
+        ParagraphKind kind;
+        int level;
+    };
 
     XmlTextRules m_rules;
     QXmlStreamReader m_xml;
     ParagraphBuilder m_builder;
     XmlTextState m_state;
+    std::vector<Kind> m_blocks; // the kinds of the blocks around the current one
+    int m_sectionDepth = 0;
     int m_textDepth = 0;
     bool m_joining = false;
     bool m_done = true;
@@ -75,3 +97,11 @@ bool hasCrowdedElement(QByteArrayView xml);
 // numeric turned into its character (HTML names) or dropped; unchanged when
 // it declares entities of its own in an internal DTD subset.
 QByteArray replaceUndeclaredEntities(const QByteArray &xml);
+
+// The value of the attribute with this local name, whatever prefix the file
+// gives its namespace.
+QString xmlAttribute(const QXmlStreamReader &xml, QStringView name);
+
+// The text of the element the reader stands on, child elements' included,
+// with its white space simplified; the reader ends on its end element.
+QString xmlElementText(QXmlStreamReader &xml);

@@ -147,6 +147,34 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, bookfile::save(path(target), u"текст"_qs));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
+
+    // The one rule by which the window and the command line open a file as
+    // a text book rather than extract it.
+    void plainText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("plain");
+        const QByteArray text = "\xD2\xE5\xEA\xF1\xF2 \xEA\xED\xE8\xE3\xE8.\r\n";
+        const QByteArray html = "<!DOCTYPE html><html><body><p>text</p></body></html>";
+        QTest::newRow("txt") << u"book.txt"_qs << text << true;
+        QTest::newRow("TXT, upper case") << u"BOOK.TXT"_qs << text << true;
+        QTest::newRow("no extension, text inside") << u"book"_qs << text << true;
+        QTest::newRow("no extension, HTML inside") << u"page"_qs << html << false;
+        QTest::newRow("html") << u"page.html"_qs << html << false;
+        QTest::newRow("fb2") << u"book.fb2"_qs << QByteArray("<?xml version=\"1.0\"?><FictionBook/>") << false;
+        QTest::newRow("rtf") << u"doc.rtf"_qs << QByteArray("{\\rtf1 text}") << false;
+    }
+    void plainText()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, plain);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(documents::writeFile(path, bytes));
+        QCOMPARE(bookfile::isPlainText(path), plain);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBookFile)

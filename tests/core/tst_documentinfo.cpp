@@ -2,6 +2,7 @@
 
 #include "support/Corpus.h"
 #include "support/Documents.h"
+#include "support/ReadDocument.h"
 #include "text/DocumentInfo.h"
 #include "text/ExtractDocumentText.h"
 
@@ -219,14 +220,14 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         QVERIFY(documents::writeFile(path, bytes));
 
-        const DocumentInfo info = documentInfoForFile(path);
+        const DocumentInfo info = documents::read(path, true).info;
         QCOMPARE((QStringList{info.title, info.author, info.year}), details);
         QCOMPARE(info.cover, cover);
         QCOMPARE(info.coverMimeType, coverType);
 
         // Extraction hands out the same details it read the text with.
         extraction::Sink sink;
-        sink.append = [](QStringView, bool) {};
+        sink.append = [](QStringView) {};
         const DocumentInfo extracted = extraction::ExtractDocumentText(path, sink).info;
         QCOMPARE((QStringList{extracted.title, extracted.author, extracted.year}), details);
         QCOMPARE(extracted.cover, cover);
@@ -258,7 +259,7 @@ private slots:
         const QString path = corpus::path(u"documents/"_qs + relative);
         if (path.isEmpty())
             QSKIP("shared corpus is not available");
-        const DocumentInfo info = documentInfoForFile(path);
+        const DocumentInfo info = documents::read(path, true).info;
         QCOMPARE((QStringList{info.title, info.author}), details);
         QCOMPARE(info.year.size(), 4);
         QCOMPARE(info.coverMimeType, coverType);

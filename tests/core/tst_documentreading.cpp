@@ -3,7 +3,7 @@
 // codes left out, a drop cap joined to its word, one branch of a switch.
 
 #include "support/Documents.h"
-#include "text/FilterLoader.h"
+#include "support/ReadDocument.h"
 #include "text/OfficePackage.h"
 
 #include <QTemporaryDir>
@@ -12,31 +12,16 @@
 #include <memory>
 
 using documents::Entries;
-using namespace filter_result;
 
 namespace {
 
-// The paragraphs a filter hands out, before the window's code page narrows
-// them; *loaded tells whether any filter took the file.
+// The paragraphs a reader hands out, before the window's code page narrows
+// them; *loaded tells whether any reader took the file.
 QStringList paragraphs(const QString &path, bool *loaded)
 {
-    QStringList result;
-    const std::unique_ptr<DocumentFilter> filter = loadDocumentFilter(path);
-    *loaded = filter != nullptr;
-    if (!filter || filter->Init(kExtractInitFlags) != S_OK)
-        return result;
-    char16_t buffer[4096];
-    while (filter->GetChunk() == S_OK) {
-        QString paragraph;
-        FilterResult r = S_OK;
-        do {
-            qsizetype count = std::size(buffer);
-            r = filter->GetText(&count, buffer);
-            paragraph += QStringView(buffer, count);
-        } while (r == S_OK);
-        result.append(paragraph);
-    }
-    return result;
+    const documents::ReadDocument read = documents::read(path);
+    *loaded = read.loaded;
+    return documents::texts(read.paragraphs);
 }
 
 const QByteArray kWordMain =
@@ -336,6 +321,63 @@ private slots:
             << QStringList{u"АБ 3"_qs};
     }
     void docxFields() { compare(); }
+
+    // Each paragraph as "kind level text": T the book's title, H a heading,
+    // B body text.
+    void kinds_data()
+    {
+        columns();
+        auto styled = [](const QByteArray &properties, const QByteArray &text) {
+            return "<w:p><w:pPr>" + properties + "</w:pPr>" + run(text) + "</w:p>";
+        };
+        QTest::newRow("docx: heading styles, outline level, title; an old style changed away is not")
+            << u"k.docx"_qs
+            << documents::zipBytes(documents::docx(
+                   styled("<w:pStyle w:val=\"Title\"/>", "Книга") + styled("<w:pStyle w:val=\"Heading1\"/>", "Глава")
+                   + styled("<w:pStyle w:val=\"heading 2\"/>", "Часть") + styled("<w:outlineLvl w:val=\"2\"/>", "Раздел")
+                   + styled("<w:outlineLvl w:val=\"9\"/>", "Текст")
+                   + styled("<w:pPrChange><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr></w:pPrChange>", "Правка")
+                   + para("Конец")))
+            << QStringList{u"T 0 Книга"_qs, u"H 1 Глава"_qs, u"H 2 Часть"_qs, u"H 3 Раздел"_qs, u"B 0 Текст"_qs,
+                           u"B 0 Правка"_qs, u"B 0 Конец"_qs};
+        QTest::newRow("odt: text:h with its outline level")
+            << u"k.odt"_qs
+            << documents::zipBytes(documents::odt("<text:h text:outline-level=\"2\">Глава</text:h><text:p>Текст</text:p>"
+                                                  "<text:h>Без уровня</text:h>"))
+            << QStringList{u"H 2 Глава"_qs, u"B 0 Текст"_qs, u"H 1 Без уровня"_qs};
+        QTest::newRow("fb2: the body's title is the book's, a section's title a heading of its depth")
+            << u"k.fb2"_qs
+            << documents::fb2("<body><title><p>Повести</p></title><section><title><p>Часть 1</p><p>Начало</p></title>"
+                              "<section><title><p>Глава 1</p></title><p>Текст</p></section></section></body>")
+            << QStringList{u"T 0 Повести"_qs, u"H 1 Часть 1"_qs, u"H 1 Начало"_qs, u"H 2 Глава 1"_qs,
+                           u"B 0 Текст"_qs};
+        QTest::newRow("epub: h1-h6 of the chapters")
+            << u"k.epub"_qs
+            << documents::zipBytes(documents::epub({{"c1", "<h1>Глава <em>первая</em></h1><p>Текст</p><h3>Сцена</h3>"}},
+                                                   "<itemref idref=\"c1\"/>"))
+            << QStringList{u"H 1 Глава первая"_qs, u"B 0 Текст"_qs, u"H 3 Сцена"_qs};
+        QTest::newRow("html: h1-h6 up to their end or the next block")
+            << u"k.html"_qs
+            << QByteArray("<html><body><H2>Глава<br>вторая</H2>Текст<h4>Сцена<p>Абзац</body></html>")
+            << QStringList{u"H 2 Глава"_qs, u"H 2 вторая"_qs, u"B 0 Текст"_qs, u"H 4 Сцена"_qs, u"B 0 Абзац"_qs};
+        QTest::newRow("rtf: body text only")
+            << u"k.rtf"_qs << QByteArray("{\\rtf1 \\'d2\\'e5\\'ea\\'f1\\'f2\\par}")
+            << QStringList{u"B 0 Текст"_qs};
+    }
+    void kinds()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, expected);
+        const QString path = m_dir.filePath(QString::number(++m_serial) + name);
+        QVERIFY(documents::writeFile(path, bytes));
+        QStringList got;
+        for (const Paragraph &p : documents::read(path).paragraphs) {
+            const char kind = p.kind == ParagraphKind::Title ? 'T' : p.kind == ParagraphKind::Heading ? 'H' : 'B';
+            got.append(QStringLiteral("%1 %2 %3").arg(QChar::fromLatin1(kind)).arg(p.level).arg(p.text));
+        }
+        QCOMPARE(got, expected);
+    }
 };
 
 QTEST_MAIN(TestDocumentReading)

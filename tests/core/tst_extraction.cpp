@@ -1,42 +1,37 @@
-#include "support/ScriptedFilter.h"
+#include "support/ScriptedReader.h"
 #include "text/ExtractDocumentText.h"
 
 #include <QTest>
 
-using namespace filter_result;
-
-Q_DECLARE_METATYPE(QList<ScriptedText>)
+Q_DECLARE_METATYPE(QList<Paragraph>)
+Q_DECLARE_METATYPE(ReadOutcome)
 
 namespace {
-
-constexpr FilterResult kOther = FilterResult(0x00041704); // FILTER_W_MONIKER_CLIPPED
-constexpr FilterResult kOtherError = FilterResult(0x8004170Cu);
 
 struct Run
 {
     QStringList lines;
     extraction::Result result;
-    int eventsProcessed = 0;
-    QStringList order; // calls and "events", interleaved
+    QStringList order; // reader calls and "events", interleaved
 };
 
-Run run(ScriptedFilter &filter)
+Run run(ScriptedReader &reader)
 {
     Run r;
     extraction::Sink sink;
-    sink.append = [&](QStringView text, bool continues) {
-        if (continues)
-            r.lines.last() += text;
-        else
-            r.lines.append(text.toString());
-    };
-    sink.processEvents = [&] {
-        ++r.eventsProcessed;
-        filter.calls.append(QStringLiteral("events"));
-    };
-    r.result = extraction::extractFromFilter(filter, sink);
-    r.order = filter.calls;
+    sink.append = [&](QStringView line) { r.lines.append(line.toString()); };
+    sink.processEvents = [&] { reader.calls.append(QStringLiteral("events")); };
+    r.result = extraction::extractFromReader(reader, sink);
+    r.order = reader.calls;
     return r;
+}
+
+QList<Paragraph> body(const QStringList &texts)
+{
+    QList<Paragraph> paragraphs;
+    for (const QString &t : texts)
+        paragraphs.append({t});
+    return paragraphs;
 }
 
 } // namespace
@@ -45,196 +40,143 @@ class TestExtraction : public QObject
 {
     Q_OBJECT
 private slots:
-    void resultCodes_data()
+    // How a document opens and ends decides what the window gets and the
+    // outcome it hears of.
+    void outcomes_data()
     {
-        QTest::addColumn<QList<FilterResult>>("chunks");
-        QTest::addColumn<QList<ScriptedText>>("texts");
+        QTest::addColumn<ReadOutcome>("opens");
+        QTest::addColumn<QList<Paragraph>>("paragraphs");
+        QTest::addColumn<ReadOutcome>("ends");
         QTest::addColumn<QStringList>("lines");
-        using C = QList<FilterResult>;
-        using T = QList<ScriptedText>;
-        QTest::newRow("last text ends the chunk without an empty line")
-            << C{S_OK, S_OK} << T{{FILTER_S_LAST_TEXT, u"Один"_qs}, {FILTER_S_LAST_TEXT, u"Два"_qs}}
-            << QStringList{u"Один"_qs, u"Два"_qs};
-        QTest::newRow("S_OK asks for more, each piece a line")
-            << C{S_OK} << T{{S_OK, u"на"_qs}, {S_OK, u"ча"_qs}, {FILTER_S_LAST_TEXT, u"ло"_qs}}
-            << QStringList{u"на"_qs, u"ча"_qs, u"ло"_qs};
-        QTest::newRow("no more text with no characters gives an empty line")
-            << C{S_OK} << T{{S_OK, u"текст"_qs}, {FILTER_E_NO_MORE_TEXT, {}}}
-            << QStringList{u"текст"_qs, QString()};
-        QTest::newRow("no more text still appends what it reports")
-            << C{S_OK} << T{{FILTER_E_NO_MORE_TEXT, u"хвост"_qs}} << QStringList{u"хвост"_qs};
-        QTest::newRow("value chunk: one call, no text")
-            << C{S_OK, S_OK} << T{{FILTER_E_NO_TEXT, {}}, {FILTER_S_LAST_TEXT, u"после"_qs}}
-            << QStringList{QString(), u"после"_qs};
-        QTest::newRow("embedding unavailable is skipped unread")
-            << C{FILTER_E_EMBEDDING_UNAVAILABLE, S_OK} << T{{FILTER_S_LAST_TEXT, u"б"_qs}}
-            << QStringList{u"б"_qs};
-        QTest::newRow("link unavailable is skipped unread")
-            << C{S_OK, FILTER_E_LINK_UNAVAILABLE, S_OK}
-            << T{{FILTER_S_LAST_TEXT, u"а"_qs}, {FILTER_S_LAST_TEXT, u"б"_qs}}
-            << QStringList{u"а"_qs, u"б"_qs};
-        QTest::newRow("password on the first chunk gives nothing")
-            << C{FILTER_E_PASSWORD, S_OK} << T{{FILTER_S_LAST_TEXT, u"тайна"_qs}} << QStringList{};
+        QTest::addColumn<ReadOutcome>("outcome");
+        using O = ReadOutcome;
+        const QList<Paragraph> two = body({u"Один"_qs, u"Два"_qs});
+        const QStringList both{u"Один"_qs, u"Два"_qs};
+        QTest::newRow("read to the end") << O::Complete << two << O::Complete << both << O::Complete;
+        QTest::newRow("password on opening gives nothing")
+            << O::Password << two << O::Complete << QStringList{} << O::Password;
         QTest::newRow("password later keeps what came before")
-            << C{S_OK, FILTER_E_PASSWORD, S_OK}
-            << T{{FILTER_S_LAST_TEXT, u"до"_qs}, {FILTER_S_LAST_TEXT, u"после"_qs}}
-            << QStringList{u"до"_qs};
-        QTest::newRow("access refused stops at once")
-            << C{S_OK, FILTER_E_ACCESS, S_OK}
-            << T{{FILTER_S_LAST_TEXT, u"до"_qs}, {FILTER_S_LAST_TEXT, u"после"_qs}}
-            << QStringList{u"до"_qs};
-        QTest::newRow("other chunk results are read like chunks")
-            << C{kOther, kOtherError} << T{{FILTER_S_LAST_TEXT, u"а"_qs}, {FILTER_S_LAST_TEXT, u"б"_qs}}
-            << QStringList{u"а"_qs, u"б"_qs};
-        QTest::newRow("other text results ask for more")
-            << C{S_OK} << T{{kOtherError, u"а"_qs}, {kOther, u"б"_qs}, {FILTER_S_LAST_TEXT, u"в"_qs}}
-            << QStringList{u"а"_qs, u"б"_qs, u"в"_qs};
-        QTest::newRow("end of chunks at once") << C{} << T{} << QStringList{};
-        QTest::newRow("a piece that filled the buffer goes on in the next")
-            << C{S_OK, S_OK}
-            << T{{S_OK, QString(extraction::kPieceCapacity, u'ж')}, {S_OK, u"и"_qs},
-                 {FILTER_S_LAST_TEXT, u"дальше"_qs}, {FILTER_S_LAST_TEXT, u"второй"_qs}}
-            << QStringList{QString(extraction::kPieceCapacity, u'ж') + u"и"_qs, u"дальше"_qs,
-                           u"второй"_qs};
-        QTest::newRow("a full piece with a NUL was cut by the NUL, not the buffer")
-            << C{S_OK}
-            << T{{S_OK, QString(u"а\0"_qs) + QString(extraction::kPieceCapacity - 2, u'ж')},
-                 {FILTER_S_LAST_TEXT, u"б"_qs}}
-            << QStringList{u"а"_qs, u"б"_qs};
+            << O::Complete << two << O::Password << both << O::Password;
+        QTest::newRow("forbids on opening") << O::Forbids << two << O::Complete << QStringList{} << O::Forbids;
+        QTest::newRow("forbids later keeps what came before")
+            << O::Complete << two << O::Forbids << both << O::Forbids;
+        QTest::newRow("damaged") << O::Damaged << two << O::Complete << QStringList{} << O::Damaged;
+        QTest::newRow("broken part way") << O::Complete << two << O::ReadInPart << both << O::ReadInPart;
+        QTest::newRow("no text layer") << O::Complete << QList<Paragraph>{} << O::NoTextLayer
+                                       << QStringList{} << O::NoTextLayer;
+        QTest::newRow("blank paragraphs are dropped")
+            << O::Complete << body({u"  "_qs, u"а"_qs, QString(), u"\t"_qs, u"б"_qs}) << O::Complete
+            << QStringList{u"а"_qs, u"б"_qs} << O::Complete;
+        QTest::newRow("a paragraph far longer than any buffer stays one line")
+            << O::Complete << body({QString(200000, u'ж'), u"дальше"_qs}) << O::Complete
+            << QStringList{QString(200000, u'ж'), u"дальше"_qs} << O::Complete;
+        QTest::newRow("a NUL ends the line")
+            << O::Complete << body({QString(u"а\0б"_qs), u"в"_qs}) << O::Complete
+            << QStringList{u"а"_qs, u"в"_qs} << O::Complete;
     }
-    void resultCodes()
+    void outcomes()
     {
-        QFETCH(QList<FilterResult>, chunks);
-        QFETCH(QList<ScriptedText>, texts);
+        QFETCH(ReadOutcome, opens);
+        QFETCH(QList<Paragraph>, paragraphs);
+        QFETCH(ReadOutcome, ends);
         QFETCH(QStringList, lines);
-        ScriptedFilter filter;
-        filter.chunks = chunks;
-        filter.texts = texts;
-        const Run r = run(filter);
+        QFETCH(ReadOutcome, outcome);
+        ScriptedReader reader;
+        reader.openOutcome = opens;
+        reader.paragraphs = paragraphs;
+        reader.endOutcome = ends;
+        const Run r = run(reader);
         QCOMPARE(r.lines, lines);
-        QCOMPARE(filter.initFlags, quint32(253));
+        QCOMPARE(r.result.outcome, outcome);
     }
 
-    void skippedChunksReadNoText()
+    void blankParagraphsStayWhereTheyMatter()
     {
-        ScriptedFilter filter;
-        filter.chunks = {FILTER_E_EMBEDDING_UNAVAILABLE, FILTER_E_LINK_UNAVAILABLE};
-        const Run r = run(filter);
-        QCOMPARE(filter.calls.count(u"GetText"_qs), 0);
-        QCOMPARE(filter.calls.count(u"GetChunk"_qs), 3);
+        ScriptedReader reader;
+        reader.keepBlank = true;
+        reader.paragraphs = body({u"а"_qs, QString(), u"б"_qs});
+        QCOMPARE(run(reader).lines, (QStringList{u"а"_qs, QString(), u"б"_qs}));
     }
 
-    void failedInitReadsNothing()
-    {
-        ScriptedFilter filter;
-        filter.initResult = E_FAIL;
-        filter.chunks = {S_OK};
-        filter.texts = {{FILTER_S_LAST_TEXT, u"текст"_qs}};
-        const Run r = run(filter);
-        QVERIFY(r.lines.isEmpty());
-        QCOMPARE(filter.calls, QStringList{u"Init"_qs});
-    }
-
-    // Events are processed after each GetChunk and before each GetText.
+    // Events are processed after each paragraph is read and after the end.
     void windowStaysResponsive()
     {
-        ScriptedFilter filter;
-        filter.chunks = {S_OK, FILTER_E_LINK_UNAVAILABLE};
-        filter.texts = {{S_OK, u"а"_qs}, {FILTER_S_LAST_TEXT, u"б"_qs}};
-        const Run r = run(filter);
-        const QStringList expected{u"Init"_qs,    u"GetChunk"_qs, u"events"_qs, u"events"_qs,
-                                   u"GetText"_qs, u"events"_qs,   u"GetText"_qs, u"GetChunk"_qs,
-                                   u"events"_qs,  u"GetChunk"_qs, u"events"_qs};
-        QCOMPARE(r.order, expected);
+        ScriptedReader reader;
+        reader.paragraphs = body({u"а"_qs, u"б"_qs});
+        const QStringList expected{u"open"_qs, u"next"_qs,   u"events"_qs, u"next"_qs,
+                                   u"events"_qs, u"next"_qs, u"events"_qs};
+        QCOMPARE(run(reader).order, expected);
     }
 
-    void everyCallOffersTheFullCapacity()
+    void failedOpeningReadsNothing()
     {
-        ScriptedFilter filter;
-        filter.chunks = {S_OK};
-        filter.texts = {{FILTER_S_LAST_TEXT, QString(70000, u'ж')}};
-        const Run r = run(filter);
-        QCOMPARE(filter.lastCapacity, extraction::kPieceCapacity);
-        QCOMPARE(r.lines, QStringList{QString(65536, u'ж')});
+        ScriptedReader reader;
+        reader.openOutcome = ReadOutcome::Damaged;
+        reader.paragraphs = body({u"текст"_qs});
+        const Run r = run(reader);
+        QVERIFY(r.lines.isEmpty());
+        QCOMPARE(reader.calls, QStringList{u"open"_qs});
     }
 
-    void unknownResultsForeverEnd_data()
-    {
-        QTest::addColumn<bool>("fromGetChunk");
-        QTest::addColumn<int>("lines");
-        // The answer past the bound ends the extraction; a GetText answer's
-        // text is appended before its result is looked at.
-        QTest::newRow("GetChunk") << true << extraction::kMaxUnknownInARow;
-        QTest::newRow("GetText") << false << extraction::kMaxUnknownInARow + 1;
-    }
-    void unknownResultsForeverEnd()
-    {
-        QFETCH(bool, fromGetChunk);
-        QFETCH(int, lines);
-        ScriptedFilter filter;
-        if (fromGetChunk) {
-            filter.chunkAfterScript = kOtherError;
-            filter.textAfterScript = {FILTER_E_NO_TEXT, u"x"_qs};
-        } else {
-            filter.chunks = {S_OK};
-            filter.textAfterScript = {kOther, u"x"_qs};
-        }
-        QCOMPARE(run(filter).lines.size(), lines);
-    }
-
-    // Known results in between start the count again: a long document whose
-    // filter adds a warning to every chunk is read to its end.
-    void knownResultsResetTheBound()
-    {
-        ScriptedFilter filter;
-        for (int i = 0; i < 3 * extraction::kMaxUnknownInARow; ++i)
-            filter.chunks << kOther << S_OK;
-        filter.textAfterScript = {FILTER_S_LAST_TEXT, u"абзац"_qs};
-        const Run r = run(filter);
-        QCOMPARE(r.lines.size(), 6 * extraction::kMaxUnknownInARow);
-    }
-
-    // A filter that never ends is cut at the cap, as a line that runs on.
+    // A reader that never ends is cut at the cap, line breaks counted.
     void textIsCutAtTheCap()
     {
-        ScriptedFilter filter;
-        filter.chunks = {S_OK};
-        filter.textAfterScript = {S_OK, QString(extraction::kPieceCapacity, u'я')};
+        ScriptedReader reader;
+        reader.endless = true;
+        reader.afterScript = {QString(65536, u'я')};
         qint64 characters = 0;
-        int lines = 0;
+        qint64 lines = 0;
         extraction::Sink sink;
-        sink.append = [&](QStringView text, bool continues) {
-            characters += text.size();
-            lines += continues ? 0 : 1;
-        };
-        const extraction::Result result = extraction::extractFromFilter(filter, sink);
-        QCOMPARE(result.outcome, extraction::Outcome::TooLong);
+        sink.append = [&](QStringView line) { characters += (lines++ > 0 ? 1 : 0) + line.size(); };
+        const extraction::Result result = extraction::extractFromReader(reader, sink);
+        QCOMPARE(result.outcome, ReadOutcome::Cut);
         QCOMPARE(characters, extraction::kMaxCharacters);
-        QCOMPARE(lines, 1);
+        QCOMPARE(result.characters, extraction::kMaxCharacters);
+        QCOMPARE(lines, extraction::kMaxCharacters / 65537 + 1);
         QVERIFY(!extraction::outcomeMessage(u"книга.docx"_qs, result).isEmpty());
     }
 
     // The caller's stop is heard at the next event pass; what came stays.
     void stopEndsAtTheNextEventPass()
     {
-        ScriptedFilter filter;
-        filter.chunkAfterScript = S_OK;
-        filter.textAfterScript = {FILTER_S_LAST_TEXT, u"абзац"_qs};
+        ScriptedReader reader;
+        reader.endless = true;
+        reader.afterScript = {u"абзац"_qs};
         QStringList lines;
         int passes = 0;
         extraction::Sink sink;
-        sink.append = [&](QStringView text, bool) { lines.append(text.toString()); };
+        sink.append = [&](QStringView line) { lines.append(line.toString()); };
         sink.processEvents = [&] { ++passes; };
-        sink.stopRequested = [&] { return passes >= 7; };
-        const extraction::Result result = extraction::extractFromFilter(filter, sink);
-        QCOMPARE(result.outcome, extraction::Outcome::Stopped);
+        sink.stopRequested = [&] { return passes >= 4; };
+        const extraction::Result result = extraction::extractFromReader(reader, sink);
+        QCOMPARE(result.outcome, ReadOutcome::Stopped);
         QCOMPARE(lines.size(), 3);
         QVERIFY(extraction::outcomeMessage(u"книга.docx"_qs, result).isEmpty());
     }
 
-    void windowPiece_data()
+    // The details come with the text; the headings that came make the table
+    // of contents, at their places in the book with line breaks as CR LF.
+    void detailsAndContents()
     {
-        QTest::addColumn<QString>("piece");
+        ScriptedReader reader;
+        reader.details.title = u"Каштанка"_qs;
+        reader.details.author = u"А. П. Чехов"_qs;
+        reader.paragraphs = {{u"Каштанка"_qs, ParagraphKind::Title},
+                             {u" Глава  первая "_qs, ParagraphKind::Heading, 1},
+                             {u"Текст"_qs},
+                             {u"Сцена"_qs, ParagraphKind::Heading, 2}};
+        const extraction::Result result = run(reader).result;
+        QCOMPARE(result.info.title, u"Каштанка"_qs);
+        QCOMPARE(result.info.author, u"А. П. Чехов"_qs);
+        QStringList contents;
+        for (const ContentsEntry &e : result.info.contents)
+            contents.append(QStringLiteral("%1 %2 %3").arg(e.level).arg(e.position).arg(e.title));
+        QCOMPARE(contents, (QStringList{u"0 0 Каштанка"_qs, u"1 10 Глава первая"_qs, u"2 34 Сцена"_qs}));
+    }
+
+    void windowLine_data()
+    {
+        QTest::addColumn<QString>("paragraph");
         QTest::addColumn<QString>("shown");
         QTest::newRow("cyrillic kept") << u"Ёлка — «да»…"_qs << u"Ёлка — «да»…"_qs;
         QTest::newRow("chinese kept") << u"書 и 书"_qs << u"書 и 书"_qs;
@@ -243,31 +185,53 @@ private slots:
         QTest::newRow("stress mark kept inside the word")
             << u"замо\u0301к и за\u0301мок"_qs << u"замо\u0301к и за\u0301мок"_qs;
         QTest::newRow("surrogate pair kept") << u"нота 𝄞"_qs << u"нота 𝄞"_qs;
-        QTest::newRow("NUL ends the piece") << QString(u"до\0после"_qs) << u"до"_qs;
+        QTest::newRow("NUL ends the line") << QString(u"до\0после"_qs) << u"до"_qs;
         QTest::newRow("line breaks stay") << u"а\nб"_qs << u"а\nб"_qs;
     }
-    void windowPiece()
+    void windowLine()
     {
-        QFETCH(QString, piece);
+        QFETCH(QString, paragraph);
         QFETCH(QString, shown);
-        QCOMPARE(extraction::windowPiece(piece), shown);
+        QCOMPARE(extraction::windowLine(paragraph), shown);
     }
 
-    void nulInsideAPieceThroughTheLoop()
+    void outcomeMessages_data()
     {
-        ScriptedFilter filter;
-        filter.chunks = {S_OK};
-        filter.texts = {{S_OK, QString(u"а\0б"_qs)}, {FILTER_S_LAST_TEXT, u"в"_qs}};
-        QCOMPARE(run(filter).lines, (QStringList{u"а"_qs, u"в"_qs}));
+        QTest::addColumn<ReadOutcome>("outcome");
+        QTest::addColumn<bool>("hasText");
+        QTest::addColumn<QString>("says");
+        using O = ReadOutcome;
+        QTest::newRow("damaged") << O::Damaged << false << u"повреждён"_qs;
+        QTest::newRow("password") << O::Password << false << u"защищён паролем"_qs;
+        QTest::newRow("forbids") << O::Forbids << false << u"запрещает извлекать"_qs;
+        QTest::newRow("no text layer") << O::NoTextLayer << false << u"нет текстового слоя"_qs;
+        QTest::newRow("empty") << O::Complete << false << u"нет текста"_qs;
+        QTest::newRow("broken before any text") << O::ReadInPart << false << u"нет текста"_qs;
+        QTest::newRow("cut") << O::Cut << true << u"слишком длинный"_qs;
+        QTest::newRow("password after some text") << O::Password << true << QString();
+        QTest::newRow("stopped") << O::Stopped << false << QString();
+        QTest::newRow("no reader") << O::NotThisFormat << false << QString();
+    }
+    void outcomeMessages()
+    {
+        QFETCH(ReadOutcome, outcome);
+        QFETCH(bool, hasText);
+        QFETCH(QString, says);
+        extraction::Result result;
+        result.outcome = outcome;
+        result.hasText = hasText;
+        const QString message = extraction::outcomeMessage(u"книга.pdf"_qs, result);
+        QCOMPARE(message.isEmpty(), says.isEmpty());
+        QVERIFY2(message.contains(says), qPrintable(message));
     }
 
-    void fileWithoutFilterExtractsNothing()
+    void fileWithoutReaderExtractsNothing()
     {
         QStringList lines;
         extraction::Sink sink;
-        sink.append = [&](QStringView l, bool) { lines.append(l.toString()); };
+        sink.append = [&](QStringView l) { lines.append(l.toString()); };
         QCOMPARE(extraction::ExtractDocumentText(u"/nonexistent/книга.docx"_qs, sink).outcome,
-                 extraction::Outcome::NoFilter);
+                 ReadOutcome::NotThisFormat);
         QVERIFY(lines.isEmpty());
     }
 };

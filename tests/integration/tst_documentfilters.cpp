@@ -1,7 +1,7 @@
 #include "support/Corpus.h"
 #include "support/Documents.h"
 #include "text/ExtractDocumentText.h"
-#include "text/FilterLoader.h"
+#include "text/ReaderLoader.h"
 #include "text/ZipReader.h"
 
 #include <QPageSize>
@@ -19,19 +19,14 @@ QStringList extract(const QString &path)
 {
     QStringList lines;
     extraction::Sink sink;
-    sink.append = [&](QStringView text, bool continues) {
-        if (continues)
-            lines.last() += text;
-        else
-            lines.append(text.toString());
-    };
+    sink.append = [&](QStringView line) { lines.append(line.toString()); };
     extraction::ExtractDocumentText(path, sink);
     return lines;
 }
 
 } // namespace
 
-class TestDocumentFilters : public QObject
+class TestDocumentReaders : public QObject
 {
     Q_OBJECT
 private:
@@ -291,7 +286,7 @@ private slots:
         const QStringList ampersands{QString(4 << 20, u'&') + u";"_qs};
         QTest::newRow("html of bare ampersands")
             << u"amps.html"_qs << ("<p>" + QByteArray(4 << 20, '&') + ";</p>") << ampersands;
-        QTest::newRow("binary data has no filter")
+        QTest::newRow("binary data has no reader")
             << u"data.bin"_qs << QByteArray("\x00\x01\x02\x03\xFF\xFE\x00\x00\x89PNG", 12) << QStringList{};
     }
     void brokenDocuments()
@@ -324,8 +319,8 @@ private slots:
         QVERIFY(zipped ? documents::writeZip(path, {{u"book.fb2"_qs, fb2}}) : documents::writeFile(path, fb2));
         extraction::Sink sink;
         QStringList lines;
-        sink.append = [&](QStringView text, bool) { lines.append(text.toString()); };
-        QCOMPARE(extraction::ExtractDocumentText(path, sink).outcome, extraction::Outcome::Damaged);
+        sink.append = [&](QStringView line) { lines.append(line.toString()); };
+        QCOMPARE(extraction::ExtractDocumentText(path, sink).outcome, ReadOutcome::Damaged);
         QVERIFY(lines.isEmpty());
     }
 
@@ -365,21 +360,21 @@ private slots:
         QStringList lines;
         int passes = 0;
         extraction::Sink sink;
-        sink.append = [&](QStringView text, bool) { lines.append(text.toString()); };
+        sink.append = [&](QStringView line) { lines.append(line.toString()); };
         sink.processEvents = [&] { ++passes; };
         // Asked while the first page is being decoded.
         sink.stopRequested = [&] { return passes >= 3; };
         const extraction::Result result = extraction::ExtractDocumentText(path, sink);
-        QCOMPARE(result.outcome, extraction::Outcome::Stopped);
+        QCOMPARE(result.outcome, ReadOutcome::Stopped);
         QVERIFY(lines.isEmpty());
     }
 
-    void noFilterForUnknownContent()
+    void noReaderForUnknownContent()
     {
         const QString path = file(u"picture.bin"_qs);
         QVERIFY(documents::writeFile(path, QByteArray("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR", 16)));
-        QVERIFY(!loadDocumentFilter(path));
-        QVERIFY(!loadDocumentFilter(file(u"missing.pdf"_qs)));
+        QVERIFY(!loadDocumentReader(path));
+        QVERIFY(!loadDocumentReader(file(u"missing.pdf"_qs)));
     }
 
     void zipMembersAreCapped()
@@ -461,7 +456,7 @@ private slots:
         qsizetype paragraphs = 0;
         qsizetype whole = 0;
         for (const QString &line : QString::fromUtf8(documents::readFile(txt)).split(u'\n')) {
-            const QString shown = extraction::windowPiece(line).simplified();
+            const QString shown = extraction::windowLine(line).simplified();
             if (shown.isEmpty())
                 continue;
             ++paragraphs;
@@ -477,7 +472,7 @@ private slots:
         CORPUS_FILE_OR_SKIP(txt, "books/pushkin_kapitanskaya_dochka.utf8.txt");
         QStringList expected;
         for (const QString &line : QString::fromUtf8(documents::readFile(txt)).split(u'\n')) {
-            const QString shown = extraction::windowPiece(line).simplified();
+            const QString shown = extraction::windowLine(line).simplified();
             if (!shown.isEmpty())
                 expected.append(shown);
         }
@@ -489,5 +484,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDocumentFilters)
+QTEST_MAIN(TestDocumentReaders)
 #include "tst_documentfilters.moc"

@@ -76,23 +76,17 @@ private slots:
               peakResidentBytes() >> 20);
     }
 
-    // The pieces handed out are the document's text from its start, exactly
+    // The lines handed out are the document's text from its start, exactly
     // up to the cap, and the extraction says it was cut.
     void extractionStopsAtTheCap()
     {
         qint64 characters = 0;
         qint64 lines = 0;
-        qsizetype column = 0; // where in its paragraph the next piece goes on
         bool textMatches = true;
         extraction::Sink sink;
-        sink.append = [&](QStringView piece, bool continuesLine) {
-            if (!continuesLine) {
-                characters += lines++ > 0 ? 1 : 0;
-                column = 0;
-            }
-            characters += piece.size();
-            textMatches = textMatches && piece == QStringView(m_line).mid(column, piece.size());
-            column += piece.size();
+        sink.append = [&](QStringView line) {
+            characters += (lines++ > 0 ? 1 : 0) + line.size();
+            textMatches = textMatches && line == QStringView(m_line).first(line.size());
         };
         QElapsedTimer timer;
         timer.start();
@@ -100,7 +94,7 @@ private slots:
         qInfo("extraction cut at the cap after %lld ms, peak resident %lld MB", timer.elapsed(),
               peakResidentBytes() >> 20);
 
-        QCOMPARE(result.outcome, extraction::Outcome::TooLong);
+        QCOMPARE(result.outcome, ReadOutcome::Cut);
         QCOMPARE(result.characters, extraction::kMaxCharacters);
         QCOMPARE(characters, extraction::kMaxCharacters);
         QVERIFY(textMatches);

@@ -1,7 +1,6 @@
 #include "text/Cp1251.h"
-#include "text/DocumentFilters.h"
+#include "text/DocumentReaders.h"
 #include "text/ParagraphBuilder.h"
-#include "text/ParagraphFilter.h"
 
 #include <QFile>
 #include <QHash>
@@ -9,8 +8,6 @@
 
 #include <cctype>
 #include <vector>
-
-using namespace filter_result;
 
 namespace {
 
@@ -312,22 +309,23 @@ QStringList RtfParser::parse(QByteArrayView rtf)
     return m_paragraphs;
 }
 
-class RtfFilter : public ParagraphListFilter
+class RtfReader : public ParagraphListReader
 {
 public:
-    explicit RtfFilter(QString path) : m_path(std::move(path)) {}
+    explicit RtfReader(QString path) : m_path(std::move(path)) {}
 
 protected:
-    FilterResult open() override
+    ReadOutcome openDocument() override
     {
         QFile file(m_path);
         if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxRtfBytes)
-            return FILTER_E_ACCESS;
+            return ReadOutcome::Damaged;
         const QByteArray bytes = file.readAll();
         if (!bytes.startsWith("{\\rtf"))
-            return FILTER_E_UNKNOWNFORMAT;
-        m_paragraphs = RtfParser().parse(bytes);
-        return S_OK;
+            return ReadOutcome::Damaged;
+        for (QString &text : RtfParser().parse(bytes))
+            m_paragraphs.append({std::move(text)});
+        return ReadOutcome::Complete;
     }
 
 private:
@@ -336,7 +334,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<DocumentFilter> makeRtfFilter(const QString &path)
+std::unique_ptr<DocumentReader> makeRtfReader(const QString &path)
 {
-    return std::make_unique<RtfFilter>(path);
+    return std::make_unique<RtfReader>(path);
 }

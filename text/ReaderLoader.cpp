@@ -1,7 +1,7 @@
-#include "text/FilterLoader.h"
+#include "text/ReaderLoader.h"
 
 #include "base/AppError.h"
-#include "text/DocumentFilters.h"
+#include "text/DocumentReaders.h"
 #include "text/FileBytes.h"
 #include "text/OfficePackage.h"
 #include "text/TextCodec.h"
@@ -21,21 +21,9 @@ bool nameEndsWith(const QString &path, std::initializer_list<const char16_t *> s
     return false;
 }
 
-// A document whose name promises a format its content does not bear out.
-class DamagedDocumentFilter : public DocumentFilter
-{
-public:
-    FilterResult Init(quint32) override { return filter_result::FILTER_E_UNKNOWNFORMAT; }
-    FilterResult GetChunk() override { return filter_result::FILTER_E_END_OF_CHUNKS; }
-    FilterResult GetText(qsizetype *count, char16_t *) override
-    {
-        *count = 0;
-        return filter_result::FILTER_E_NO_MORE_TEXT;
-    }
-};
+} // namespace
 
-// Text as Open would read it: no NUL (UTF-16 aside) and hardly any control
-// characters; a form feed or an escape sequence here and there is text still.
+// A form feed or an escape sequence here and there is text still.
 bool looksLikeText(QByteArrayView head)
 {
     switch (textcodec::detect(head)) {
@@ -57,8 +45,10 @@ bool looksLikeText(QByteArrayView head)
     return controls <= 4 || controls * 10 <= head.size();
 }
 
+namespace {
+
 // Null with *isZip false when the file is no ZIP archive at all.
-std::unique_ptr<DocumentFilter> zipFilter(const QString &path, bool *isZip)
+std::unique_ptr<DocumentReader> zipReader(const QString &path, bool *isZip)
 {
     ZipReader zip;
     *isZip = zip.open(path);
@@ -68,25 +58,25 @@ std::unique_ptr<DocumentFilter> zipFilter(const QString &path, bool *isZip)
     if (zip.contains(u"mimetype"_qs) && zip.read(u"mimetype"_qs, &mimetype) == ZipReader::Status::Ok) {
         mimetype = mimetype.trimmed();
         if (mimetype == "application/epub+zip")
-            return makeEpubFilter(path);
+            return makeEpubReader(path);
         if (mimetype.startsWith("application/vnd.oasis.opendocument.text"))
-            return makeOdtFilter(path);
+            return makeOdtReader(path);
     }
     if (!package::wordMainPart(zip).isEmpty())
-        return makeDocxFilter(path);
+        return makeDocxReader(path);
     if (zip.contains(u"content.xml"_qs) && nameEndsWith(path, {u".odt", u".ott"}))
-        return makeOdtFilter(path);
+        return makeOdtReader(path);
     if (zip.contains(u"META-INF/container.xml"_qs))
-        return makeEpubFilter(path);
+        return makeEpubReader(path);
     for (const QString &name : zip.names())
         if (name.endsWith(u".fb2"_qs, Qt::CaseInsensitive))
-            return makeFb2Filter(path);
+            return makeFb2Reader(path);
     return nullptr;
 }
 
 } // namespace
 
-std::unique_ptr<DocumentFilter> loadDocumentFilter(const QString &path)
+std::unique_ptr<DocumentReader> loadDocumentReader(const QString &path)
 {
     const std::unique_ptr<QFile> file = filebytes::openRegular(path, true);
     if (!file)
@@ -98,38 +88,38 @@ std::unique_ptr<DocumentFilter> loadDocumentFilter(const QString &path)
     // happens to begin with "PK" or mention "%PDF-" is read as text.
     if (head.startsWith("PK")) {
         bool isZip = false;
-        std::unique_ptr<DocumentFilter> filter = zipFilter(path, &isZip);
+        std::unique_ptr<DocumentReader> reader = zipReader(path, &isZip);
         if (isZip)
-            return filter;
+            return reader;
     }
     if (head.left(1024).contains("%PDF-") && pdfOpens(path))
-        return makePdfFilter(path);
+        return makePdfReader(path);
     if (head.startsWith("{\\rtf"))
-        return makeRtfFilter(path);
+        return makeRtfReader(path);
     // Encrypted Word, Excel and PowerPoint documents of the ZIP-based formats
-    // are OLE containers; the old binary formats are too, and have no filter.
+    // are OLE containers; the old binary formats are too, and have no reader.
     if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
         return nameEndsWith(path, {u".docx", u".docm", u".dotx", u".xlsx", u".pptx"})
-            ? makeProtectedDocumentFilter()
+            ? makeUnreadableDocument(ReadOutcome::Password)
             : nullptr;
     // A name that promises a binary format the content does not bear out is
     // a broken or mislabelled document, not text to be read as it is.
     if (nameEndsWith(path, {u".docx", u".docm", u".odt", u".epub", u".pdf", u".fb2.zip",
                             u".rtf", u".doc", u".xlsx", u".pptx", u".zip"}))
-        return std::make_unique<DamagedDocumentFilter>();
+        return makeUnreadableDocument(ReadOutcome::Damaged);
     if (head.contains("<FictionBook"))
-        return makeFb2Filter(path);
+        return makeFb2Reader(path);
 
     const QMimeDatabase db;
     const QMimeType byContent = db.mimeTypeForData(head);
     const QMimeType byName = db.mimeTypeForFile(QFileInfo(path), QMimeDatabase::MatchExtension);
     for (const QMimeType &type : {byContent, byName}) {
         if (type.inherits(u"text/html"_qs) || type.inherits(u"application/xhtml+xml"_qs))
-            return makeHtmlFilter(path);
+            return makeHtmlReader(path);
     }
     if (nameEndsWith(path, {u".fb2"}))
-        return makeFb2Filter(path);
+        return makeFb2Reader(path);
     if (head.isEmpty() || byContent.inherits(u"text/plain"_qs) || looksLikeText(head))
-        return makePlainTextFilter(path);
+        return makePlainTextReader(path);
     return nullptr;
 }

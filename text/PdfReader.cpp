@@ -1,6 +1,4 @@
-#include "text/DocumentFilters.h"
-#include "text/DocumentMetadata.h"
-#include "text/ParagraphFilter.h"
+#include "text/DocumentReaders.h"
 
 #include <QFile>
 #include <QList>
@@ -13,8 +11,6 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
-
-using namespace filter_result;
 
 namespace {
 
@@ -98,13 +94,13 @@ QStringList joinLines(const QString &pageText, bool *lastIsOpen)
 
 // One page after the other; the page's paragraphs go out one by one, and a
 // paragraph that runs on to the next page is held back to be joined with it.
-class PdfFilter : public ParagraphFilter
+class PdfReader : public DocumentReader
 {
 public:
-    explicit PdfFilter(QString path) : m_path(std::move(path)) {}
+    explicit PdfReader(QString path) : m_path(std::move(path)) {}
 
 protected:
-    FilterResult open() override
+    ReadOutcome openDocument() override
     {
         // Broken documents are expected; poppler's complaints about them
         // would only clutter the terminal.
@@ -112,28 +108,36 @@ protected:
         m_document.reset(poppler::document::load_from_file(
             QFile::encodeName(m_path).toStdString()));
         if (!m_document)
-            return FILTER_E_UNKNOWNFORMAT;
+            return ReadOutcome::Damaged;
         if (!m_document->is_locked()) {
             m_info.title = fromUstring(m_document->info_key("Title"));
             m_info.author = fromUstring(m_document->info_key("Author"));
-            m_info.year = metadata::yearOf(fromUstring(m_document->info_key("CreationDate")));
+            m_info.year = yearOf(fromUstring(m_document->info_key("CreationDate")));
         }
-        return S_OK;
+        return ReadOutcome::Complete;
     }
 
-    FilterResult nextParagraph(QString *text) override
+    bool nextParagraph(Paragraph *paragraph, ReadOutcome *end) override
     {
-        if (m_document->is_locked())
-            return FILTER_E_PASSWORD;
+        if (m_document->is_locked()) {
+            *end = ReadOutcome::Password;
+            return false;
+        }
         // Extraction for reading aloud is what the accessibility permission
         // grants, so a document that allows it but forbids copying is read.
         if (!m_document->has_permission(poppler::perm_copy)
-            && !m_document->has_permission(poppler::perm_accessibility))
-            return FILTER_E_ACCESS;
+            && !m_document->has_permission(poppler::perm_accessibility)) {
+            *end = ReadOutcome::Forbids;
+            return false;
+        }
         while (m_queue.isEmpty()) {
             if (m_page >= m_document->pages()) {
-                if (m_carry.isEmpty())
-                    return FILTER_E_END_OF_CHUNKS;
+                if (m_carry.isEmpty()) {
+                    // Pages without a line of text are pictures of pages.
+                    if (!m_anyText)
+                        *end = ReadOutcome::NoTextLayer;
+                    return false;
+                }
                 m_queue.append(std::exchange(m_carry, QString()));
                 break;
             }
@@ -150,12 +154,13 @@ protected:
                 m_carry = paragraphs.takeLast();
             m_queue = std::move(paragraphs);
         }
-        *text = m_queue.takeFirst();
-        return S_OK;
+        paragraph->text = m_queue.takeFirst();
+        m_anyText = true;
+        return true;
     }
 
 private:
-    // Pages are read on the one thread that runs this filter, and only one
+    // Pages are read on the one thread that runs this reader, and only one
     // document is extracted at a time. Two poppler documents on two threads
     // would be faster on an idle machine, but poppler shares colour
     // management state (lcms2) between documents, and a thread sanitizer
@@ -172,6 +177,7 @@ private:
     int m_page = 0;
     QStringList m_queue;
     QString m_carry;
+    bool m_anyText = false;
 };
 
 } // namespace
@@ -184,7 +190,7 @@ bool pdfOpens(const QString &path)
     return document != nullptr;
 }
 
-std::unique_ptr<DocumentFilter> makePdfFilter(const QString &path)
+std::unique_ptr<DocumentReader> makePdfReader(const QString &path)
 {
-    return std::make_unique<PdfFilter>(path);
+    return std::make_unique<PdfReader>(path);
 }

@@ -1,10 +1,7 @@
-#include "text/DocumentFilters.h"
-#include "text/ParagraphFilter.h"
+#include "text/DocumentReaders.h"
 #include "text/TextCodec.h"
 
 #include <QFile>
-
-using namespace filter_result;
 
 namespace {
 
@@ -12,38 +9,38 @@ constexpr qint64 kMaxTextBytes = qint64(128) << 20;
 
 // A text file extracts as it opens: decoded the same way, one line of the
 // file per line of the window, blank lines kept.
-class PlainTextFilter : public ParagraphFilter
+class PlainTextReader : public DocumentReader
 {
 public:
-    explicit PlainTextFilter(QString path) : m_path(std::move(path))
+    explicit PlainTextReader(QString path) : m_path(std::move(path))
     {
         m_keepBlankParagraphs = true;
     }
 
 protected:
-    FilterResult open() override
+    ReadOutcome openDocument() override
     {
         QFile file(m_path);
         if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTextBytes)
-            return FILTER_E_ACCESS;
+            return ReadOutcome::Damaged;
         m_text = textcodec::decodeBook(file.readAll());
         // A final line break ends the last line; it does not start another.
         if (m_text.endsWith(QLatin1Char('\n')))
             m_text.chop(1);
         m_done = m_text.isEmpty();
-        return S_OK;
+        return ReadOutcome::Complete;
     }
 
-    FilterResult nextParagraph(QString *text) override
+    bool nextParagraph(Paragraph *paragraph, ReadOutcome *) override
     {
         if (m_done)
-            return FILTER_E_END_OF_CHUNKS;
+            return false;
         const qsizetype end = m_text.indexOf(QLatin1Char('\n'), m_position);
         const qsizetype stop = end < 0 ? m_text.size() : end;
-        *text = m_text.sliced(m_position, stop - m_position);
+        paragraph->text = m_text.sliced(m_position, stop - m_position);
         m_position = stop + 1;
         m_done = end < 0;
-        return S_OK;
+        return true;
     }
 
 private:
@@ -53,21 +50,27 @@ private:
     bool m_done = false;
 };
 
-class ProtectedDocumentFilter : public ParagraphFilter
+class UnreadableDocument : public DocumentReader
 {
+public:
+    explicit UnreadableDocument(ReadOutcome why) : m_why(why) {}
+
 protected:
-    FilterResult open() override { return S_OK; }
-    FilterResult nextParagraph(QString *) override { return FILTER_E_PASSWORD; }
+    ReadOutcome openDocument() override { return m_why; }
+    bool nextParagraph(Paragraph *, ReadOutcome *) override { return false; }
+
+private:
+    ReadOutcome m_why;
 };
 
 } // namespace
 
-std::unique_ptr<DocumentFilter> makePlainTextFilter(const QString &path)
+std::unique_ptr<DocumentReader> makePlainTextReader(const QString &path)
 {
-    return std::make_unique<PlainTextFilter>(path);
+    return std::make_unique<PlainTextReader>(path);
 }
 
-std::unique_ptr<DocumentFilter> makeProtectedDocumentFilter()
+std::unique_ptr<DocumentReader> makeUnreadableDocument(ReadOutcome why)
 {
-    return std::make_unique<ProtectedDocumentFilter>();
+    return std::make_unique<UnreadableDocument>(why);
 }

@@ -1,16 +1,12 @@
-#include "text/DocumentFilters.h"
-#include "text/DocumentMetadata.h"
+#include "text/DocumentReaders.h"
 #include "text/HtmlRules.h"
 #include "text/ParagraphBuilder.h"
-#include "text/ParagraphFilter.h"
 #include "text/TextCodec.h"
 
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
-
-using namespace filter_result;
 
 namespace {
 
@@ -60,37 +56,64 @@ bool isIn(const QStringList &names, QStringView name)
     return false;
 }
 
-void appendDecoded(ParagraphBuilder &builder, QStringView text)
+// The value of the attribute name in the start tag tag ("<meta ...>").
+QString tagAttribute(QStringView tag, QStringView name)
 {
-    qsizetype start = 0;
-    for (qsizetype amp = text.indexOf(QLatin1Char('&')); amp >= 0;
-         amp = text.indexOf(QLatin1Char('&'), amp + 1)) {
-        // Entity names are short; looking no further keeps a page full of
-        // bare ampersands from costing quadratic time.
-        qsizetype semi = text.sliced(amp, qMin<qsizetype>(12, text.size() - amp))
-                                   .indexOf(QLatin1Char(';'));
-        if (semi < 0)
+    for (qsizetype at = tag.indexOf(name, 0, Qt::CaseInsensitive); at > 0;
+         at = tag.indexOf(name, at + 1, Qt::CaseInsensitive)) {
+        if (!tag[at - 1].isSpace())
             continue;
-        semi += amp;
-        const QStringView name = text.sliced(amp + 1, semi - amp - 1);
-        QString ch;
-        if (name.startsWith(QLatin1Char('#'))) {
-            bool ok = false;
-            const uint code = name.size() > 1 && (name[1] == u'x' || name[1] == u'X')
-                ? name.sliced(2).toUInt(&ok, 16)
-                : name.sliced(1).toUInt(&ok, 10);
-            if (ok && code > 0 && code <= 0x10FFFF)
-                ch = QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
-        } else {
-            ch = htmlEntity(name);
+        qsizetype i = at + name.size();
+        while (i < tag.size() && tag[i].isSpace())
+            ++i;
+        if (i >= tag.size() || tag[i] != u'=')
+            continue;
+        ++i;
+        while (i < tag.size() && tag[i].isSpace())
+            ++i;
+        if (i >= tag.size())
+            return {};
+        const QChar quote = tag[i];
+        if (quote == u'"' || quote == u'\'') {
+            const qsizetype end = tag.indexOf(quote, i + 1);
+            return end < 0 ? QString() : decodeCharacterReferences(tag.sliced(i + 1, end - i - 1));
         }
-        if (ch.isEmpty())
-            continue;
-        builder.append(text.sliced(start, amp - start));
-        builder.append(ch);
-        start = semi + 1;
+        qsizetype end = i;
+        while (end < tag.size() && !tag[end].isSpace() && tag[end] != u'>')
+            ++end;
+        return decodeCharacterReferences(tag.sliced(i, end - i));
     }
-    builder.append(text.sliced(start));
+    return {};
+}
+
+// A page's <title> and <meta name="author">.
+DocumentInfo htmlInfo(QStringView html)
+{
+    DocumentInfo info;
+    // The details are in the head; a page without one gives up at its body.
+    qsizetype headEnd = html.indexOf(u"<body", 0, Qt::CaseInsensitive);
+    if (headEnd < 0)
+        headEnd = html.size();
+    const QStringView head = html.first(headEnd);
+    const qsizetype title = head.indexOf(u"<title", 0, Qt::CaseInsensitive);
+    const qsizetype titleStart = title < 0 ? -1 : head.indexOf(u'>', title);
+    if (titleStart >= 0) {
+        qsizetype titleEnd = head.indexOf(u"</title", titleStart, Qt::CaseInsensitive);
+        if (titleEnd < 0)
+            titleEnd = head.size();
+        info.title = decodeCharacterReferences(
+            head.sliced(titleStart + 1, qMin(titleEnd - titleStart - 1, kMaxInfoChars * 4)));
+    }
+    for (qsizetype meta = head.indexOf(u"<meta", 0, Qt::CaseInsensitive); meta >= 0;
+         meta = head.indexOf(u"<meta", meta + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = head.indexOf(u'>', meta);
+        if (end < 0)
+            break;
+        const QStringView tag = head.sliced(meta, end - meta);
+        if (tagAttribute(tag, u"name").compare(u"author"_qs, Qt::CaseInsensitive) == 0)
+            info.author = tagAttribute(tag, u"content");
+    }
+    return info;
 }
 
 // Where the next occurrence of a tag lies, found once: a document with many
@@ -180,22 +203,25 @@ qsizetype skippedElementEnd(QStringView doc, QStringView name, qsizetype pos, Ta
 
 // A forgiving scan of tags and text, as browsers read what people write:
 // unclosed and misnested tags are fine; comments, scripts and styles are
-// skipped; block elements and <br> end paragraphs.
-QStringList htmlParagraphs(const QString &html)
+// skipped; block elements and <br> end paragraphs. A heading runs from its
+// start tag to its end tag or the next block.
+QList<Paragraph> htmlParagraphs(const QString &html)
 {
-    QStringList paragraphs;
+    QList<Paragraph> paragraphs;
     ParagraphBuilder builder;
+    int heading = 0;
     auto flush = [&] {
         QString p = builder.take();
         if (!p.isEmpty())
-            paragraphs.append(std::move(p));
+            paragraphs.append({std::move(p), heading > 0 ? ParagraphKind::Heading : ParagraphKind::Body,
+                               heading});
     };
     const QStringView doc(html);
     TagFinder ends;
     qsizetype pos = 0;
     while (pos < doc.size()) {
         const qsizetype lt = doc.indexOf(QLatin1Char('<'), pos);
-        appendDecoded(builder, doc.sliced(pos, (lt < 0 ? doc.size() : lt) - pos));
+        builder.append(decodeCharacterReferences(doc.sliced(pos, (lt < 0 ? doc.size() : lt) - pos)));
         if (lt < 0)
             break;
         const QChar after = lt + 1 < doc.size() ? doc[lt + 1] : QChar();
@@ -229,28 +255,32 @@ QStringList htmlParagraphs(const QString &html)
                 break;
             continue;
         }
-        if (name.compare(u"br", Qt::CaseInsensitive) == 0 || isIn(htmlBlockElements(), name))
+        if (name.compare(u"br", Qt::CaseInsensitive) == 0) {
             flush();
+        } else if (isIn(htmlBlockElements(), name)) {
+            flush();
+            heading = closing ? 0 : htmlHeadingLevel(name);
+        }
     }
     flush();
     return paragraphs;
 }
 
-class HtmlFilter : public ParagraphListFilter
+class HtmlReader : public ParagraphListReader
 {
 public:
-    explicit HtmlFilter(QString path) : m_path(std::move(path)) {}
+    explicit HtmlReader(QString path) : m_path(std::move(path)) {}
 
 protected:
-    FilterResult open() override
+    ReadOutcome openDocument() override
     {
         QFile file(m_path);
         if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxHtmlBytes)
-            return FILTER_E_ACCESS;
+            return ReadOutcome::Damaged;
         const QString html = decodeHtml(file.readAll());
-        m_info = metadata::htmlInfo(html);
+        m_info = htmlInfo(html);
         m_paragraphs = htmlParagraphs(html);
-        return S_OK;
+        return ReadOutcome::Complete;
     }
 
 private:
@@ -259,7 +289,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<DocumentFilter> makeHtmlFilter(const QString &path)
+std::unique_ptr<DocumentReader> makeHtmlReader(const QString &path)
 {
-    return std::make_unique<HtmlFilter>(path);
+    return std::make_unique<HtmlReader>(path);
 }

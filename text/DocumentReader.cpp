@@ -1,0 +1,29 @@
+#include "text/DocumentReader.h"
+
+ReadOutcome DocumentReader::open()
+{
+    if (m_opened)
+        return ReadOutcome::Damaged;
+    m_opened = true;
+    m_outcome = openDocument();
+    m_finished = m_outcome != ReadOutcome::Complete;
+    return m_outcome;
+}
+
+bool DocumentReader::next(Paragraph *paragraph)
+{
+    if (!m_opened || m_finished)
+        return false;
+    for (;;) {
+        ReadOutcome end = ReadOutcome::Complete;
+        paragraph->kind = ParagraphKind::Body;
+        paragraph->level = 0;
+        if (!nextParagraph(paragraph, &end)) {
+            m_finished = true;
+            m_outcome = end;
+            return false;
+        }
+        if (m_keepBlankParagraphs || !paragraph->text.trimmed().isEmpty())
+            return true;
+    }
+}

@@ -1,0 +1,138 @@
+#include "text/DocumentReaders.h"
+#include "text/OfficePackage.h"
+#include "text/XmlParagraphReader.h"
+#include "text/ZipReader.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t kMaxFieldDepth = 64;
+
+// A field is its code (instrText, and the results of fields nested in the
+// code) between "begin" and "separate", then its result up to "end"; only
+// results that lie in no code are read.
+void trackFields(const QXmlStreamReader &xml, XmlTextState &state)
+{
+    if (xml.name() == u"fldChar") {
+        const QString type = xmlAttribute(xml, u"fldCharType");
+        if (type == u"begin" && state.open.size() < kMaxFieldDepth)
+            state.open.push_back(true);
+        else if (type == u"separate" && !state.open.empty())
+            state.open.back() = false;
+        else if (type == u"end" && !state.open.empty())
+            state.open.pop_back();
+        state.hideText = std::find(state.open.begin(), state.open.end(), true) != state.open.end();
+    } else if (xml.name() == u"framePr") {
+        const QString dropCap = xmlAttribute(xml, u"dropCap");
+        if (dropCap == u"drop" || dropCap == u"margin")
+            state.runOn = true;
+    } else if (xml.name() == u"pStyle") {
+        // Word's own style names; a style of another name that is a heading
+        // by its outline level is not looked up.
+        static const QRegularExpression heading(u"^[Hh]eading ?([1-9])$"_qs);
+        const QString style = xmlAttribute(xml, u"val");
+        const QRegularExpressionMatch m = heading.match(style);
+        if (m.hasMatch()) {
+            state.kind = ParagraphKind::Heading;
+            state.level = m.captured(1).toInt();
+        } else if (style == u"Title") {
+            state.kind = ParagraphKind::Title;
+        }
+    } else if (xml.name() == u"outlineLvl") {
+        // Levels count from 0; 9 is body text.
+        const int level = xmlAttribute(xml, u"val").toInt() + 1;
+        if (level >= 1 && level <= 9 && state.kind == ParagraphKind::Body) {
+            state.kind = ParagraphKind::Heading;
+            state.level = level;
+        }
+    }
+}
+
+// The core properties (docProps/core.xml or wherever the package's
+// relationship puts them).
+DocumentInfo coreProperties(ZipReader &zip)
+{
+    DocumentInfo info;
+    QString part = package::relatedPart(zip, QString(), u"/core-properties");
+    if (part.isEmpty())
+        part = u"docProps/core.xml"_qs;
+    QByteArray bytes;
+    if (zip.read(part, &bytes) != ZipReader::Status::Ok)
+        return info;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"title")
+            info.title = xmlElementText(xml);
+        else if (xml.name() == u"creator")
+            info.author = xmlElementText(xml);
+        else if (xml.name() == u"created")
+            info.year = yearOf(xmlElementText(xml));
+    }
+    return info;
+}
+
+// Only the main story is read: headers, footers, comments and the notes
+// (footnotes.xml, endnotes.xml) are left out, and so are the note marks.
+// Paragraph properties are looked at only for a drop cap's frame.
+XmlTextRules docxRules()
+{
+    XmlTextRules r;
+    r.blocks = {u"p"_qs};
+    r.breaks = {u"br"_qs, u"cr"_qs};
+    r.spaces = {u"tab"_qs, u"ptab"_qs};
+    r.skipped = {u"instrText"_qs, u"delText"_qs, u"del"_qs, u"footnoteReference"_qs,
+                 u"endnoteReference"_qs, u"commentReference"_qs, u"Fallback"_qs, u"tabs"_qs,
+                 u"rPr"_qs, u"pPrChange"_qs, u"sectPr"_qs};
+    r.textElements = {u"t"_qs};
+    r.onStart = trackFields;
+    return r;
+}
+
+class DocxReader : public DocumentReader
+{
+public:
+    explicit DocxReader(QString path) : m_path(std::move(path)), m_reader(docxRules()) {}
+
+protected:
+    ReadOutcome openDocument() override
+    {
+        ZipReader zip;
+        if (!zip.open(m_path))
+            return ReadOutcome::Damaged;
+        const QString main = package::wordMainPart(zip);
+        if (main.isEmpty())
+            return ReadOutcome::Damaged;
+        QByteArray xml;
+        switch (zip.read(main, &xml)) {
+        case ZipReader::Status::Ok:
+            break;
+        case ZipReader::Status::Encrypted:
+            return ReadOutcome::Password;
+        default:
+            return ReadOutcome::Damaged;
+        }
+        m_reader.setDocument(xml);
+        m_info = coreProperties(zip);
+        return ReadOutcome::Complete;
+    }
+    bool nextParagraph(Paragraph *paragraph, ReadOutcome *) override
+    {
+        return m_reader.next(paragraph);
+    }
+
+private:
+    QString m_path;
+    XmlParagraphReader m_reader;
+};
+
+} // namespace
+
+std::unique_ptr<DocumentReader> makeDocxReader(const QString &path)
+{
+    return std::make_unique<DocxReader>(path);
+}

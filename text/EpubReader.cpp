@@ -1,0 +1,239 @@
+#include "text/DocumentReaders.h"
+#include "text/HtmlRules.h"
+#include "text/OfficePackage.h"
+#include "text/XmlParagraphReader.h"
+#include "text/ZipReader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+namespace {
+
+QString rootFilePath(const QByteArray &container)
+{
+    QXmlStreamReader xml(container);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"rootfile")
+            return xml.attributes().value(u"full-path"_qs).toString();
+    }
+    return {};
+}
+
+// The chapters in reading order: the spine's linear items (non-linear ones
+// are notes and other side matter), as member names of the archive.
+QStringList spineMembers(const QByteArray &opf, const QString &opfPath)
+{
+    QHash<QString, QString> hrefs;
+    QStringList order;
+    QXmlStreamReader xml(replaceUndeclaredEntities(opf));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == u"item")
+            hrefs.insert(a.value(u"id"_qs).toString(), a.value(u"href"_qs).toString());
+        else if (xml.name() == u"itemref" && a.value(u"linear"_qs) != u"no")
+            order.append(a.value(u"idref"_qs).toString());
+    }
+    const QString base = QFileInfo(opfPath).path();
+    QStringList members;
+    QSet<QString> seen;
+    for (const QString &id : order) {
+        QString href = hrefs.value(id);
+        if (href.isEmpty())
+            continue;
+        href = QUrl::fromPercentEncoding(href.section(QLatin1Char('#'), 0, 0).toUtf8());
+        const QString joined = base == u"." ? href : base + QLatin1Char('/') + href;
+        const QString member = QDir::cleanPath(joined);
+        if (!member.startsWith(u"../"_qs) && !seen.contains(member)) {
+            seen.insert(member);
+            members.append(member);
+        }
+    }
+    return members;
+}
+
+// Members that a publisher's DRM has encrypted, as META-INF/encryption.xml
+// lists them; fonts that are merely obfuscated do not count.
+QSet<QString> encryptedMembers(const QByteArray &encryption)
+{
+    QSet<QString> members;
+    QXmlStreamReader xml(encryption);
+    bool obfuscated = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"EncryptedData") {
+            obfuscated = false;
+        } else if (xml.name() == u"EncryptionMethod") {
+            const QStringView algorithm = xml.attributes().value(u"Algorithm"_qs);
+            obfuscated = algorithm == u"http://www.idpf.org/2008/embedding"
+                || algorithm == u"http://ns.adobe.com/pdf/enc#RC";
+        } else if (xml.name() == u"CipherReference" && !obfuscated) {
+            members.insert(QDir::cleanPath(QUrl::fromPercentEncoding(
+                xml.attributes().value(u"URI"_qs).toUtf8())));
+        }
+    }
+    return members;
+}
+
+// The package document's details. *coverMember receives the archive member
+// of the cover picture (relative to opfPath's folder), empty when there is
+// none.
+DocumentInfo opfInfo(const QByteArray &opf, const QString &opfPath, QString *coverMember)
+{
+    DocumentInfo info;
+    struct Creator { QString id, name, role; };
+    QList<Creator> creators;
+    QHash<QString, QString> roles; // EPUB 3 gives roles by refinement
+    QHash<QString, QString> hrefById;
+    QHash<QString, QString> typeById;
+    QString coverId;
+    QString coverByProperty;
+    QString date;
+    QXmlStreamReader xml(replaceUndeclaredEntities(opf));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = xml.name();
+        if (name == u"title" && info.title.isEmpty()) {
+            info.title = xmlElementText(xml);
+        } else if (name == u"creator") {
+            Creator c{xmlAttribute(xml, u"id"), QString(), xmlAttribute(xml, u"role")};
+            c.name = xmlElementText(xml);
+            creators.append(c);
+        } else if (name == u"date") {
+            const QString event = xmlAttribute(xml, u"event");
+            const QString text = xmlElementText(xml);
+            if (date.isEmpty() || event == u"publication" || event == u"original-publication")
+                date = text;
+        } else if (name == u"meta") {
+            const QString metaName = xmlAttribute(xml, u"name");
+            const QString refines = xmlAttribute(xml, u"refines");
+            if (metaName == u"cover")
+                coverId = xmlAttribute(xml, u"content");
+            else if (xmlAttribute(xml, u"property") == u"role" && refines.startsWith(u'#'))
+                roles.insert(refines.mid(1), xmlElementText(xml));
+        } else if (name == u"item") {
+            const QString id = xmlAttribute(xml, u"id");
+            const QString href = xmlAttribute(xml, u"href");
+            hrefById.insert(id, href);
+            typeById.insert(id, xmlAttribute(xml, u"media-type"));
+            if (xmlAttribute(xml, u"properties").split(u' ').contains(u"cover-image"_qs))
+                coverByProperty = id;
+        }
+    }
+    QStringList authors;
+    for (const Creator &c : creators) {
+        const QString role = c.role.isEmpty() ? roles.value(c.id) : c.role;
+        if (role.isEmpty() || role == u"aut")
+            authors.append(c.name);
+    }
+    info.author = joinedNames(authors.isEmpty() && !creators.isEmpty() ? QStringList{creators.first().name}
+                                                                       : authors);
+    info.year = yearOf(date);
+
+    // The cover: EPUB 3's property, else EPUB 2's meta (which some books
+    // fill with the picture's path instead of its id).
+    QString id = !coverByProperty.isEmpty() ? coverByProperty : coverId;
+    if (!hrefById.contains(id))
+        for (auto it = hrefById.cbegin(); it != hrefById.cend(); ++it)
+            if (!coverId.isEmpty() && it.value() == coverId)
+                id = it.key();
+    const QString href = hrefById.value(id);
+    coverMember->clear();
+    if (!href.isEmpty()) {
+        *coverMember = package::resolveTarget(opfPath, href);
+        info.coverMimeType = typeById.value(id);
+    }
+    return info;
+}
+
+// The bytes of the member of the archive at path, unless it is larger than a
+// cover may be.
+QByteArray coverBytes(const QString &path, const QString &member)
+{
+    ZipReader zip(kMaxCoverBytes, kMaxCoverBytes);
+    QByteArray bytes;
+    if (member.isEmpty() || !zip.open(path) || zip.read(member, &bytes) != ZipReader::Status::Ok)
+        return {};
+    return bytes;
+}
+
+class EpubReader : public DocumentReader
+{
+public:
+    explicit EpubReader(QString path) : m_path(std::move(path)), m_reader(xhtmlRules()) {}
+
+protected:
+    ReadOutcome openDocument() override
+    {
+        if (!m_zip.open(m_path))
+            return ReadOutcome::Damaged;
+        QByteArray container;
+        QByteArray opf;
+        if (m_zip.read(u"META-INF/container.xml"_qs, &container) != ZipReader::Status::Ok)
+            return ReadOutcome::Damaged;
+        const QString opfPath = rootFilePath(container);
+        if (opfPath.isEmpty() || m_zip.read(opfPath, &opf) != ZipReader::Status::Ok)
+            return ReadOutcome::Damaged;
+        m_chapters = spineMembers(opf, opfPath);
+        QString cover;
+        m_info = opfInfo(opf, opfPath, &cover);
+        m_info.cover = coverBytes(m_path, cover);
+        QByteArray encryption;
+        if (m_zip.read(u"META-INF/encryption.xml"_qs, &encryption) == ZipReader::Status::Ok)
+            m_encrypted = encryptedMembers(encryption);
+        return ReadOutcome::Complete;
+    }
+
+    bool nextParagraph(Paragraph *paragraph, ReadOutcome *end) override
+    {
+        for (;;) {
+            if (m_reader.next(paragraph))
+                return true;
+            if (m_next >= m_chapters.size())
+                return false;
+            if (m_encrypted.contains(m_chapters.at(m_next))) {
+                *end = ReadOutcome::Password;
+                return false;
+            }
+            QByteArray chapter;
+            switch (m_zip.read(m_chapters.at(m_next++), &chapter)) {
+            case ZipReader::Status::Ok:
+                m_reader.setDocument(chapter);
+                break;
+            case ZipReader::Status::Encrypted:
+                *end = ReadOutcome::Password;
+                return false;
+            case ZipReader::Status::Missing:
+                break;
+            // A chapter past the size limits, or a broken archive: the book
+            // ends here.
+            case ZipReader::Status::TooLarge:
+            case ZipReader::Status::Corrupt:
+                *end = ReadOutcome::ReadInPart;
+                return false;
+            }
+        }
+    }
+
+private:
+    QString m_path;
+    ZipReader m_zip;
+    XmlParagraphReader m_reader;
+    QStringList m_chapters;
+    QSet<QString> m_encrypted;
+    qsizetype m_next = 0;
+};
+
+} // namespace
+
+std::unique_ptr<DocumentReader> makeEpubReader(const QString &path)
+{
+    return std::make_unique<EpubReader>(path);
+}
