@@ -93,10 +93,10 @@ XmlTextRules docxRules()
     return r;
 }
 
-class DocxReader : public DocumentReader
+class DocxReader : public XmlDocumentReader
 {
 public:
-    explicit DocxReader(QString path) : m_path(std::move(path)), m_reader(docxRules()) {}
+    explicit DocxReader(QString path) : XmlDocumentReader(std::move(path), docxRules()) {}
 
 protected:
     ReadOutcome openDocument() override
@@ -120,14 +120,6 @@ protected:
         m_info = coreProperties(zip);
         return ReadOutcome::Complete;
     }
-    bool nextParagraph(Paragraph *paragraph, ReadOutcome *) override
-    {
-        return m_reader.next(paragraph);
-    }
-
-private:
-    QString m_path;
-    XmlParagraphReader m_reader;
 };
 
 } // namespace

@@ -143,10 +143,10 @@ QByteArray withKnownEncoding(const QByteArray &xml)
     return cp1251::decode(xml).toUtf8();
 }
 
-class Fb2Reader : public DocumentReader
+class Fb2Reader : public XmlDocumentReader
 {
 public:
-    explicit Fb2Reader(QString path) : m_path(std::move(path)), m_reader(fb2Rules()) {}
+    explicit Fb2Reader(QString path) : XmlDocumentReader(std::move(path), fb2Rules()) {}
 
 protected:
     ReadOutcome openDocument() override
@@ -179,14 +179,6 @@ protected:
         m_reader.setDocument(xml);
         return ReadOutcome::Complete;
     }
-    bool nextParagraph(Paragraph *paragraph, ReadOutcome *) override
-    {
-        return m_reader.next(paragraph);
-    }
-
-private:
-    QString m_path;
-    XmlParagraphReader m_reader;
 };
 
 } // namespace

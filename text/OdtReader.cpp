@@ -56,10 +56,10 @@ DocumentInfo metaInfo(ZipReader &zip)
     return info;
 }
 
-class OdtReader : public DocumentReader
+class OdtReader : public XmlDocumentReader
 {
 public:
-    explicit OdtReader(QString path) : m_path(std::move(path)), m_reader(odtRules()) {}
+    explicit OdtReader(QString path) : XmlDocumentReader(std::move(path), odtRules()) {}
 
 protected:
     ReadOutcome openDocument() override
@@ -81,14 +81,6 @@ protected:
         m_info = metaInfo(zip);
         return ReadOutcome::Complete;
     }
-    bool nextParagraph(Paragraph *paragraph, ReadOutcome *) override
-    {
-        return m_reader.next(paragraph);
-    }
-
-private:
-    QString m_path;
-    XmlParagraphReader m_reader;
 };
 
 } // namespace

@@ -84,6 +84,19 @@ private:
     bool m_done = true;
 };
 
+// A document whose text is one XML part, read by the format's rules.
+class XmlDocumentReader : public DocumentReader
+{
+public:
+    XmlDocumentReader(QString path, XmlTextRules rules) : m_path(std::move(path)), m_reader(std::move(rules)) {}
+
+protected:
+    bool nextParagraph(Paragraph *paragraph, ReadOutcome *) override { return m_reader.next(paragraph); }
+
+    QString m_path;
+    XmlParagraphReader m_reader;
+};
+
 // XML readers check each attribute against all the others of its element, so
 // an element with very many attributes takes quadratic time; no document
 // format here needs more than a few dozen.
