@@ -232,11 +232,11 @@ private slots:
         QVERIFY(!workers.isEmpty());
         for (const qint64 worker : workers)
             if (procText(u"/proc/%1/cmdline"_qs.arg(worker)).contains(u"one.txt"_qs))
-                ::kill(pid_t(worker), SIGSEGV);
+                ::kill(pid_t(worker), SIGABRT); // a signal AddressSanitizer leaves as it is
         const Outcome outcome = finish(*process);
         QCOMPARE(outcome.status, 1);
         const QString errors = QString::fromUtf8(seen) + outcome.errors;
-        QVERIFY2(errors.contains(u"one.txt: the worker process was killed by signal 11 (SIGSEGV"_qs), qPrintable(errors));
+        QVERIFY2(errors.contains(u"one.txt: the worker process was killed by signal 6 (SIGABRT"_qs), qPrintable(errors));
         QVERIFY(errors.contains(u"two.txt: recorded"_qs));
     }
 
