@@ -113,7 +113,10 @@ bool SpVoice::WaitUntilDone(int ms)
     bool finished;
     {
         std::unique_lock lock(m_mutex);
-        const auto idle = [this] { return m_pending == 0; };
+        // A cut-off utterance is off the count at once, but its output is
+        // free only once this thread has left it: the caller may destroy
+        // the output as soon as this says done.
+        const auto idle = [this] { return m_pending == 0 && !m_speaking; };
         if (ms < 0) {
             m_done.wait(lock, idle);
             finished = true;
@@ -150,8 +153,9 @@ void SpVoice::run()
             m_running = job.generation == m_generation;
             if (m_running)
                 m_cancel = false;
+            m_speaking = m_running;
         }
-        if (job.generation == m_generation)
+        if (m_speaking)
             speakJob(job);
         bool idle;
         {
@@ -160,6 +164,7 @@ void SpVoice::run()
             if (m_running)
                 --m_pending;
             m_running = false;
+            m_speaking = false;
             idle = m_pending == 0;
         }
         m_done.notify_all();

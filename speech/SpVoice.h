@@ -76,7 +76,9 @@ public:
 
     // Throws AppError when the engine cannot be started at all.
     void Speak(const QString &text, int flags);
-    // ms < 0 waits without limit. True once all queued speech is finished.
+    // ms < 0 waits without limit. True once all queued speech is finished
+    // and no output is written to any more (a cut-off utterance stops at
+    // its next block of samples).
     bool WaitUntilDone(int ms);
     // Cuts off the utterance under way and every queued one at once, as a
     // Speak with SVSFPurgeBeforeSpeak does; true when there was any.
@@ -119,6 +121,7 @@ private:
     std::deque<Job> m_queue;
     int m_pending = 0;
     bool m_running = false;
+    bool m_speaking = false; // the worker is inside a job, cut off or not
     bool m_quit = false;
     QString m_error;
     std::atomic<quint64> m_generation{0};

@@ -52,6 +52,8 @@ class TestVilmeruRecord : public QObject
             return result;
         result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         result.errors = QString::fromUtf8(process.readAllStandardError());
+        if (result.status < 0) // what the sanitizer or the crash said
+            qWarning("%s", qPrintable(result.errors));
         return result;
     }
 
@@ -213,7 +215,7 @@ private slots:
         const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_qs, {small}); });
         const QString book = writeBook(folder(u"full-books"_qs), u"long.txt"_qs, testfiles::sentences(60));
         const Run r = run({u"-o"_qs, small, book});
-        QCOMPARE(r.status, 1);
+        QVERIFY2(r.status == 1, qPrintable(QString::number(r.status) + u' ' + r.errors));
         QVERIFY2(r.errors.contains(u"Not recorded: "_qs + book), qPrintable(r.errors));
         QCOMPARE(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
