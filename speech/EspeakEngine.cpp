@@ -15,14 +15,9 @@ namespace {
 // progress is reached through this pointer, guarded by the engine's mutex.
 const SpeechEngine::PcmSink *g_sink = nullptr;
 bool g_stopped = false;
-QStringList *g_phonemes = nullptr;
 
-int synthCallback(short *wav, int count, espeak_EVENT *events)
+int synthCallback(short *wav, int count, espeak_EVENT *)
 {
-    for (espeak_EVENT *e = events; g_phonemes && e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
-        if (e->type == espeakEVENT_PHONEME)
-            g_phonemes->append(QString::fromUtf8(e->id.string, int(qstrnlen(e->id.string, sizeof e->id.string))));
-    }
     if (!wav || count <= 0 || !g_sink)
         return 0;
     if (!(*g_sink)(wav, count)) {
@@ -51,8 +46,6 @@ QString primaryLanguage(const char *languages)
 
 } // namespace
 
-EspeakEngine::EspeakEngine(bool phonemeEvents) : m_phonemeEvents(phonemeEvents) {}
-
 EspeakEngine::~EspeakEngine()
 {
     std::lock_guard lock(m_mutex);
@@ -64,9 +57,7 @@ bool EspeakEngine::ensureInitialized(QString *error)
 {
     if (m_sampleRate > 0)
         return true;
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 100, nullptr,
-                                       espeakINITIALIZE_DONT_EXIT
-                                           | (m_phonemeEvents ? espeakINITIALIZE_PHONEME_EVENTS : 0));
+    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 100, nullptr, espeakINITIALIZE_DONT_EXIT);
     if (rate <= 0) {
         if (error)
             *error = QStringLiteral("Синтезатор речи espeak-ng не запускается: не найдены его голосовые данные "
@@ -161,14 +152,11 @@ bool EspeakEngine::synthesize(const QString &text, const VoiceToken &voice, int 
     } else {
         utf8 = text.toUtf8();
     }
-    m_phonemes.clear();
     g_sink = &sink;
     g_stopped = false;
-    g_phonemes = m_phonemeEvents ? &m_phonemes : nullptr;
     const espeak_ERROR result = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER,
                                              0, flags, nullptr, nullptr);
     g_sink = nullptr;
-    g_phonemes = nullptr;
     if (result != EE_OK && !g_stopped) {
         if (error)
             *error = QStringLiteral("Синтезатор речи не смог произнести текст (ошибка %1).").arg(int(result));
@@ -190,10 +178,4 @@ QStringList EspeakEngine::phonemeTokens(const QString &word)
         tokens += QString::fromUtf8(phonemes).split(QLatin1Char('|'), Qt::SkipEmptyParts);
     }
     return tokens;
-}
-
-QStringList EspeakEngine::lastPhonemes() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_phonemes;
 }

@@ -12,9 +12,7 @@
 class EspeakEngine : public SpeechEngine
 {
 public:
-    // With phoneme events on, the engine notes the phonemes it speaks, for
-    // whoever needs to know what was actually said.
-    explicit EspeakEngine(bool phonemeEvents = false);
+    EspeakEngine() = default;
     ~EspeakEngine() override;
 
     bool listVoices(QList<VoiceToken> *voices, QString *error) override;
@@ -27,9 +25,6 @@ public:
     // each end about three times slower or faster.
     static int wordsPerMinute(int rate);
 
-    // The phonemes of the last utterance, when phoneme events are on.
-    QStringList lastPhonemes() const;
-
 private:
     bool ensureInitialized(QString *error);
     QStringList phonemeTokens(const QString &word);
@@ -38,6 +33,4 @@ private:
     int m_sampleRate = 0;
     std::atomic<bool> m_started{false};
     QString m_currentVoice;
-    bool m_phonemeEvents;
-    QStringList m_phonemes;
 };

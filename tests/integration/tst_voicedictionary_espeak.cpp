@@ -17,6 +17,8 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include <cstdlib>
+
 namespace {
 
 struct Spoken
@@ -269,6 +271,33 @@ QByteArray rawEspeak(const QString &text, const QString &voiceId)
     return pcm;
 }
 
+// What espeak-ng said, phoneme by phoneme, while the program's engine spoke.
+// The phonemes come from espeak-ng's own events: the library is started
+// again with them on, after the engine has started it, and its one synthesis
+// callback is taken over (the engine's sink gets no audio; the PCM is the
+// same, taken here).
+struct Listener
+{
+    static inline QByteArray pcm;
+    static inline QStringList phonemes;
+
+    static bool listen()
+    {
+        if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 100, nullptr,
+                              espeakINITIALIZE_DONT_EXIT | espeakINITIALIZE_PHONEME_EVENTS) <= 0)
+            return false;
+        espeak_SetSynthCallback([](short *wav, int count, espeak_EVENT *events) {
+            for (espeak_EVENT *e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e)
+                if (e->type == espeakEVENT_PHONEME)
+                    phonemes << QString::fromUtf8(e->id.string, int(qstrnlen(e->id.string, sizeof e->id.string)));
+            if (wav && count > 0)
+                pcm.append(reinterpret_cast<const char *>(wav), qsizetype(count) * 2);
+            return 0;
+        });
+        return true;
+    }
+};
+
 // "--say TEXT 1|0|raw FILE": the first Russian voice says TEXT, with or
 // without its exception file, or straight through libespeak-ng, into FILE
 // (PCM) and FILE.phonemes (what it said).
@@ -278,22 +307,26 @@ int sayOnce(const QString &text, const QByteArray &how, const QString &file)
     // The engine's id of the first Russian voice, as the voice list gives it.
     if (how == "raw")
         return testfiles::write(file, rawEspeak(text, u"zle/ru"_qs)) ? 0 : 4;
-    auto engine = std::make_shared<EspeakEngine>(true);
+    auto engine = std::make_shared<EspeakEngine>();
     QList<VoiceToken> voices;
     QString error;
     if (!engine->listVoices(&voices, &error) || voices.isEmpty() || !voices.first().isRussian())
         return 2;
     if (voices.first().id != u"zle/ru"_qs)
         return 5;
+    if (!engine->start(&error) || !Listener::listen())
+        return 6;
     MemoryAudioOutput out;
     SpVoice voice(engine, &out, withDictionary ? std::make_shared<ExceptionFile>() : nullptr);
     voice.setVoice(voices.first());
     voice.Speak(text, SVSFlagsAsync);
     if (!voice.WaitUntilDone(60000))
         return 3;
-    return testfiles::write(file, out.pcm())
-            && testfiles::write(file + u".phonemes"_qs, engine->lastPhonemes().join(u' ').toUtf8())
-        ? 0 : 4;
+    const bool written = testfiles::write(file, Listener::pcm)
+        && testfiles::write(file + u".phonemes"_qs, Listener::phonemes.join(u' ').toUtf8());
+    // Started twice, the library waits at its end for a thread that never
+    // ends; this child has said what it had to.
+    std::_Exit(written ? 0 : 4);
 }
 
 int main(int argc, char **argv)
