@@ -148,9 +148,10 @@ bool TForm1::RecordBook(const QString &target)
         throw;
     }
     const bool stopped = StopRequested;
-    backToIdle();
-    finishMarks();
     report.problems += recorder::finishAudiobook(target, report.files, BookInfo).problems;
+    // Said before the controls come back: enabling them sends a burst of
+    // events, and a screen reader that is behind drops a notification
+    // queued after such a burst.
     const qsizetype parts = report.files.size();
     if (!report.problems.isEmpty())
         sayStatus(QStringLiteral("Запись прервана: %1").arg(report.problems.constFirst()));
@@ -158,6 +159,8 @@ bool TForm1::RecordBook(const QString &target)
         sayStatus(QStringLiteral("Запись остановлена: %1 частей").arg(parts));
     else
         sayStatus(QStringLiteral("Запись завершена: %1 частей").arg(parts));
+    backToIdle();
+    finishMarks();
     if (!report.problems.isEmpty())
         tell(report.message());
     return false;

@@ -88,7 +88,8 @@ with open(f"{work}/book.txt", "w", encoding="utf-8") as f:
         if i % 10 == 9:
             f.write("\n")
 with open(f"{work}/tale.html", "w", encoding="utf-8") as f:
-    f.write("<html><head><title>Сказка</title></head><body><p>Жили-были дед и баба.</p></body></html>")
+    f.write("<html><head><title>Сказка</title></head><body><p>Жили-были дед и баба."
+            + " Была у них курочка Ряба." * 6 + "</p></body></html>")
 EOF
 
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data

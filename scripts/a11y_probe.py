@@ -213,6 +213,7 @@ def main():
     key("F9")
     time.sleep(2)
     type_text(os.path.join(out, "Short.mp3"))
+    time.sleep(3)  # a screen reader works through the typing's echo first
     key("Return")
     check(wait_for(lambda: status.name.startswith("Запись завершена"), 60),
           f"a whole recording says {status.name!r}")

@@ -13,10 +13,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextCursor>
@@ -167,6 +169,38 @@ private slots:
         QVERIFY(!memText()->textCursor().hasSelection());
         QCOMPARE(status(), said);
         QCOMPARE(fx.form->Label8->text(), QString::number(fx.form->CharactersRead));
+    }
+
+    // A long recording says how far it is now and then, not at every step
+    // of the bar: a screen reader would speak nothing else.
+    void recordingProgressIsSaidEveryTenSeconds()
+    {
+        // The window's loop runs while it records: the status line is looked
+        // at as often as a listener would hear it change.
+        QList<std::pair<qint64, QString>> said;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (said.isEmpty() || said.last().second != status())
+                said.append({clock.elapsed(), status()});
+        });
+        look.start(50);
+        QTemporaryDir out;
+        memText()->setPlainText(testfiles::sentences(130));
+        fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 100); // about 13 s of speech
+        fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs));
+        QVERIFY(fx.messages->informations.isEmpty());
+
+        QList<qint64> progress;
+        for (const auto &[at, text] : said)
+            if (text.startsWith(u"Запись: часть 1, "_qs))
+                progress << at;
+        QVERIFY2(!progress.isEmpty(), "the recording's progress was never said");
+        QVERIFY2(progress.first() >= 9500, qPrintable(QString::number(progress.first())));
+        for (qsizetype i = 1; i < progress.size(); ++i)
+            QVERIFY2(progress[i] - progress[i - 1] >= 9500, qPrintable(QString::number(progress[i])));
+        QVERIFY(status().startsWith(u"Запись завершена"_qs));
     }
 
     void extractionSaysItsTitle()
