@@ -78,6 +78,24 @@ QString relatedPart(ZipReader &zip, const QString &sourcePart, QStringView typeS
     return {};
 }
 
+QHash<QString, QString> relationshipTargets(ZipReader &zip, const QString &sourcePart)
+{
+    QHash<QString, QString> targets;
+    QByteArray rels;
+    if (zip.read(relationshipsOf(sourcePart), &rels) != ZipReader::Status::Ok)
+        return targets;
+    QXmlStreamReader xml(rels);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        const QString member = resolveTarget(sourcePart, a.value(u"Target"_qs).toString());
+        if (a.value(u"TargetMode"_qs) != u"External" && !member.isEmpty())
+            targets.insert(a.value(u"Id"_qs).toString(), member);
+    }
+    return targets;
+}
+
 QString wordMainPart(ZipReader &zip)
 {
     // Spreadsheets and presentations have an office document too; only a
