@@ -231,7 +231,8 @@ QString markupWords(QStringView markup)
     return words.join(u' ');
 }
 
-// The texts of an SVG drawing, each a paragraph of its own.
+// The texts of an SVG drawing, each a paragraph of its own; those of its
+// definitions show only where they are used, if at all.
 QStringList svgTexts(QStringView svg)
 {
     QStringList texts;
@@ -239,6 +240,12 @@ QStringList svgTexts(QStringView svg)
          at = svg.indexOf(u"<text", at + 1, Qt::CaseInsensitive)) {
         if (at + 5 < svg.size() && svg[at + 5] != u'>' && !svg[at + 5].isSpace())
             continue;
+        const qsizetype definitions = svg.lastIndexOf(u"<defs", at, Qt::CaseInsensitive);
+        const qsizetype definitionsEnd = svg.indexOf(u"</defs", definitions, Qt::CaseInsensitive);
+        if (definitions >= 0 && (definitionsEnd < 0 || definitionsEnd > at)) {
+            at = definitionsEnd < 0 ? svg.size() : definitionsEnd;
+            continue;
+        }
         const qsizetype start = afterTag(svg, at);
         qsizetype end = svg.indexOf(u"</text", start, Qt::CaseInsensitive);
         if (end < 0)
