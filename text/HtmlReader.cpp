@@ -236,23 +236,29 @@ QString markupWords(QStringView markup)
 QStringList svgTexts(QStringView svg)
 {
     QStringList texts;
-    for (qsizetype at = svg.indexOf(u"<text", 0, Qt::CaseInsensitive); at >= 0;
-         at = svg.indexOf(u"<text", at + 1, Qt::CaseInsensitive)) {
-        if (at + 5 < svg.size() && svg[at + 5] != u'>' && !svg[at + 5].isSpace())
-            continue;
-        const qsizetype definitions = svg.lastIndexOf(u"<defs", at, Qt::CaseInsensitive);
-        const qsizetype definitionsEnd = svg.indexOf(u"</defs", definitions, Qt::CaseInsensitive);
-        if (definitions >= 0 && (definitionsEnd < 0 || definitionsEnd > at)) {
-            at = definitionsEnd < 0 ? svg.size() : definitionsEnd;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype text = svg.indexOf(u"<text", pos, Qt::CaseInsensitive);
+        const qsizetype definitions = svg.indexOf(u"<defs", pos, Qt::CaseInsensitive);
+        if (text < 0)
+            break;
+        if (definitions >= 0 && definitions < text) {
+            const qsizetype end = svg.indexOf(u"</defs", definitions, Qt::CaseInsensitive);
+            if (end < 0)
+                break;
+            pos = afterTag(svg, end);
             continue;
         }
-        const qsizetype start = afterTag(svg, at);
+        pos = text + 5;
+        if (pos < svg.size() && svg[pos] != u'>' && !svg[pos].isSpace())
+            continue;
+        const qsizetype start = afterTag(svg, text);
         qsizetype end = svg.indexOf(u"</text", start, Qt::CaseInsensitive);
         if (end < 0)
             end = svg.size();
-        if (const QString text = markupWords(svg.sliced(start, end - start)); !text.isEmpty())
-            texts.append(text);
-        at = end;
+        if (const QString words = markupWords(svg.sliced(start, end - start)); !words.isEmpty())
+            texts.append(words);
+        pos = end;
     }
     return texts;
 }

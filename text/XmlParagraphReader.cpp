@@ -156,9 +156,10 @@ void XmlParagraphReader::endBlock()
 // After the document's end: its pictures' words, when it gave no text.
 bool XmlParagraphReader::takePictureWords(Paragraph *paragraph)
 {
-    if (m_gaveText || m_pictureWords.isEmpty())
+    if (m_gaveText || m_pictureWords.empty())
         return false;
-    *paragraph = Paragraph{m_pictureWords.takeFirst()};
+    *paragraph = Paragraph{std::move(m_pictureWords.front())};
+    m_pictureWords.pop_front();
     return true;
 }
 
@@ -181,8 +182,8 @@ bool XmlParagraphReader::next(Paragraph *paragraph)
                 m_rules.onStart(m_xml, m_state);
             if (m_rules.pictureWords && m_rules.pictureWords(m_xml, &words)) {
                 words = pictureSentence(words);
-                if (!words.isEmpty() && m_pictureWords.size() < kMaxPictureWords)
-                    m_pictureWords.append(words);
+                if (!words.isEmpty() && qsizetype(m_pictureWords.size()) < kMaxPictureWords)
+                    m_pictureWords.push_back(words);
                 if (m_xml.isEndElement())
                     break;
             }

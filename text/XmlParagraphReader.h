@@ -90,7 +90,7 @@ private:
     XmlTextRules m_rules;
     QXmlStreamReader m_xml;
     std::deque<Paragraph> m_embedded; // come before the document goes on
-    QStringList m_pictureWords; // of this document, until it proves to have text
+    std::deque<QString> m_pictureWords; // of this document, until it proves to have text
     bool m_gaveText = false;
     ParagraphBuilder m_builder;
     XmlTextState m_state;
