@@ -3,10 +3,10 @@
 // destinations and nested tables, stray FictionBook details, a page that
 // calls itself "unicode", Word's phonetic guides and embedded pages.
 
+#include "support/DocumentTable.h"
 #include "support/Documents.h"
 #include "support/ReadDocument.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using documents::Entries;
@@ -106,30 +106,17 @@ const QByteArray kMht =
 
 } // namespace
 
-class TestDocumentEdges : public QObject
+class TestDocumentEdges : public documents::DocumentTable
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    int m_serial = 0;
-
-    static void columns()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QStringList>("expected");
-    }
-
     // The paragraphs, a heading as "H<level> text", the book's title as
     // "T text".
     void compare()
     {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, bytes);
         QFETCH(QStringList, expected);
-        QVERIFY(!bytes.isEmpty());
-        const QString path = m_dir.filePath(QString::number(++m_serial) + name);
-        QVERIFY(documents::writeFile(path, bytes));
+        const QString path = rowFile();
+        QVERIFY(!path.isEmpty());
         const documents::ReadDocument read = documents::read(path);
         QVERIFY(read.loaded);
         QCOMPARE(read.outcome, ReadOutcome::Complete);
