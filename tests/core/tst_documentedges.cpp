@@ -280,6 +280,14 @@ private slots:
                                {u"afchunk.mht"_qs, kMht}})
             << QStringList{u"Перед"_qs, u"H1 Вставка"_qs, u"Текст вставки"_qs, u"Между"_qs,
                            u"Вторая страница, длинная строка"_qs, u"После"_qs};
+        const QByteArray base64Mht = "MIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n\tboundary=\"b1\"\r\n\r\n"
+                                     "--b1\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+            + QByteArray("<p>Страница в base64</p>").toBase64() + "\r\n--b1--\r\n";
+        QTest::newRow("a base64 MHT page and a text chunk")
+            << u"b.docx"_qs
+            << docxWithChunks(altChunk(1) + altChunk(2),
+                              {{u"chunk.mht"_qs, base64Mht}, {u"chunk.txt"_qs, "Первая строка\r\n\r\nВторая строка\n"}})
+            << QStringList{u"Страница в base64"_qs, u"Первая строка"_qs, u"Вторая строка"_qs};
         QTest::newRow("a chunk whose part is missing gives nothing")
             << u"m.docx"_qs << docxWithChunks(para("Один") + altChunk(3) + para("Два"), {})
             << QStringList{u"Один"_qs, u"Два"_qs};
