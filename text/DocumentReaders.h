@@ -19,6 +19,8 @@ std::unique_ptr<DocumentReader> makeEpubReader(const QString &path);
 // A FictionBook file, or a ZIP archive holding one.
 std::unique_ptr<DocumentReader> makeFb2Reader(const QString &path);
 std::unique_ptr<DocumentReader> makeHtmlReader(const QString &path);
+// The paragraphs of an HTML page's bytes, read as the HTML reader reads a file.
+QList<Paragraph> htmlPageParagraphs(const QByteArray &bytes);
 std::unique_ptr<DocumentReader> makeRtfReader(const QString &path);
 // A reader that opens to the given outcome and reads nothing: an encrypted
 // office document (an OLE container where a ZIP is expected) is behind a

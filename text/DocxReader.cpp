@@ -1,8 +1,10 @@
 #include "text/DocumentReaders.h"
+#include "text/EmbeddedPage.h"
 #include "text/OfficePackage.h"
 #include "text/XmlParagraphReader.h"
 #include "text/ZipReader.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -79,7 +81,8 @@ DocumentInfo coreProperties(ZipReader &zip)
 // Only the main story is read: headers, footers, comments and the notes
 // (footnotes.xml, endnotes.xml) are left out, and so are the note marks.
 // Paragraph properties are looked at only for a drop cap's frame.
-XmlTextRules docxRules()
+// A phonetic guide (ruby text) is left out: its base is what is read.
+XmlTextRules docxRules(std::function<QList<Paragraph>(const QXmlStreamReader &)> embedded)
 {
     XmlTextRules r;
     r.blocks = {u"p"_qs};
@@ -87,16 +90,44 @@ XmlTextRules docxRules()
     r.spaces = {u"tab"_qs, u"ptab"_qs};
     r.skipped = {u"instrText"_qs, u"delText"_qs, u"del"_qs, u"footnoteReference"_qs,
                  u"endnoteReference"_qs, u"commentReference"_qs, u"Fallback"_qs, u"tabs"_qs,
-                 u"rPr"_qs, u"pPrChange"_qs, u"sectPr"_qs};
+                 u"rPr"_qs, u"pPrChange"_qs, u"sectPr"_qs, u"rt"_qs};
     r.textElements = {u"t"_qs};
     r.onStart = trackFields;
+    r.pictureWords = [](QXmlStreamReader &xml, QString *words) {
+        if (xml.name() != u"docPr")
+            return false;
+        *words = xmlAttribute(xml, u"descr");
+        return true;
+    };
+    r.embedded = std::move(embedded);
     return r;
 }
 
 class DocxReader : public XmlDocumentReader
 {
 public:
-    explicit DocxReader(QString path) : XmlDocumentReader(std::move(path), docxRules()) {}
+    explicit DocxReader(QString path)
+        : XmlDocumentReader(std::move(path),
+                            docxRules([this](const QXmlStreamReader &xml) { return chunk(xml); }))
+    {
+    }
+
+private:
+    // An alternative-format chunk: a page of HTML, MHT or plain text that
+    // the document shows in this place.
+    QList<Paragraph> chunk(const QXmlStreamReader &xml) const
+    {
+        if (xml.name() != u"altChunk")
+            return {};
+        const QString member = m_chunks.value(xmlAttribute(xml, u"id"));
+        ZipReader zip;
+        QByteArray bytes;
+        if (member.isEmpty() || !zip.open(m_path) || zip.read(member, &bytes) != ZipReader::Status::Ok)
+            return {};
+        return embeddedPageParagraphs(member, bytes);
+    }
+
+    QHash<QString, QString> m_chunks; // relationship id -> member
 
 protected:
     ReadOutcome openDocument() override
@@ -116,6 +147,7 @@ protected:
         default:
             return ReadOutcome::Damaged;
         }
+        m_chunks = package::relationshipTargets(zip, main);
         m_reader.setDocument(xml);
         m_info = coreProperties(zip);
         return ReadOutcome::Complete;

@@ -23,11 +23,39 @@ QString rootFilePath(const QByteArray &container)
     return {};
 }
 
+struct ManifestItem
+{
+    QString href;
+    QString type;
+    QString fallback;
+};
+
+// Whether a chapter of this media type is read as it is. Any other (foreign
+// XML, JSON, a picture) is read through its fallback.
+bool isReadableChapter(QStringView type)
+{
+    return type.isEmpty() || type == u"application/xhtml+xml" || type == u"image/svg+xml"
+        || type == u"text/html" || type == u"application/x-dtbook+xml" || type == u"text/x-oeb1-document";
+}
+
+// The item read for a spine item: itself, or the first readable one of its
+// fallback chain; itself when the chain has none.
+QString readableItem(const QHash<QString, ManifestItem> &items, const QString &id)
+{
+    QSet<QString> visited;
+    for (QString at = id; items.contains(at) && !visited.contains(at); at = items.value(at).fallback) {
+        if (isReadableChapter(items.value(at).type))
+            return at;
+        visited.insert(at);
+    }
+    return id;
+}
+
 // The chapters in reading order: the spine's linear items (non-linear ones
 // are notes and other side matter), as member names of the archive.
 QStringList spineMembers(const QByteArray &opf, const QString &opfPath)
 {
-    QHash<QString, QString> hrefs;
+    QHash<QString, ManifestItem> items;
     QStringList order;
     QXmlStreamReader xml(replaceUndeclaredEntities(opf));
     while (!xml.atEnd()) {
@@ -35,7 +63,9 @@ QStringList spineMembers(const QByteArray &opf, const QString &opfPath)
             continue;
         const QXmlStreamAttributes a = xml.attributes();
         if (xml.name() == u"item")
-            hrefs.insert(a.value(u"id"_qs).toString(), a.value(u"href"_qs).toString());
+            items.insert(a.value(u"id"_qs).toString(),
+                         {a.value(u"href"_qs).toString(), a.value(u"media-type"_qs).trimmed().toString().toLower(),
+                          a.value(u"fallback"_qs).toString()});
         else if (xml.name() == u"itemref" && a.value(u"linear"_qs) != u"no")
             order.append(a.value(u"idref"_qs).toString());
     }
@@ -43,7 +73,7 @@ QStringList spineMembers(const QByteArray &opf, const QString &opfPath)
     QStringList members;
     QSet<QString> seen;
     for (const QString &id : order) {
-        QString href = hrefs.value(id);
+        QString href = items.value(readableItem(items, id)).href;
         if (href.isEmpty())
             continue;
         href = QUrl::fromPercentEncoding(href.section(QLatin1Char('#'), 0, 0).toUtf8());

@@ -19,7 +19,9 @@ XmlTextRules fb2Rules()
     r.blocks = {u"p"_qs, u"v"_qs, u"subtitle"_qs, u"text-author"_qs, u"date"_qs,
                 u"title"_qs, u"stanza"_qs, u"td"_qs, u"th"_qs};
     r.breaks = {u"empty-line"_qs};
-    r.skipped = {u"description"_qs, u"binary"_qs, u"stylesheet"_qs};
+    // A title-info strayed out of its description is still no text.
+    r.skipped = {u"description"_qs, u"binary"_qs, u"stylesheet"_qs, u"title-info"_qs,
+                 u"src-title-info"_qs, u"document-info"_qs, u"publish-info"_qs};
     r.skipIf = [](const QXmlStreamReader &xml) {
         const QStringView name = xml.name();
         if (name == u"body") {

@@ -36,7 +36,14 @@ QString decodeHtml(const QByteArray &bytes)
     const QRegularExpressionMatch m = charset.match(head);
     const textcodec::Encoding detected = textcodec::detect(bytes);
     if (detected == textcodec::Encoding::Cp1251) {
-        QByteArray name = m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+        QByteArray name = m.hasMatch() ? m.captured(1).toLatin1().toLower() : QByteArray();
+        // A page whose bytes came this far is no UTF-16, whatever it declares;
+        // browsers read it as UTF-8 then.
+        static const QByteArrayList utf16Labels = {"unicode", "utf-16", "utf-16le", "utf-16be", "ucs-2",
+                                                   "csunicode", "unicodefffe", "unicodefeff",
+                                                   "iso-10646-ucs-2", "unicode-1-1"};
+        if (utf16Labels.contains(name))
+            return QStringDecoder(QStringDecoder::Utf8).decode(bytes);
         if (name.isEmpty() && looksLikeKoi8r(bytes))
             name = "KOI8-R";
         if (!name.isEmpty()) {
@@ -201,6 +208,61 @@ qsizetype skippedElementEnd(QStringView doc, QStringView name, qsizetype pos, Ta
     return afterTag(doc, end);
 }
 
+// The words between the tags of a piece of markup, one space between
+// pieces; annotations (a formula's TeX) are left out.
+QString markupWords(QStringView markup)
+{
+    QStringList words;
+    qsizetype pos = 0;
+    while (pos < markup.size()) {
+        const qsizetype lt = markup.indexOf(QLatin1Char('<'), pos);
+        const QString text = decodeCharacterReferences(markup.sliced(pos, (lt < 0 ? markup.size() : lt) - pos))
+                                 .simplified();
+        if (!text.isEmpty())
+            words.append(text);
+        if (lt < 0)
+            break;
+        pos = afterTag(markup, lt);
+        if (markup.sliced(lt).startsWith(u"<annotation", Qt::CaseInsensitive)) {
+            const qsizetype end = markup.indexOf(u"</annotation", pos, Qt::CaseInsensitive);
+            pos = end < 0 ? markup.size() : afterTag(markup, end);
+        }
+    }
+    return words.join(u' ');
+}
+
+// The texts of an SVG drawing, each a paragraph of its own; those of its
+// definitions show only where they are used, if at all.
+QStringList svgTexts(QStringView svg)
+{
+    QStringList texts;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype text = svg.indexOf(u"<text", pos, Qt::CaseInsensitive);
+        const qsizetype definitions = svg.indexOf(u"<defs", pos, Qt::CaseInsensitive);
+        if (text < 0)
+            break;
+        if (definitions >= 0 && definitions < text) {
+            const qsizetype end = svg.indexOf(u"</defs", definitions, Qt::CaseInsensitive);
+            if (end < 0)
+                break;
+            pos = afterTag(svg, end);
+            continue;
+        }
+        pos = text + 5;
+        if (pos < svg.size() && svg[pos] != u'>' && !svg[pos].isSpace())
+            continue;
+        const qsizetype start = afterTag(svg, text);
+        qsizetype end = svg.indexOf(u"</text", start, Qt::CaseInsensitive);
+        if (end < 0)
+            end = svg.size();
+        if (const QString words = markupWords(svg.sliced(start, end - start)); !words.isEmpty())
+            texts.append(words);
+        pos = end;
+    }
+    return texts;
+}
+
 // A forgiving scan of tags and text, as browsers read what people write:
 // unclosed and misnested tags are fine; comments, scripts and styles are
 // skipped; block elements and <br> end paragraphs. A heading runs from its
@@ -208,6 +270,7 @@ qsizetype skippedElementEnd(QStringView doc, QStringView name, qsizetype pos, Ta
 QList<Paragraph> htmlParagraphs(const QString &html)
 {
     QList<Paragraph> paragraphs;
+    QList<Paragraph> pictures;
     ParagraphBuilder builder;
     int heading = 0;
     auto flush = [&] {
@@ -249,6 +312,28 @@ QList<Paragraph> htmlParagraphs(const QString &html)
             name = name.sliced(colon + 1);
         if (name.isEmpty())
             continue;
+        if (!closing && name.compare(u"img", Qt::CaseInsensitive) == 0 && pictures.size() < kMaxPictureWords) {
+            if (QString words = pictureSentence(tagAttribute(tag, u"alt")); !words.isEmpty())
+                pictures.append({std::move(words)});
+            continue;
+        }
+        // A drawing gives its texts, a formula its alternative text or its
+        // tokens; one whose end never comes is only its start tag.
+        const bool svg = name.compare(u"svg", Qt::CaseInsensitive) == 0;
+        if (!closing && !tag.endsWith(QLatin1Char('/')) && (svg || name.compare(u"math", Qt::CaseInsensitive) == 0)) {
+            const qsizetype end = ends.next(doc, svg ? u"</svg"_qs : u"</math"_qs, pos);
+            const QStringView inner = doc.sliced(pos, (end < 0 ? pos : end) - pos);
+            pos = end < 0 ? pos : afterTag(doc, end);
+            if (svg) {
+                flush();
+                for (QString &text : svgTexts(inner))
+                    paragraphs.append({std::move(text)});
+            } else {
+                const QString alternative = tagAttribute(tag, u"alttext").simplified();
+                builder.append(alternative.isEmpty() ? markupWords(inner) : alternative);
+            }
+            continue;
+        }
         if (!closing && !tag.endsWith(QLatin1Char('/')) && isIn(htmlSkippedElements(), name)) {
             pos = skippedElementEnd(doc, name, pos, ends);
             if (pos >= doc.size())
@@ -263,7 +348,7 @@ QList<Paragraph> htmlParagraphs(const QString &html)
         }
     }
     flush();
-    return paragraphs;
+    return paragraphs.isEmpty() ? pictures : paragraphs;
 }
 
 class HtmlReader : public ParagraphListReader
@@ -288,6 +373,11 @@ private:
 };
 
 } // namespace
+
+QList<Paragraph> htmlPageParagraphs(const QByteArray &bytes)
+{
+    return htmlParagraphs(decodeHtml(bytes));
+}
 
 std::unique_ptr<DocumentReader> makeHtmlReader(const QString &path)
 {

@@ -17,9 +17,10 @@ const QStringList &htmlBlockElements()
 
 const QStringList &htmlSkippedElements()
 {
-    static const QStringList names = {u"head"_qs,   u"script"_qs, u"style"_qs, u"noscript"_qs,
-                                      u"template"_qs, u"svg"_qs,  u"math"_qs,  u"rt"_qs,
-                                      u"rp"_qs,     u"object"_qs, u"iframe"_qs};
+    // An object's content is its fallback, read as the object itself is not.
+    static const QStringList names = {u"head"_qs,     u"script"_qs, u"style"_qs, u"noscript"_qs,
+                                      u"template"_qs, u"rt"_qs,     u"rp"_qs,    u"param"_qs,
+                                      u"iframe"_qs};
     return names;
 }
 
@@ -67,13 +68,68 @@ QString decodeCharacterReferences(QStringView text)
     return out;
 }
 
+const QStringList &svgSkippedElements()
+{
+    static const QStringList names = {u"title"_qs, u"desc"_qs, u"metadata"_qs, u"defs"_qs,
+                                      u"style"_qs, u"script"_qs};
+    return names;
+}
+
+QString formulaWords(QXmlStreamReader &xml)
+{
+    const QString alternative = xmlAttribute(xml, u"alttext").simplified();
+    if (!alternative.isEmpty()) {
+        xml.skipCurrentElement();
+        return alternative;
+    }
+    // The tokens of the formula one by one; its annotations (the same
+    // formula in TeX or another markup) are left out.
+    QStringList tokens;
+    for (int depth = 1; depth > 0 && !xml.atEnd();) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (xml.name().startsWith(u"annotation"))
+                xml.skipCurrentElement();
+            else
+                ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (const QString token = xml.text().toString().simplified(); !token.isEmpty())
+                tokens.append(token);
+            break;
+        default:
+            break;
+        }
+    }
+    return tokens.join(u' ');
+}
+
 XmlTextRules xhtmlRules()
 {
     XmlTextRules r;
-    r.blocks = htmlBlockElements();
+    r.blocks = htmlBlockElements() + QStringList{u"text"_qs};
     r.breaks = {u"br"_qs};
+    r.spaces = {u"tspan"_qs};
     r.skipped = htmlSkippedElements();
+    r.inlineWords = [](QXmlStreamReader &xml, QString *words) {
+        if (xml.name() != u"math")
+            return false;
+        *words = formulaWords(xml);
+        return true;
+    };
+    r.pictureWords = [](QXmlStreamReader &xml, QString *words) {
+        if (xml.name() != u"img")
+            return false;
+        *words = xmlAttribute(xml, u"alt");
+        return true;
+    };
     r.skipIf = [](const QXmlStreamReader &xml) {
+        // Of a drawing only its text is read.
+        if (xml.namespaceUri() == u"http://www.w3.org/2000/svg" && svgSkippedElements().contains(xml.name()))
+            return true;
         // Of an epub:switch only the default is read: a case is the same
         // content in a markup (MathML, ChemML) that readers may not know.
         if (xml.name() == u"case" && xml.namespaceUri() == u"http://www.idpf.org/2007/ops")

@@ -9,6 +9,12 @@
 
 const QStringList &htmlBlockElements();
 const QStringList &htmlSkippedElements();
+// Parts of an SVG drawing that are not its text.
+const QStringList &svgSkippedElements();
+
+// A MathML formula's words, from the element the reader stands on: its
+// alternative text, else its tokens; the reader ends on its end element.
+QString formulaWords(QXmlStreamReader &xml);
 
 // 1 to 6 for h1 to h6 (any case), else 0.
 int htmlHeadingLevel(QStringView name);

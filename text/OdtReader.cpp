@@ -14,6 +14,14 @@ XmlTextRules odtRules()
     r.spaces = {u"s"_qs, u"tab"_qs};
     r.skipped = {u"note"_qs, u"tracked-changes"_qs, u"annotation"_qs,
                  u"sequence-decls"_qs, u"automatic-styles"_qs, u"font-face-decls"_qs};
+    // A picture's (a frame's) title and description are its words.
+    r.pictureWords = [](QXmlStreamReader &xml, QString *words) {
+        if ((xml.name() != u"title" && xml.name() != u"desc")
+            || xml.namespaceUri() != u"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0")
+            return false;
+        *words = xmlElementText(xml);
+        return true;
+    };
     r.headingOf = [](const QXmlStreamReader &xml, int, int *level) {
         if (xml.name() != u"h")
             return ParagraphKind::Body;

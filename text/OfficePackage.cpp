@@ -62,20 +62,51 @@ QString relationshipsOf(const QString &part)
     return part.left(slash + 1) + u"_rels/"_qs + part.mid(slash + 1) + u".rels"_qs;
 }
 
-QString relatedPart(ZipReader &zip, const QString &sourcePart, QStringView typeSuffix)
+namespace {
+
+struct Relationship
 {
+    QString id;
+    QString type;
+    QString member; // empty when the target lies outside the package
+};
+
+// The relationships of sourcePart whose targets are not external.
+QList<Relationship> internalRelationships(ZipReader &zip, const QString &sourcePart)
+{
+    QList<Relationship> found;
     QByteArray rels;
     if (zip.read(relationshipsOf(sourcePart), &rels) != ZipReader::Status::Ok)
-        return {};
+        return found;
     QXmlStreamReader xml(rels);
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
             continue;
         const QXmlStreamAttributes a = xml.attributes();
-        if (a.value(u"Type"_qs).endsWith(typeSuffix) && a.value(u"TargetMode"_qs) != u"External")
-            return resolveTarget(sourcePart, a.value(u"Target"_qs).toString());
+        if (a.value(u"TargetMode"_qs) != u"External")
+            found.append({a.value(u"Id"_qs).toString(), a.value(u"Type"_qs).toString(),
+                          resolveTarget(sourcePart, a.value(u"Target"_qs).toString())});
     }
+    return found;
+}
+
+} // namespace
+
+QString relatedPart(ZipReader &zip, const QString &sourcePart, QStringView typeSuffix)
+{
+    for (const Relationship &r : internalRelationships(zip, sourcePart))
+        if (r.type.endsWith(typeSuffix))
+            return r.member;
     return {};
+}
+
+QHash<QString, QString> relationshipTargets(ZipReader &zip, const QString &sourcePart)
+{
+    QHash<QString, QString> targets;
+    for (const Relationship &r : internalRelationships(zip, sourcePart))
+        if (!r.member.isEmpty())
+            targets.insert(r.id, r.member);
+    return targets;
 }
 
 QString wordMainPart(ZipReader &zip)

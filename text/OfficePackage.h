@@ -4,6 +4,7 @@
 // word/document.xml; an OpenDocument's content is the one its manifest lists.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 class ZipReader;
@@ -21,6 +22,10 @@ QString relationshipsOf(const QString &part);
 // The target of the first relationship of sourcePart whose type ends with
 // typeSuffix ("/officeDocument", "/core-properties"), as a member name.
 QString relatedPart(ZipReader &zip, const QString &sourcePart, QStringView typeSuffix);
+
+// The members that sourcePart's relationships point to inside the package,
+// by relationship id.
+QHash<QString, QString> relationshipTargets(ZipReader &zip, const QString &sourcePart);
 
 // The main part of a WordprocessingML package: from _rels/.rels, else from
 // [Content_Types].xml, else word/document.xml. Empty when the archive holds

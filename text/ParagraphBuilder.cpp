@@ -1,5 +1,7 @@
 #include "text/ParagraphBuilder.h"
 
+#include "reader/Sentences.h"
+
 #include <array>
 #include <utility>
 
@@ -24,6 +26,14 @@ QString ParagraphBuilder::take()
 {
     m_pendingSpace = false;
     return std::exchange(m_text, QString());
+}
+
+QString pictureSentence(const QString &words)
+{
+    QString sentence = words.simplified();
+    if (!sentence.isEmpty() && !sentences::isDelimiter(sentence.back()))
+        sentence += QLatin1Char('.');
+    return sentence;
 }
 
 QString htmlEntity(QStringView name)

@@ -19,6 +19,15 @@ private:
     bool m_pendingSpace = false;
 };
 
+// A picture's alternative text as a sentence of its own: simplified and
+// ended with a full stop unless it ends a sentence already. Empty when it
+// says nothing.
+QString pictureSentence(const QString &words);
+
+// Pictures' words kept for a document that may prove to have no other text;
+// a picture book gives a great many, each short.
+constexpr qsizetype kMaxPictureWords = 10000;
+
 // The characters of an HTML named entity ("nbsp", "mdash"), or empty when the
 // name is not one that books use.
 QString htmlEntity(QStringView name);

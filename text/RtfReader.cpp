@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <cctype>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,6 +27,33 @@ bool isSkippedDestination(QByteArrayView word)
         "xmlnstbl", "mmathPr", "pgdsctbl", "filetbl", "revtbl", "bkmkstart", "bkmkend",
         "atnid", "atnauthor", "xe", "tc", "nonshppict", "shppict", "blipuid", "template",
     };
+    for (const char *w : kWords)
+        if (word == QByteArrayView(w))
+            return true;
+    return false;
+}
+
+// Words that end a paragraph, or a table's cell or row (nested ones too).
+bool isParagraphEnd(QByteArrayView word)
+{
+    return word == "par" || word == "line" || word == "cell" || word == "row" || word == "sect"
+        || word == "page" || word == "nestcell" || word == "nestrow";
+}
+
+// Control words this reader understands that start no destination: after
+// \* (which hides the destination that follows only if it is not
+// understood) they are taken as they are.
+bool isUnderstoodWord(QByteArrayView word)
+{
+    static const char *const kWords[] = {
+        "pard", "plain", "b", "i", "ul", "ulnone", "strike", "f", "fs", "cf", "cb", "highlight",
+        "lang", "langfe", "langnp", "ql", "qr", "qc", "qj", "li", "ri", "fi", "sb", "sa", "sl",
+        "slmult", "tab", "u", "uc", "v", "super", "sub", "nosupersub", "caps", "scaps",
+        "emdash", "endash", "lquote", "rquote", "ldblquote", "rdblquote", "bullet", "emspace",
+        "enspace",
+    };
+    if (isParagraphEnd(word))
+        return true;
     for (const char *w : kWords)
         if (word == QByteArrayView(w))
             return true;
@@ -77,6 +105,7 @@ private:
         bool skipped = false;
         bool fontTable = false;
         bool hidden = false;
+        bool destinationMark = false; // after \*: the next word may start a hidden destination
         bool dropsText() const { return skipped || fontTable || hidden; }
     };
 
@@ -145,6 +174,10 @@ void RtfParser::controlWord(QByteArrayView word, bool hasNumber, int number)
     }
     if (g.skipped)
         return;
+    if (std::exchange(g.destinationMark, false) && !isUnderstoodWord(word) && word != "fonttbl") {
+        g.skipped = true;
+        return;
+    }
     if (g.fontTable) {
         fontTableWord(word, hasNumber, number);
         return;
@@ -193,11 +226,9 @@ void RtfParser::controlWord(QByteArrayView word, bool hasNumber, int number)
     } else if (g.hidden) {
         // Hidden text: its tabs and special characters are not read either;
         // a paragraph mark still ends the paragraph.
-        if (word == "par" || word == "line" || word == "cell" || word == "row"
-            || word == "sect" || word == "page")
+        if (isParagraphEnd(word))
             endParagraph();
-    } else if (word == "par" || word == "line" || word == "cell" || word == "row"
-               || word == "sect" || word == "page") {
+    } else if (isParagraphEnd(word)) {
         endParagraph();
     } else if (word == "tab") {
         flushBytes();
@@ -235,9 +266,14 @@ QStringList RtfParser::parse(QByteArrayView rtf)
                 if (m_groups.size() >= kMaxGroupDepth)
                     break;
                 m_groups.push_back(m_groups.back());
+                m_groups.back().destinationMark = false;
             } else if (m_groups.size() > 1) {
                 flushBytes();
                 m_groups.pop_back();
+                // The document's own group has closed: what follows is no
+                // part of it.
+                if (m_groups.size() == 1)
+                    break;
             }
             continue;
         }
@@ -270,7 +306,7 @@ QStringList RtfParser::parse(QByteArrayView rtf)
         if (!std::isalpha(static_cast<unsigned char>(next))) {
             i += 2;
             if (next == '*')
-                m_groups.back().skipped = true;
+                m_groups.back().destinationMark = true;
             if (skipped || next == '*')
                 continue;
             if (next == '\\' || next == '{' || next == '}') {

@@ -107,6 +107,9 @@ void XmlParagraphReader::setDocument(const QByteArray &xml)
     m_sectionDepth = 0;
     m_textDepth = 0;
     m_joining = false;
+    m_embedded.clear();
+    m_pictureWords.clear();
+    m_gaveText = false;
     // Such a document is damaged or hostile: it gives nothing.
     m_done = hasCrowdedElement(xml);
     if (!m_done)
@@ -150,14 +153,54 @@ void XmlParagraphReader::endBlock()
     m_blocks.pop_back();
 }
 
+// After the document's end: its pictures' words, when it gave no text.
+bool XmlParagraphReader::takePictureWords(Paragraph *paragraph)
+{
+    if (m_gaveText || m_pictureWords.empty())
+        return false;
+    *paragraph = Paragraph{std::move(m_pictureWords.front())};
+    m_pictureWords.pop_front();
+    return true;
+}
+
 bool XmlParagraphReader::next(Paragraph *paragraph)
 {
-    while (!m_done) {
+    for (;;) {
+        if (!m_embedded.empty()) {
+            *paragraph = std::move(m_embedded.front());
+            m_embedded.pop_front();
+            m_gaveText = true;
+            return true;
+        }
+        if (m_done)
+            break;
         Paragraph ready;
+        QString words;
         switch (m_xml.readNext()) {
         case QXmlStreamReader::StartElement:
             if (m_rules.onStart)
                 m_rules.onStart(m_xml, m_state);
+            if (m_rules.pictureWords && m_rules.pictureWords(m_xml, &words)) {
+                words = pictureSentence(words);
+                if (!words.isEmpty() && qsizetype(m_pictureWords.size()) < kMaxPictureWords)
+                    m_pictureWords.push_back(words);
+                if (m_xml.isEndElement())
+                    break;
+            }
+            if (m_rules.embedded) {
+                const QList<Paragraph> embedded = m_rules.embedded(m_xml);
+                if (!embedded.isEmpty()) {
+                    ready = take();
+                    m_embedded.insert(m_embedded.end(), embedded.begin(), embedded.end());
+                    break;
+                }
+            }
+            if (m_rules.inlineWords && !m_state.hideText && m_rules.inlineWords(m_xml, &words)) {
+                if (!m_xml.isEndElement())
+                    m_xml.skipCurrentElement();
+                m_builder.append(words);
+                break;
+            }
             if (isIn(m_rules.skipped) || (m_rules.skipIf && m_rules.skipIf(m_xml))) {
                 m_xml.skipCurrentElement();
                 break;
@@ -205,8 +248,9 @@ bool XmlParagraphReader::next(Paragraph *paragraph)
         }
         if (!ready.text.isEmpty()) {
             *paragraph = std::move(ready);
+            m_gaveText = true;
             return true;
         }
     }
-    return false;
+    return takePictureWords(paragraph);
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -45,6 +46,17 @@ struct XmlTextRules
     // level, at the given depth of sections; Body for the rest, whose
     // paragraphs take the kind of the block around them.
     std::function<ParagraphKind(const QXmlStreamReader &, int sectionDepth, int *level)> headingOf;
+    // Elements read as words of their own in their place (a formula by its
+    // alternative text): true with the words; the element has been read to
+    // its end or is skipped.
+    std::function<bool(QXmlStreamReader &, QString *words)> inlineWords;
+    // A picture's alternative text, from the element's attributes or its
+    // content (read to its end then). Pictures' words are read only in a
+    // document that has no other text, each as a sentence of its own.
+    std::function<bool(QXmlStreamReader &, QString *words)> pictureWords;
+    // Paragraphs from elsewhere that stand in this element's place (a Word
+    // document's embedded page).
+    std::function<QList<Paragraph>(const QXmlStreamReader &)> embedded;
 };
 
 class XmlParagraphReader
@@ -73,8 +85,13 @@ private:
         int level;
     };
 
+    bool takePictureWords(Paragraph *paragraph);
+
     XmlTextRules m_rules;
     QXmlStreamReader m_xml;
+    std::deque<Paragraph> m_embedded; // come before the document goes on
+    std::deque<QString> m_pictureWords; // of this document, until it proves to have text
+    bool m_gaveText = false;
     ParagraphBuilder m_builder;
     XmlTextState m_state;
     std::vector<Kind> m_blocks; // the kinds of the blocks around the current one

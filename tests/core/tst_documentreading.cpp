@@ -2,6 +2,7 @@
 // part the package names, the code page the font says, hidden text and field
 // codes left out, a drop cap joined to its word, one branch of a switch.
 
+#include "support/DocumentTable.h"
 #include "support/Documents.h"
 #include "support/ReadDocument.h"
 #include "text/OfficePackage.h"
@@ -63,28 +64,15 @@ QByteArray run(const QByteArray &text)
 
 } // namespace
 
-class TestDocumentReading : public QObject
+class TestDocumentReading : public documents::DocumentTable
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    int m_serial = 0;
-
-    static void columns()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QStringList>("expected");
-    }
-
     void compare()
     {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, bytes);
         QFETCH(QStringList, expected);
-        QVERIFY(!bytes.isEmpty());
-        const QString path = m_dir.filePath(QString::number(++m_serial) + name);
-        QVERIFY(documents::writeFile(path, bytes));
+        const QString path = rowFile();
+        QVERIFY(!path.isEmpty());
         bool loaded = false;
         QCOMPARE(paragraphs(path, &loaded), expected);
         QVERIFY(loaded || expected.isEmpty());
@@ -366,11 +354,9 @@ private slots:
     }
     void kinds()
     {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, bytes);
         QFETCH(QStringList, expected);
-        const QString path = m_dir.filePath(QString::number(++m_serial) + name);
-        QVERIFY(documents::writeFile(path, bytes));
+        const QString path = rowFile();
+        QVERIFY(!path.isEmpty());
         QStringList got;
         for (const Paragraph &p : documents::read(path).paragraphs) {
             const char kind = p.kind == ParagraphKind::Title ? 'T' : p.kind == ParagraphKind::Heading ? 'H' : 'B';
