@@ -71,6 +71,10 @@ std::unique_ptr<DocumentReader> zipReader(const QString &path, bool *isZip)
     for (const QString &name : zip.names())
         if (name.endsWith(u".fb2"_qs, Qt::CaseInsensitive))
             return makeFb2Reader(path);
+    // An archive named as a document but without the document's own parts
+    // (an ODT without content.xml) is a broken document.
+    if (nameEndsWith(path, {u".docx", u".docm", u".odt", u".ott", u".epub", u".fb2.zip"}))
+        return makeUnreadableDocument(ReadOutcome::Damaged);
     return nullptr;
 }
 

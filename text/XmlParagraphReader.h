@@ -60,6 +60,9 @@ public:
     // The next paragraph, or false at the end of the document. Malformed XML
     // ends the document where it breaks.
     bool next(Paragraph *paragraph);
+    // Why the document ended before its end (a Russian phrase), empty when it
+    // was read whole.
+    const QString &problem() const { return m_problem; }
 
 private:
     bool isIn(const QStringList &names) const;
@@ -82,6 +85,7 @@ private:
     int m_textDepth = 0;
     bool m_joining = false;
     bool m_done = true;
+    QString m_problem;
 };
 
 // A document whose text is one XML part, read by the format's rules.
@@ -91,7 +95,14 @@ public:
     XmlDocumentReader(QString path, XmlTextRules rules) : m_path(std::move(path)), m_reader(std::move(rules)) {}
 
 protected:
-    bool nextParagraph(Paragraph *paragraph, ReadOutcome *) override { return m_reader.next(paragraph); }
+    bool nextParagraph(Paragraph *paragraph, ReadOutcome *) override
+    {
+        if (m_reader.next(paragraph))
+            return true;
+        if (!m_reader.problem().isEmpty())
+            noteLoss(m_reader.problem() + QStringLiteral(", текст после этого места не прочитан"));
+        return false;
+    }
 
     QString m_path;
     XmlParagraphReader m_reader;

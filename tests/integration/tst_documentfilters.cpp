@@ -13,6 +13,8 @@
 
 using documents::Entries;
 
+Q_DECLARE_METATYPE(ReadOutcome)
+
 namespace {
 
 QStringList extract(const QString &path)
@@ -34,6 +36,20 @@ private:
     int m_serial = 0;
 
     QString file(const QString &name) { return m_dir.filePath(QString::number(++m_serial) + name); }
+    // The archive with a byte in the middle of member's compressed data
+    // turned over, as a bad copy leaves it.
+    static QByteArray corruptMember(QByteArray zip, const QByteArray &member)
+    {
+        const qsizetype name = zip.indexOf(member);
+        const qsizetype header = name - 30;
+        if (header < 0 || !zip.mid(header).startsWith("PK\x03\x04"))
+            return {};
+        const auto u16 = [&](qsizetype at) { return uchar(zip[at]) | uchar(zip[at + 1]) << 8; };
+        const qsizetype data = name + u16(header + 26) + u16(header + 28);
+        const qsizetype size = qsizetype(u16(header + 18)) | qsizetype(u16(header + 20)) << 16;
+        zip[data + size / 2] = char(zip[data + size / 2] ^ 0x55);
+        return zip;
+    }
     QByteArray zipBytes(const Entries &entries)
     {
         const QString path = file(u".zip"_qs);
@@ -297,6 +313,78 @@ private slots:
         const QString path = file(name);
         QVERIFY(documents::writeFile(path, bytes));
         QCOMPARE(extract(path), lines);
+    }
+
+    // A document read only in part says so, and names what was lost; what
+    // can be read past a damaged place is read.
+    void partlyReadDocuments_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<ReadOutcome>("outcome");
+        QTest::addColumn<QString>("says");
+        using O = ReadOutcome;
+        const QByteArray broken = "<p>Начало</p><p>обрыв</i></p><p>Потеряно</p>";
+        Entries epub = documents::epub({{"one", "<p>Первая</p>"}, {"two", broken}, {"three", "<p>Третья</p>"}},
+                                       "<itemref idref=\"one\"/><itemref idref=\"two\"/><itemref idref=\"three\"/>");
+        QTest::newRow("epub: a broken chapter is passed over")
+            << u"broken.epub"_qs << zipBytes(epub) << QStringList{u"Первая"_qs, u"Начало"_qs, u"обрыв"_qs, u"Третья"_qs}
+            << O::ReadInPart << u"в главе \"OEBPS/text/two.xhtml\" разметка повреждена в строке 3"_qs;
+        epub.removeIf([](const auto &entry) { return entry.first.endsWith(u"two.xhtml"_qs); });
+        QTest::newRow("epub: a chapter missing from the archive")
+            << u"missing.epub"_qs << zipBytes(epub) << QStringList{u"Первая"_qs, u"Третья"_qs}
+            << O::ReadInPart << u"глава \"OEBPS/text/two.xhtml\" не найдена"_qs;
+        QTest::newRow("epub: a chapter whose data is corrupt")
+            << u"corrupt.epub"_qs
+            << corruptMember(zipBytes(documents::epub({{"one", "<p>Первая</p>"}, {"two", "<p>" + QByteArray(4000, 'x') + "</p>"},
+                                                       {"three", "<p>Третья</p>"}},
+                                                      "<itemref idref=\"one\"/><itemref idref=\"two\"/><itemref idref=\"three\"/>")),
+                             "OEBPS/text/two.xhtml")
+            << QStringList{u"Первая"_qs, u"Третья"_qs} << O::ReadInPart << u"глава \"OEBPS/text/two.xhtml\" повреждена"_qs;
+        QTest::newRow("docx whose XML breaks half way")
+            << u"half.docx"_qs
+            << zipBytes(documents::docx("<w:p><w:r><w:t>Целое</w:t></w:r></w:p><w:p><w:r><w:t>обрыв</w:p>"
+                                        "<w:p><w:r><w:t>Потеряно</w:t></w:r></w:p>"))
+            << QStringList{u"Целое"_qs, u"обрыв"_qs} << O::ReadInPart << u"разметка повреждена в строке 2"_qs;
+        QTest::newRow("fb2: a stray ampersand is a character")
+            << u"amp.fb2"_qs
+            << documents::fb2("<body><section><p>Рога & копыта &#x; &#12a;</p><p>Дальше &amp; конец</p></section></body>")
+            << QStringList{u"Рога & копыта &#x; &#12a;"_qs, u"Дальше & конец"_qs} << O::Complete << QString();
+        QTest::newRow("fb2: an XML error past the stray ones ends the text with a word")
+            << u"broken.fb2"_qs << documents::fb2("<body><section>" + broken + "</section></body>")
+            << QStringList{u"Начало"_qs, u"обрыв"_qs} << O::ReadInPart << u"разметка повреждена в строке 2"_qs;
+        QTest::newRow("rtf nested deeper than its limit: the text after the deep groups is read")
+            << u"deep.rtf"_qs
+            << (QByteArray("{\\rtf1 \\'c0\\par") + QByteArray(5000, '{') + "\\}x" + QByteArray(5000, '}') + "\\'c1\\par}")
+            << QStringList{u"А"_qs, u"Б"_qs} << O::ReadInPart << u"группы вложены глубже 4096 уровней"_qs;
+        QTest::newRow("rtf: \\u0 is no end of the paragraph")
+            << u"nul.rtf"_qs << QByteArray("{\\rtf1 \\u1040?\\u0?\\u1041?\\par}")
+            << QStringList{u"АБ"_qs} << O::Complete << QString();
+        QTest::newRow("odt without content.xml")
+            << u"empty.odt"_qs << zipBytes({{u"meta.xml"_qs, "<office:document-meta/>"}, {u"styles.xml"_qs, "<s/>"}})
+            << QStringList{} << O::Damaged << u"Не удаётся извлечь текст из файла"_qs;
+    }
+    void partlyReadDocuments()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QFETCH(ReadOutcome, outcome);
+        QFETCH(QString, says);
+        const QString path = file(name);
+        QVERIFY(documents::writeFile(path, bytes));
+        QStringList got;
+        extraction::Sink sink;
+        sink.append = [&](QStringView line) { got.append(line.toString()); };
+        const extraction::Result result = extraction::ExtractDocumentText(path, sink);
+        QCOMPARE(got, lines);
+        QCOMPARE(result.outcome, outcome);
+        const QString message = extraction::outcomeMessage(path, result);
+        QCOMPARE(message.isEmpty(), says.isEmpty());
+        QVERIFY2(message.contains(says), qPrintable(message));
+        if (!says.isEmpty())
+            QVERIFY2(message.contains(path), qPrintable(message));
     }
 
     // An element with 200,000 attributes would take the XML reader minutes.
