@@ -15,7 +15,7 @@ namespace {
 
 QString rootFilePath(const QByteArray &container)
 {
-    QXmlStreamReader xml(container);
+    QXmlStreamReader xml(uncrowded(container));
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"rootfile")
             return xml.attributes().value(u"full-path"_qs).toString();
@@ -62,7 +62,7 @@ QStringList spineMembers(const QByteArray &opf, const QString &opfPath)
 QSet<QString> encryptedMembers(const QByteArray &encryption)
 {
     QSet<QString> members;
-    QXmlStreamReader xml(encryption);
+    QXmlStreamReader xml(uncrowded(encryption));
     bool obfuscated = false;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -176,17 +176,18 @@ protected:
             return ReadOutcome::Damaged;
         QByteArray container;
         QByteArray opf;
-        if (m_zip.read(u"META-INF/container.xml"_qs, &container) != ZipReader::Status::Ok)
+        if (m_zip.readDetails(u"META-INF/container.xml"_qs, &container) != ZipReader::Status::Ok)
             return ReadOutcome::Damaged;
         const QString opfPath = rootFilePath(container);
-        if (opfPath.isEmpty() || m_zip.read(opfPath, &opf) != ZipReader::Status::Ok)
+        if (opfPath.isEmpty() || m_zip.readDetails(opfPath, &opf) != ZipReader::Status::Ok
+            || hasCrowdedElement(opf))
             return ReadOutcome::Damaged;
         m_chapters = spineMembers(opf, opfPath);
         QString cover;
         m_info = opfInfo(opf, opfPath, &cover);
         m_info.cover = coverBytes(m_path, cover);
         QByteArray encryption;
-        if (m_zip.read(u"META-INF/encryption.xml"_qs, &encryption) == ZipReader::Status::Ok)
+        if (m_zip.readDetails(u"META-INF/encryption.xml"_qs, &encryption) == ZipReader::Status::Ok)
             m_encrypted = encryptedMembers(encryption);
         return ReadOutcome::Complete;
     }

@@ -55,7 +55,7 @@ std::unique_ptr<DocumentReader> zipReader(const QString &path, bool *isZip)
     if (!*isZip)
         return nullptr;
     QByteArray mimetype;
-    if (zip.contains(u"mimetype"_qs) && zip.read(u"mimetype"_qs, &mimetype) == ZipReader::Status::Ok) {
+    if (zip.contains(u"mimetype"_qs) && zip.readDetails(u"mimetype"_qs, &mimetype) == ZipReader::Status::Ok) {
         mimetype = mimetype.trimmed();
         if (mimetype == "application/epub+zip")
             return makeEpubReader(path);

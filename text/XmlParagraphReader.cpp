@@ -57,6 +57,11 @@ bool hasCrowdedElement(QByteArrayView xml)
     return false;
 }
 
+QByteArray uncrowded(const QByteArray &xml)
+{
+    return hasCrowdedElement(xml) ? QByteArray() : xml;
+}
+
 // A numeric character reference that an XML reader takes: &#digits; or
 // &#xhex; with end on its ';'.
 bool isCharacterReference(const QByteArray &xml, qsizetype amp, qsizetype *end)

@@ -117,6 +117,10 @@ constexpr int kMaxXmlAttributes = 1000;
 // that. A linear scan of the bytes, before any XML reader sees them.
 bool hasCrowdedElement(QByteArrayView xml);
 
+// The bytes of a package's details for an XML reader, or nothing when some
+// element is crowded: such details are as good as none.
+QByteArray uncrowded(const QByteArray &xml);
+
 // The document with every entity reference that is neither XML's own nor
 // numeric turned into its character (HTML names) or dropped; unchanged when
 // it declares entities of its own in an internal DTD subset.

@@ -1,5 +1,6 @@
 #include "support/Corpus.h"
 #include "support/Documents.h"
+#include "support/HostileDocuments.h"
 #include "text/ExtractDocumentText.h"
 #include "text/ReaderLoader.h"
 #include "text/ZipReader.h"
@@ -410,6 +411,32 @@ private slots:
         sink.append = [&](QStringView line) { lines.append(line.toString()); };
         QCOMPARE(extraction::ExtractDocumentText(path, sink).outcome, ReadOutcome::Damaged);
         QVERIFY(lines.isEmpty());
+    }
+
+    // Documents made to be slow (sizes that take minutes where a reader is
+    // quadratic; their time is measured by a benchmark): each gives its text,
+    // or is refused as damaged when what it lacks is its table of contents.
+    void hostileDocuments_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readable");
+        for (const documents::HostileDocument &d : documents::hostileDocuments())
+            QTest::newRow(qPrintable(d.name)) << d.fileName << d.bytes(1) << d.readable;
+    }
+    void hostileDocuments()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
+        const QString path = file(name);
+        QVERIFY(documents::writeFile(path, bytes));
+        QStringList lines;
+        extraction::Sink sink;
+        sink.append = [&](QStringView line) { lines.append(line.toString()); };
+        const extraction::Result result = extraction::ExtractDocumentText(path, sink);
+        QCOMPARE(lines, readable ? QStringList{u"Текст"_qs} : QStringList{});
+        QCOMPARE(result.outcome, readable ? ReadOutcome::Complete : ReadOutcome::Damaged);
     }
 
     // A page whose content stream inflates to tens of megabytes takes
