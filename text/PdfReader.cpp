@@ -133,9 +133,13 @@ protected:
         while (m_queue.isEmpty()) {
             if (m_page >= m_document->pages()) {
                 if (m_carry.isEmpty()) {
-                    // Pages without a line of text are pictures of pages.
+                    // Pages without a line of text are pictures of pages;
+                    // pages that cannot be found at all are a broken page
+                    // tree, not a scan.
                     if (!m_anyText)
-                        *end = ReadOutcome::NoTextLayer;
+                        *end = m_brokenPages.size() == m_page ? ReadOutcome::Damaged : ReadOutcome::NoTextLayer;
+                    else if (!m_brokenPages.isEmpty())
+                        noteLoss(brokenPagesText());
                     return false;
                 }
                 m_queue.append(std::exchange(m_carry, QString()));
@@ -168,8 +172,21 @@ private:
     QString pageText(int page)
     {
         const std::unique_ptr<poppler::page> p(m_document->create_page(page));
-        return p ? fromUstring(p->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout))
-                 : QString();
+        if (!p) {
+            m_brokenPages.append(page + 1);
+            return {};
+        }
+        return fromUstring(p->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+    }
+
+    QString brokenPagesText() const
+    {
+        QStringList pages;
+        for (const int page : m_brokenPages.first(qMin<qsizetype>(m_brokenPages.size(), 10)))
+            pages << QString::number(page);
+        if (m_brokenPages.size() > 10)
+            pages << QStringLiteral("…");
+        return QStringLiteral("не найдены страницы %1 из %2").arg(pages.join(QStringLiteral(", "))).arg(m_document->pages());
     }
 
     QString m_path;
@@ -178,6 +195,7 @@ private:
     QStringList m_queue;
     QString m_carry;
     bool m_anyText = false;
+    QList<int> m_brokenPages; // counted from 1
 };
 
 } // namespace

@@ -37,6 +37,21 @@ private:
     int m_serial = 0;
 
     QString file(const QString &name) { return m_dir.filePath(QString::number(++m_serial) + name); }
+    // A PDF of the given objects (numbered from 1, the first the catalog),
+    // with a cross-reference table that finds them.
+    static QByteArray pdf(const QList<QByteArray> &objects)
+    {
+        QByteArray out = "%PDF-1.4\n";
+        QByteArray xref = "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (int i = 0; i < objects.size(); ++i) {
+            xref += QByteArray::number(out.size()).rightJustified(10, '0') + " 00000 n \n";
+            out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const QByteArray start = QByteArray::number(out.size());
+        return out + xref + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
+            + " /Root 1 0 R >>\nstartxref\n" + start + "\n%%EOF\n";
+    }
+
     // The archive with a byte in the middle of member's compressed data
     // turned over, as a bad copy leaves it.
     static QByteArray corruptMember(QByteArray zip, const QByteArray &member)
@@ -362,6 +377,26 @@ private slots:
         QTest::newRow("rtf: \\u0 is no end of the paragraph")
             << u"nul.rtf"_qs << QByteArray("{\\rtf1 \\u1040?\\u0?\\u1041?\\par}")
             << QStringList{u"АБ"_qs} << O::Complete << QString();
+        const QByteArray content = "BT /F1 12 Tf 72 700 Td (Readable page.) Tj ET";
+        const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                                "/Resources << /Font << /F1 5 0 R >> >> >>";
+        const QByteArray font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+        const QByteArray stream = "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+            + "\nendstream";
+        QTest::newRow("pdf whose page tree loops is damaged, not scanned")
+            << u"loop.pdf"_qs
+            << pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                    "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"})
+            << QStringList{} << O::Damaged << u"повреждён"_qs;
+        QTest::newRow("pdf whose pages are no pages is damaged, not scanned")
+            << u"nopages.pdf"_qs
+            << pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>", "(text)"})
+            << QStringList{} << O::Damaged << u"повреждён"_qs;
+        QTest::newRow("pdf with one page of two missing")
+            << u"half.pdf"_qs
+            << pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>", page,
+                    stream, font})
+            << QStringList{u"Readable page."_qs} << O::ReadInPart << u"не найдены страницы 2 из 2"_qs;
         QTest::newRow("odt without content.xml")
             << u"empty.odt"_qs << zipBytes({{u"meta.xml"_qs, "<office:document-meta/>"}, {u"styles.xml"_qs, "<s/>"}})
             << QStringList{} << O::Damaged << u"Не удаётся извлечь текст из файла"_qs;
