@@ -49,6 +49,10 @@ public:
     ReadOutcome outcome() const { return m_outcome; }
     // What the document says about itself, known once open() succeeded.
     const DocumentInfo &info() const { return m_info; }
+    // Asks a next() running on another thread to end soon, as Stopped; safe
+    // to call from any thread while the reader lives. Readers whose every
+    // step is short need not heed it.
+    virtual void cancel() {}
     // What could not be read, in Russian phrases, the first loss first; a
     // document with losses that was otherwise read to its end ends ReadInPart.
     const QStringList &losses() const { return m_losses; }

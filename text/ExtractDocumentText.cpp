@@ -126,6 +126,7 @@ struct Handover
     qsizetype queued = 0;
     bool done = false;
     bool stop = false;
+    DocumentReader *reader = nullptr; // while the worker has it
     Result result;
     std::exception_ptr error;
 
@@ -148,6 +149,8 @@ struct Handover
     {
         const std::lock_guard lock(mutex);
         stop = true;
+        if (reader)
+            reader->cancel();
         changed.notify_all();
     }
 };
@@ -167,6 +170,10 @@ public:
                   result = extractFromReader(*reader, inner);
               } catch (...) {
                   error = std::current_exception();
+              }
+              {
+                  const std::lock_guard lock(h.mutex);
+                  h.reader = nullptr;
               }
               reader.reset();
               const std::lock_guard lock(h.mutex);
@@ -206,6 +213,7 @@ Result ExtractDocumentText(const QString &path, const Sink &sink)
     // often enough to paint and take a click, seldom enough to cost nothing.
     constexpr auto kEventInterval = std::chrono::milliseconds(40);
     Handover handover;
+    handover.reader = reader.get();
     Result result;
     {
         const Worker worker(std::move(reader), handover);

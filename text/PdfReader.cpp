@@ -1,4 +1,5 @@
 #include "text/DocumentReaders.h"
+#include "text/PdfPages.h"
 
 #include <QFile>
 #include <QList>
@@ -109,6 +110,7 @@ protected:
             QFile::encodeName(m_path).toStdString()));
         if (!m_document)
             return ReadOutcome::Damaged;
+        m_pages.setDocument(m_document.get());
         if (!m_document->is_locked()) {
             m_info.title = fromUstring(m_document->info_key("Title"));
             m_info.author = fromUstring(m_document->info_key("Author"));
@@ -136,8 +138,10 @@ protected:
                     // Pages without a line of text are pictures of pages;
                     // pages that cannot be found at all are a broken page
                     // tree, not a scan.
-                    if (!m_anyText)
-                        *end = m_brokenPages.size() == m_page ? ReadOutcome::Damaged : ReadOutcome::NoTextLayer;
+                    if (!m_anyText && m_brokenPages.size() + m_failedPages == m_page)
+                        *end = m_failedPages > 0 ? ReadOutcome::ReadInPart : ReadOutcome::Damaged;
+                    else if (!m_anyText)
+                        *end = ReadOutcome::NoTextLayer;
                     else if (!m_brokenPages.isEmpty())
                         noteLoss(brokenPagesText());
                     return false;
@@ -146,7 +150,22 @@ protected:
                 break;
             }
             bool lastIsOpen = false;
-            QStringList paragraphs = joinLines(pageText(m_page++), &lastIsOpen);
+            QString text;
+            switch (m_pages.read(m_page++, &text)) {
+            case PdfPages::Status::Page:
+                break;
+            case PdfPages::Status::Broken:
+                m_brokenPages.append(m_page);
+                break;
+            case PdfPages::Status::Failed:
+                ++m_failedPages;
+                noteLoss(QStringLiteral("страница %1 не прочитана: она слишком велика или повреждена").arg(m_page));
+                break;
+            case PdfPages::Status::Cancelled:
+                *end = ReadOutcome::Stopped;
+                return false;
+            }
+            QStringList paragraphs = joinLines(text, &lastIsOpen);
             if (paragraphs.isEmpty())
                 continue;
             if (!m_carry.isEmpty()) {
@@ -163,22 +182,10 @@ protected:
         return true;
     }
 
-private:
-    // Pages are read on the one thread that runs this reader, and only one
-    // document is extracted at a time. Two poppler documents on two threads
-    // would be faster on an idle machine, but poppler shares colour
-    // management state (lcms2) between documents, and a thread sanitizer
-    // run showed it raced.
-    QString pageText(int page)
-    {
-        const std::unique_ptr<poppler::page> p(m_document->create_page(page));
-        if (!p) {
-            m_brokenPages.append(page + 1);
-            return {};
-        }
-        return fromUstring(p->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
-    }
+public:
+    void cancel() override { m_pages.cancel(); }
 
+private:
     QString brokenPagesText() const
     {
         QStringList pages;
@@ -196,6 +203,11 @@ private:
     QString m_carry;
     bool m_anyText = false;
     QList<int> m_brokenPages; // counted from 1
+    int m_failedPages = 0;
+    // Each page is read in a child process: one document is extracted at a
+    // time, and poppler's shared state (lcms2) is not safe for two threads.
+    // Declared after the document: the child that reads from it ends first.
+    PdfPages m_pages;
 };
 
 } // namespace
