@@ -5,6 +5,7 @@
 #include "text/ReaderLoader.h"
 #include "text/ZipReader.h"
 
+#include <QDir>
 #include <QPageSize>
 #include <QPainter>
 #include <QSet>
@@ -37,6 +38,18 @@ private:
     int m_serial = 0;
 
     QString file(const QString &name) { return m_dir.filePath(QString::number(++m_serial) + name); }
+    // The processes this one has started and not yet reaped.
+    static QStringList childProcesses()
+    {
+        QStringList children;
+        for (const QString &task : QDir(u"/proc/self/task"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile list(u"/proc/self/task/"_qs + task + u"/children"_qs);
+            if (list.open(QIODevice::ReadOnly))
+                children += QString::fromLatin1(list.readAll()).split(u' ', Qt::SkipEmptyParts);
+        }
+        return children;
+    }
+
     // A PDF of the given objects (numbered from 1, the first the catalog),
     // with a cross-reference table that finds them.
     static QByteArray pdf(const QList<QByteArray> &objects)
@@ -517,6 +530,39 @@ private slots:
         const extraction::Result result = extraction::ExtractDocumentText(path, sink);
         QCOMPARE(result.outcome, ReadOutcome::Stopped);
         QVERIFY(lines.isEmpty());
+    }
+
+    // A page that never ends (a form drawn ten times in a form drawn ten
+    // times, nine deep) is read in a process of its own: a stop ends it, and
+    // no process of it is left behind.
+    void neverEndingPdfPageStops()
+    {
+        const auto stream = [](const QByteArray &dictionary, const QByteArray &content) {
+            return "<< " + dictionary + " /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+                + "\nendstream";
+        };
+        QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                                  "/Resources << /XObject << /X9 15 0 R >> >> >>",
+                                  stream({}, "/X9 Do"), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+        const QByteArray form = "/Type /XObject /Subtype /Form /BBox [0 0 1 1]";
+        objects.append(stream(form, QByteArray("q Q\n").repeated(100)));
+        for (int level = 1; level <= 9; ++level) {
+            const QByteArray inner = "X" + QByteArray::number(level - 1);
+            objects.append(stream(form + " /Resources << /XObject << /" + inner + " " + QByteArray::number(5 + level)
+                                      + " 0 R >> >>",
+                                  ("/" + inner + " Do\n").repeated(10)));
+        }
+        const QString path = file(u"endless.pdf"_qs);
+        QVERIFY(documents::writeFile(path, pdf(objects)));
+        int passes = 0;
+        extraction::Sink sink;
+        sink.append = [](QStringView) {};
+        sink.processEvents = [&] { ++passes; };
+        sink.stopRequested = [&] { return passes >= 25; };
+        QCOMPARE(extraction::ExtractDocumentText(path, sink).outcome, ReadOutcome::Stopped);
+        QVERIFY(passes >= 25);
+        QCOMPARE(childProcesses(), QStringList{});
     }
 
     void noReaderForUnknownContent()
