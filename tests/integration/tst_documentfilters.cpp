@@ -19,12 +19,18 @@ Q_DECLARE_METATYPE(ReadOutcome)
 
 namespace {
 
+// The document's lines into *lines, and how its extraction ended.
+extraction::Result extract(const QString &path, QStringList *lines)
+{
+    extraction::Sink sink;
+    sink.append = [lines](QStringView line) { lines->append(line.toString()); };
+    return extraction::ExtractDocumentText(path, sink);
+}
+
 QStringList extract(const QString &path)
 {
     QStringList lines;
-    extraction::Sink sink;
-    sink.append = [&](QStringView line) { lines.append(line.toString()); };
-    extraction::ExtractDocumentText(path, sink);
+    extract(path, &lines);
     return lines;
 }
 
@@ -424,9 +430,7 @@ private slots:
         const QString path = file(name);
         QVERIFY(documents::writeFile(path, bytes));
         QStringList got;
-        extraction::Sink sink;
-        sink.append = [&](QStringView line) { got.append(line.toString()); };
-        const extraction::Result result = extraction::ExtractDocumentText(path, sink);
+        const extraction::Result result = extract(path, &got);
         QCOMPARE(got, lines);
         QCOMPARE(result.outcome, outcome);
         const QString message = extraction::outcomeMessage(path, result);
@@ -480,9 +484,7 @@ private slots:
         const QString path = file(name);
         QVERIFY(documents::writeFile(path, bytes));
         QStringList lines;
-        extraction::Sink sink;
-        sink.append = [&](QStringView line) { lines.append(line.toString()); };
-        const extraction::Result result = extraction::ExtractDocumentText(path, sink);
+        const extraction::Result result = extract(path, &lines);
         QCOMPARE(lines, readable ? QStringList{u"Текст"_qs} : QStringList{});
         QCOMPARE(result.outcome, readable ? ReadOutcome::Complete : ReadOutcome::Damaged);
     }
@@ -495,30 +497,16 @@ private slots:
         const QByteArray content = QByteArray("q Q\n").repeated(6 << 20)
             + "BT /F1 12 Tf 72 700 Td (Last words.) Tj ET\n";
         const QByteArray deflated = qCompress(content, 1).mid(4); // a zlib stream
-        QByteArray pdf = "%PDF-1.4\n";
-        QList<qsizetype> offsets;
-        const auto object = [&](const QByteArray &body) {
-            offsets.append(pdf.size());
-            pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-        };
-        object("<< /Type /Catalog /Pages 2 0 R >>");
-        object("<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>");
+        const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                                "/Resources << /Font << /F1 5 0 R >> >> >>";
         // Both pages show the same slow stream.
-        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-               "/Resources << /Font << /F1 5 0 R >> >> >>");
-        object("<< /Length " + QByteArray::number(deflated.size()) + " /Filter /FlateDecode >>\nstream\n"
-               + deflated + "\nendstream");
-        object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-               "/Resources << /Font << /F1 5 0 R >> >> >>");
-        const qsizetype xref = pdf.size();
-        pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
-        for (const qsizetype at : offsets)
-            pdf += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
-        pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-            + QByteArray::number(xref) + "\n%%EOF\n";
+        const QByteArray slow = pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+                                     page,
+                                     "<< /Length " + QByteArray::number(deflated.size()) + " /Filter /FlateDecode >>\nstream\n"
+                                         + deflated + "\nendstream",
+                                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", page});
         const QString path = file(u"slow.pdf"_qs);
-        QVERIFY(documents::writeFile(path, pdf));
+        QVERIFY(documents::writeFile(path, slow));
 
         QStringList lines;
         int passes = 0;
