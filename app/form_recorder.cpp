@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -126,14 +128,35 @@ bool TForm1::RecordBook(const QString &target)
         return true;
     }
 
+    // The playlist is made first: its name, and the parts' after it, are
+    // this recording's alone, even beside another recording of the name.
+    recorder::PlaylistClaim claim;
+    try {
+        claim = recorder::claimPlaylist(target);
+    } catch (const AppError &error) {
+        tell(error.message());
+        backToIdle();
+        return false;
+    }
+    QString playlist;
+    auto unclaim = qScopeGuard([&] {
+        if (playlist.isEmpty())
+            QFile::remove(claim.playlist);
+    });
     recorder::BookRecording recording(*encoder);
     recording.setSampleRate(SpVoice1->sampleRate());
+    const QString title = completedInfo(BookInfo, claim.target).title;
+    int filed = 0;
+    recording.setPartFiled([&](const QString &filedPart) {
+        ++filed;
+        recorder::appendToPlaylist(claim.playlist, filedPart, recorder::partTitle(title, filed, filed + 1));
+    });
     recording.setStopRequested([this] { return StopRequested; });
     recording.setStopCapture([this] { StopRequested = true; });
     recorder::RecordingReport report;
     int part = 0;
     try {
-        report = recording.run(target, bitrate, budget, [this, &part](WavFileStream &stream, qint32 partBudget) {
+        report = recording.run(claim.target, bitrate, budget, [this, &part](WavFileStream &stream, qint32 partBudget) {
             m_recordingPart = ++part;
             ProgressBar1->setFormat(QStringLiteral("Часть %1 — %p %").arg(part));
             SpFileStream1 = &stream;
@@ -148,7 +171,10 @@ bool TForm1::RecordBook(const QString &target)
         throw;
     }
     const bool stopped = StopRequested;
-    report.problems += recorder::finishAudiobook(target, report.files, BookInfo).problems;
+    const recorder::AudiobookResult finished =
+        recorder::finishAudiobook(claim.target, report.files, BookInfo, claim.playlist);
+    playlist = finished.playlist;
+    report.problems += finished.problems;
     // Said before the controls come back: enabling them sends a burst of
     // events, and a screen reader that is behind drops a notification
     // queued after such a burst.

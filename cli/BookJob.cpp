@@ -44,7 +44,7 @@ QString unreadableReason(const QString &path, bool russian)
     return {};
 }
 
-QString loadBookText(const QString &path, DocumentInfo *info, bool russian)
+QString loadBookText(const QString &path, DocumentInfo *info, bool russian, QString *incomplete)
 {
     const QString why = unreadableReason(path, russian);
     if (!why.isEmpty())
@@ -69,6 +69,8 @@ QString loadBookText(const QString &path, DocumentInfo *info, bool russian)
                                       : QStringLiteral("В файле %1 не найден текст: этот вид документов не читается.")
                                             .arg(QDir::toNativeSeparators(path)));
     }
+    if (incomplete)
+        *incomplete = extraction::outcomeMessage(path, result);
     return text;
 }
 
@@ -86,7 +88,7 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
     BookJobResult result;
     try {
         DocumentInfo info;
-        QString text = loadBookText(book, &info, options.russian);
+        QString text = loadBookText(book, &info, options.russian, &result.incomplete);
         for (const QString &rule : options.ruleLines)
             text = rules::applyRuleLine(text, rule);
 

@@ -42,6 +42,9 @@ struct BookJobResult
     QStringList files;      // the parts, in order
     QString playlist;
     QStringList problems;   // Russian sentences, for the person
+    // Why the text recorded is not the whole book (part of the document
+    // could not be read, or it was cut); empty when it is.
+    QString incomplete;
 };
 
 // Why path cannot be read as a file: the system's reason (in the locale's
@@ -51,8 +54,9 @@ QString unreadableReason(const QString &path, bool russian = true);
 
 // The book's text with '\n' line breaks: a plain text file as it is (see
 // bookfile::isPlainText), every other file through its document reader.
-// Throws AppError for a file that cannot be read or yields no text.
-QString loadBookText(const QString &path, DocumentInfo *info, bool russian = true);
+// Throws AppError for a file that cannot be read or yields no text. What was
+// lost of a document read in part goes to *incomplete when given.
+QString loadBookText(const QString &path, DocumentInfo *info, bool russian = true, QString *incomplete = nullptr);
 
 // Where the parts of book go: folder (or the book's own) + its name as ".mp3".
 QString bookTarget(const QString &book, const QString &outputFolder);

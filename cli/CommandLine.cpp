@@ -44,9 +44,10 @@ void print(FILE *out, const QString &text)
     std::fflush(out);
 }
 
-// Records the books here, one after another; false when any failed.
+// Records the books here, one after another; false when any failed. Books
+// recorded without part of their text go to *partial.
 bool recordHere(const CommandLineOptions &options, const std::shared_ptr<SpeechEngine> &engine,
-                ProgressLines &lines, QStringList *failed)
+                ProgressLines &lines, QStringList *failed, QStringList *partial)
 {
     for (int i = 0; i < options.books.size() && !stopping(); ++i) {
         const QString &book = options.books[i];
@@ -68,10 +69,14 @@ bool recordHere(const CommandLineOptions &options, const std::shared_ptr<SpeechE
         const BookJobResult result = recordBookFile(book, options.job, engine, events);
         for (const QString &problem : result.problems)
             lines.line(QStringLiteral("%1: %2").arg(name, problem));
+        if (!result.incomplete.isEmpty())
+            lines.line(QStringLiteral("%1: %2").arg(name, result.incomplete));
         if (result.recorded) {
             lines.line(localized(QStringLiteral("%1: записана, частей: %2, список %3"),
                                  QStringLiteral("%1: recorded, parts: %2, playlist %3"))
                            .arg(name).arg(result.files.size()).arg(QDir::toNativeSeparators(result.playlist)));
+            if (!result.incomplete.isEmpty())
+                *partial << book;
         } else if (stopping()) {
             lines.line(localized(QStringLiteral("%1: запись прервана сигналом, сохранено частей: %2"),
                                  QStringLiteral("%1: recording interrupted by a signal, parts kept: %2"))
@@ -86,13 +91,14 @@ bool recordHere(const CommandLineOptions &options, const std::shared_ptr<SpeechE
 }
 
 // Up to options.jobs workers at once, each the program itself with one book.
-bool recordInWorkers(const CommandLineOptions &options, ProgressLines &lines, QStringList *failed)
+bool recordInWorkers(const CommandLineOptions &options, ProgressLines &lines, QStringList *failed,
+                     QStringList *partial)
 {
     const QString program = QCoreApplication::applicationFilePath();
     QEventLoop loop;
     int next = 0;
     int running = 0;
-    QList<bool> ok(options.books.size(), false);
+    QList<int> codes(options.books.size(), -1);
     std::function<void()> startMore;
     startMore = [&] {
         while (running < options.jobs && next < options.books.size() && !stopping()) {
@@ -120,7 +126,7 @@ bool recordInWorkers(const CommandLineOptions &options, ProgressLines &lines, QS
                 }
             });
             QObject::connect(worker, &QProcess::finished, &loop, [&, worker, index](int code, QProcess::ExitStatus status) {
-                ok[index] = status == QProcess::NormalExit && code == ExitRecorded;
+                codes[index] = status == QProcess::NormalExit ? code : -1;
                 if (status == QProcess::CrashExit && !stopping())
                     lines.line(localized(QStringLiteral("%1: рабочий процесс аварийно завершён сигналом %2 (%3)"),
                                          QStringLiteral("%1: the worker process was killed by signal %2 (%3)"))
@@ -157,7 +163,9 @@ bool recordInWorkers(const CommandLineOptions &options, ProgressLines &lines, QS
     if (running > 0)
         loop.exec();
     for (int i = 0; i < options.books.size(); ++i)
-        if (!ok[i])
+        if (codes[i] == ExitWorkerInPart)
+            *partial << options.books[i];
+        else if (codes[i] != ExitRecorded)
             *failed << options.books[i];
     return failed->isEmpty();
 }
@@ -197,26 +205,33 @@ int runCommandLine(const QStringList &arguments)
     options.job.russian = russianMessages();
 
     QStringList failed;
+    QStringList partial;
     {
         ProgressLines lines(int(options.books.size()));
         if (options.jobs > 1 && options.books.size() > 1) {
-            recordInWorkers(options, lines, &failed);
+            recordInWorkers(options, lines, &failed, &partial);
         } else {
             const StopSignals watch([] {});
-            recordHere(options, engine, lines, &failed);
+            recordHere(options, engine, lines, &failed, &partial);
         }
     }
     if (stopping())
         return 128 + StopSignals::received();
-    if (failed.isEmpty())
+    if (failed.isEmpty() && partial.isEmpty())
         return ExitRecorded;
-    if (!options.worker) {
-        QStringList names;
-        for (const QString &book : std::as_const(failed))
-            names << QDir::toNativeSeparators(book);
-        print(stderr, localized(QStringLiteral("Не записаны: %1"), QStringLiteral("Not recorded: %1"))
-                          .arg(names.join(QStringLiteral(", "))));
-    }
+    if (options.worker)
+        return failed.isEmpty() ? ExitWorkerInPart : ExitSomeFailed;
+    const auto names = [](const QStringList &books) {
+        QStringList shown;
+        for (const QString &book : books)
+            shown << QDir::toNativeSeparators(book);
+        return shown.join(QStringLiteral(", "));
+    };
+    if (!partial.isEmpty())
+        print(stderr, localized(QStringLiteral("Записаны не полностью: %1"), QStringLiteral("Recorded in part: %1"))
+                          .arg(names(partial)));
+    if (!failed.isEmpty())
+        print(stderr, localized(QStringLiteral("Не записаны: %1"), QStringLiteral("Not recorded: %1")).arg(names(failed)));
     return ExitSomeFailed;
 }
 

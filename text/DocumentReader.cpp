@@ -20,7 +20,7 @@ bool DocumentReader::next(Paragraph *paragraph)
         paragraph->level = 0;
         if (!nextParagraph(paragraph, &end)) {
             m_finished = true;
-            m_outcome = end;
+            m_outcome = end == ReadOutcome::Complete && !m_losses.isEmpty() ? ReadOutcome::ReadInPart : end;
             return false;
         }
         if (m_keepBlankParagraphs || !paragraph->text.trimmed().isEmpty())

@@ -6,6 +6,7 @@
 #include "text/DocumentInfo.h"
 
 #include <QString>
+#include <QStringList>
 
 enum class ParagraphKind {
     Body,
@@ -48,6 +49,13 @@ public:
     ReadOutcome outcome() const { return m_outcome; }
     // What the document says about itself, known once open() succeeded.
     const DocumentInfo &info() const { return m_info; }
+    // Asks a next() running on another thread to end soon, as Stopped; safe
+    // to call from any thread while the reader lives. Readers whose every
+    // step is short need not heed it.
+    virtual void cancel() {}
+    // What could not be read, in Russian phrases, the first loss first; a
+    // document with losses that was otherwise read to its end ends ReadInPart.
+    const QStringList &losses() const { return m_losses; }
 
 protected:
     // Complete, or why the document cannot be read.
@@ -56,12 +64,16 @@ protected:
     // document ended (left as Complete at a proper end).
     virtual bool nextParagraph(Paragraph *paragraph, ReadOutcome *end) = 0;
 
+    // Notes a part that could not be read; the reading goes on past it.
+    void noteLoss(const QString &why) { m_losses.append(why); }
+
     // Blank paragraphs are dropped unless the format's blank lines matter.
     bool m_keepBlankParagraphs = false;
     // Filled by openDocument() from the document's own details.
     DocumentInfo m_info;
 
 private:
+    QStringList m_losses;
     ReadOutcome m_outcome = ReadOutcome::Complete;
     bool m_opened = false;
     bool m_finished = false;

@@ -62,9 +62,9 @@ DocumentInfo coreProperties(ZipReader &zip)
     if (part.isEmpty())
         part = u"docProps/core.xml"_qs;
     QByteArray bytes;
-    if (zip.read(part, &bytes) != ZipReader::Status::Ok)
+    if (zip.readDetails(part, &bytes) != ZipReader::Status::Ok)
         return info;
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(uncrowded(bytes));
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;

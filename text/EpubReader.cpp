@@ -15,7 +15,7 @@ namespace {
 
 QString rootFilePath(const QByteArray &container)
 {
-    QXmlStreamReader xml(container);
+    QXmlStreamReader xml(uncrowded(container));
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"rootfile")
             return xml.attributes().value(u"full-path"_qs).toString();
@@ -92,7 +92,7 @@ QStringList spineMembers(const QByteArray &opf, const QString &opfPath)
 QSet<QString> encryptedMembers(const QByteArray &encryption)
 {
     QSet<QString> members;
-    QXmlStreamReader xml(encryption);
+    QXmlStreamReader xml(uncrowded(encryption));
     bool obfuscated = false;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -206,17 +206,18 @@ protected:
             return ReadOutcome::Damaged;
         QByteArray container;
         QByteArray opf;
-        if (m_zip.read(u"META-INF/container.xml"_qs, &container) != ZipReader::Status::Ok)
+        if (m_zip.readDetails(u"META-INF/container.xml"_qs, &container) != ZipReader::Status::Ok)
             return ReadOutcome::Damaged;
         const QString opfPath = rootFilePath(container);
-        if (opfPath.isEmpty() || m_zip.read(opfPath, &opf) != ZipReader::Status::Ok)
+        if (opfPath.isEmpty() || m_zip.readDetails(opfPath, &opf) != ZipReader::Status::Ok
+            || hasCrowdedElement(opf))
             return ReadOutcome::Damaged;
         m_chapters = spineMembers(opf, opfPath);
         QString cover;
         m_info = opfInfo(opf, opfPath, &cover);
         m_info.cover = coverBytes(m_path, cover);
         QByteArray encryption;
-        if (m_zip.read(u"META-INF/encryption.xml"_qs, &encryption) == ZipReader::Status::Ok)
+        if (m_zip.readDetails(u"META-INF/encryption.xml"_qs, &encryption) == ZipReader::Status::Ok)
             m_encrypted = encryptedMembers(encryption);
         return ReadOutcome::Complete;
     }
@@ -226,28 +227,37 @@ protected:
         for (;;) {
             if (m_reader.next(paragraph))
                 return true;
+            if (m_loaded >= 0 && !m_reader.problem().isEmpty())
+                noteLoss(QStringLiteral("в главе \"%1\" %2, остаток главы пропущен")
+                             .arg(m_chapters.at(m_loaded), m_reader.problem()));
+            m_loaded = -1;
             if (m_next >= m_chapters.size())
                 return false;
-            if (m_encrypted.contains(m_chapters.at(m_next))) {
+            const QString &member = m_chapters.at(m_next++);
+            if (m_encrypted.contains(member)) {
                 *end = ReadOutcome::Password;
                 return false;
             }
             QByteArray chapter;
-            switch (m_zip.read(m_chapters.at(m_next++), &chapter)) {
+            // A chapter that cannot be read is passed over: the book goes on
+            // with the next.
+            switch (m_zip.read(member, &chapter)) {
             case ZipReader::Status::Ok:
                 m_reader.setDocument(chapter);
+                m_loaded = m_next - 1;
                 break;
             case ZipReader::Status::Encrypted:
                 *end = ReadOutcome::Password;
                 return false;
             case ZipReader::Status::Missing:
+                noteLoss(QStringLiteral("глава \"%1\" не найдена в архиве").arg(member));
                 break;
-            // A chapter past the size limits, or a broken archive: the book
-            // ends here.
             case ZipReader::Status::TooLarge:
+                noteLoss(QStringLiteral("глава \"%1\" слишком велика и пропущена").arg(member));
+                break;
             case ZipReader::Status::Corrupt:
-                *end = ReadOutcome::ReadInPart;
-                return false;
+                noteLoss(QStringLiteral("глава \"%1\" повреждена и пропущена").arg(member));
+                break;
             }
         }
     }
@@ -259,6 +269,7 @@ private:
     QStringList m_chapters;
     QSet<QString> m_encrypted;
     qsizetype m_next = 0;
+    qsizetype m_loaded = -1; // the chapter m_reader holds
 };
 
 } // namespace

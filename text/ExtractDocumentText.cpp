@@ -65,11 +65,12 @@ public:
         return m_sink.stopRequested && m_sink.stopRequested();
     }
 
-    Result end(ReadOutcome outcome, const DocumentInfo &found)
+    Result end(ReadOutcome outcome, const DocumentReader &reader)
     {
         m_result.outcome = outcome;
+        m_result.lost = reader.losses();
         QList<ContentsEntry> contents = std::move(m_result.info.contents);
-        m_result.info = found;
+        m_result.info = reader.info();
         m_result.info.contents = std::move(contents);
         return m_result;
     }
@@ -97,16 +98,16 @@ Result extractFromReader(DocumentReader &reader, const Sink &sink)
     Output out(sink);
     const ReadOutcome opened = reader.open();
     if (opened != ReadOutcome::Complete)
-        return out.end(opened, reader.info());
+        return out.end(opened, reader);
     Paragraph paragraph;
     for (;;) {
         const bool more = reader.next(&paragraph);
         if (out.eventsSayStop())
-            return out.end(ReadOutcome::Stopped, reader.info());
+            return out.end(ReadOutcome::Stopped, reader);
         if (!more)
-            return out.end(reader.outcome(), reader.info());
+            return out.end(reader.outcome(), reader);
         if (!out.append(paragraph))
-            return out.end(ReadOutcome::Cut, reader.info());
+            return out.end(ReadOutcome::Cut, reader);
     }
 }
 
@@ -125,6 +126,7 @@ struct Handover
     qsizetype queued = 0;
     bool done = false;
     bool stop = false;
+    DocumentReader *reader = nullptr; // while the worker has it
     Result result;
     std::exception_ptr error;
 
@@ -147,6 +149,8 @@ struct Handover
     {
         const std::lock_guard lock(mutex);
         stop = true;
+        if (reader)
+            reader->cancel();
         changed.notify_all();
     }
 };
@@ -166,6 +170,10 @@ public:
                   result = extractFromReader(*reader, inner);
               } catch (...) {
                   error = std::current_exception();
+              }
+              {
+                  const std::lock_guard lock(h.mutex);
+                  h.reader = nullptr;
               }
               reader.reset();
               const std::lock_guard lock(h.mutex);
@@ -205,6 +213,7 @@ Result ExtractDocumentText(const QString &path, const Sink &sink)
     // often enough to paint and take a click, seldom enough to cost nothing.
     constexpr auto kEventInterval = std::chrono::milliseconds(40);
     Handover handover;
+    handover.reader = reader.get();
     Result result;
     {
         const Worker worker(std::move(reader), handover);
@@ -245,6 +254,20 @@ Result ExtractDocumentText(const QString &path, const Sink &sink)
     return result;
 }
 
+namespace {
+
+// The first loss says what happened; the rest are counted.
+QString lossText(const QStringList &lost)
+{
+    if (lost.isEmpty())
+        return QStringLiteral("документ оборвался, текст после этого места не прочитан");
+    if (lost.size() == 1)
+        return lost.first();
+    return QStringLiteral("%1 (и ещё пропусков: %2)").arg(lost.first()).arg(lost.size() - 1);
+}
+
+} // namespace
+
 QString outcomeMessage(const QString &path, const Result &result)
 {
     const QString name = QDir::toNativeSeparators(path);
@@ -252,6 +275,8 @@ QString outcomeMessage(const QString &path, const Result &result)
         return QStringLiteral("Текст документа \"%1\" слишком длинный: извлечены первые "
                               "64 миллиона символов.")
             .arg(name);
+    if (result.hasText && result.outcome == ReadOutcome::ReadInPart)
+        return QStringLiteral("Текст документа \"%1\" извлечён не полностью: %2.").arg(name, lossText(result.lost));
     if (result.hasText || result.outcome == ReadOutcome::Stopped
         || result.outcome == ReadOutcome::NotThisFormat)
         return QString();
@@ -268,6 +293,10 @@ QString outcomeMessage(const QString &path, const Result &result)
         break;
     case ReadOutcome::NoTextLayer:
         reason = QStringLiteral("в документе нет текстового слоя (страницы отсканированы)");
+        break;
+    case ReadOutcome::ReadInPart:
+        reason = result.lost.isEmpty() ? QStringLiteral("в документе нет текста")
+                                       : QStringLiteral("документ повреждён: ") + lossText(result.lost);
         break;
     default:
         reason = QStringLiteral("в документе нет текста");

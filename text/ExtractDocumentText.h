@@ -6,6 +6,7 @@
 #include "text/DocumentReader.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -26,6 +27,7 @@ struct Result
     ReadOutcome outcome = ReadOutcome::Complete;
     qint64 characters = 0;   // as appended, each new line after the first counting one
     bool hasText = false;    // anything but white space came
+    QStringList lost;        // what the reader could not read (see DocumentReader::losses)
     // The document's details, the table of contents made of the headings
     // that came.
     DocumentInfo info;

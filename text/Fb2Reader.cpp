@@ -46,17 +46,29 @@ XmlTextRules fb2Rules()
 // book a second time.
 QByteArray fb2Binary(const QByteArray &xml, const QString &id, QString *type)
 {
-    for (qsizetype at = xml.indexOf("<binary"); at >= 0; at = xml.indexOf("<binary", at + 1)) {
+    // Each search goes on from where the last ended: a book of many empty
+    // binaries must not be searched to its end once for each.
+    qsizetype at = xml.indexOf("<binary");
+    while (at >= 0) {
         const qsizetype tagEnd = xml.indexOf('>', at);
-        const qsizetype end = xml.indexOf("</binary>", at);
-        if (tagEnd < 0 || end < 0)
+        if (tagEnd < 0)
             break;
         const bool empty = xml.at(tagEnd - 1) == '/';
         QXmlStreamReader tag(xml.mid(at, tagEnd - at - (empty ? 1 : 0)) + "></binary>");
-        if (!tag.readNextStartElement() || xmlAttribute(tag, u"id") != id)
+        const bool wanted = tag.readNextStartElement() && xmlAttribute(tag, u"id") == id;
+        if (empty) {
+            if (wanted)
+                return {};
+            at = xml.indexOf("<binary", tagEnd);
             continue;
-        if (empty)
-            return {};
+        }
+        const qsizetype end = xml.indexOf("</binary>", tagEnd);
+        if (end < 0)
+            break;
+        if (!wanted) {
+            at = xml.indexOf("<binary", end);
+            continue;
+        }
         *type = xmlAttribute(tag, u"content-type");
         const qsizetype dataStart = tagEnd + 1;
         // Base64 takes four characters for three bytes.

@@ -111,9 +111,11 @@ DocumentInfo htmlInfo(QStringView html)
         info.title = decodeCharacterReferences(
             head.sliced(titleStart + 1, qMin(titleEnd - titleStart - 1, kMaxInfoChars * 4)));
     }
-    for (qsizetype meta = head.indexOf(u"<meta", 0, Qt::CaseInsensitive); meta >= 0;
-         meta = head.indexOf(u"<meta", meta + 1, Qt::CaseInsensitive)) {
-        const qsizetype end = head.indexOf(u'>', meta);
+    // A tag runs to its '>' whatever it holds: the next is sought after it,
+    // so tags that are never closed cost one pass, not one each.
+    for (qsizetype end = 0, meta = head.indexOf(u"<meta", 0, Qt::CaseInsensitive); meta >= 0;
+         meta = head.indexOf(u"<meta", end + 1, Qt::CaseInsensitive)) {
+        end = head.indexOf(u'>', meta);
         if (end < 0)
             break;
         const QStringView tag = head.sliced(meta, end - meta);

@@ -37,13 +37,13 @@ DocumentInfo metaInfo(ZipReader &zip)
 {
     DocumentInfo info;
     QByteArray bytes;
-    if (zip.read(u"meta.xml"_qs, &bytes) != ZipReader::Status::Ok)
+    if (zip.readDetails(u"meta.xml"_qs, &bytes) != ZipReader::Status::Ok)
         return info;
     QString initialCreator;
     QString creator;
     QString created;
     QString date;
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(uncrowded(bytes));
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -78,7 +78,7 @@ protected:
         QByteArray manifest;
         // A password-protected ODT keeps its parts encrypted inside a plain
         // ZIP; only the manifest tells.
-        if (zip.read(u"META-INF/manifest.xml"_qs, &manifest) == ZipReader::Status::Ok
+        if (zip.readDetails(u"META-INF/manifest.xml"_qs, &manifest) == ZipReader::Status::Ok
             && manifest.contains("encryption-data"))
             return ReadOutcome::Password;
         QByteArray xml;

@@ -1,5 +1,6 @@
 #include "text/OfficePackage.h"
 
+#include "text/XmlParagraphReader.h"
 #include "text/ZipReader.h"
 
 #include <QDir>
@@ -23,9 +24,9 @@ QMap<QString, QString> overrides(ZipReader &zip)
 {
     QMap<QString, QString> types;
     QByteArray bytes;
-    if (zip.read(u"[Content_Types].xml"_qs, &bytes) != ZipReader::Status::Ok)
+    if (zip.readDetails(u"[Content_Types].xml"_qs, &bytes) != ZipReader::Status::Ok)
         return types;
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(uncrowded(bytes));
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Override")
             continue;
@@ -76,9 +77,9 @@ QList<Relationship> internalRelationships(ZipReader &zip, const QString &sourceP
 {
     QList<Relationship> found;
     QByteArray rels;
-    if (zip.read(relationshipsOf(sourcePart), &rels) != ZipReader::Status::Ok)
+    if (zip.readDetails(relationshipsOf(sourcePart), &rels) != ZipReader::Status::Ok)
         return found;
-    QXmlStreamReader xml(rels);
+    QXmlStreamReader xml(uncrowded(rels));
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
             continue;
@@ -128,8 +129,8 @@ QString wordMainPart(ZipReader &zip)
 QString odfContentPart(ZipReader &zip)
 {
     QByteArray manifest;
-    if (zip.read(u"META-INF/manifest.xml"_qs, &manifest) == ZipReader::Status::Ok) {
-        QXmlStreamReader xml(manifest);
+    if (zip.readDetails(u"META-INF/manifest.xml"_qs, &manifest) == ZipReader::Status::Ok) {
+        QXmlStreamReader xml(uncrowded(manifest));
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"file-entry")
                 continue;

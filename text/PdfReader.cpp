@@ -1,4 +1,5 @@
 #include "text/DocumentReaders.h"
+#include "text/PdfPages.h"
 
 #include <QFile>
 #include <QList>
@@ -109,6 +110,7 @@ protected:
             QFile::encodeName(m_path).toStdString()));
         if (!m_document)
             return ReadOutcome::Damaged;
+        m_pages.setDocument(m_document.get());
         if (!m_document->is_locked()) {
             m_info.title = fromUstring(m_document->info_key("Title"));
             m_info.author = fromUstring(m_document->info_key("Author"));
@@ -133,16 +135,37 @@ protected:
         while (m_queue.isEmpty()) {
             if (m_page >= m_document->pages()) {
                 if (m_carry.isEmpty()) {
-                    // Pages without a line of text are pictures of pages.
-                    if (!m_anyText)
+                    // Pages without a line of text are pictures of pages;
+                    // pages that cannot be found at all are a broken page
+                    // tree, not a scan.
+                    if (!m_anyText && m_brokenPages.size() + m_failedPages == m_page)
+                        *end = m_failedPages > 0 ? ReadOutcome::ReadInPart : ReadOutcome::Damaged;
+                    else if (!m_anyText)
                         *end = ReadOutcome::NoTextLayer;
+                    else if (!m_brokenPages.isEmpty())
+                        noteLoss(brokenPagesText());
                     return false;
                 }
                 m_queue.append(std::exchange(m_carry, QString()));
                 break;
             }
             bool lastIsOpen = false;
-            QStringList paragraphs = joinLines(pageText(m_page++), &lastIsOpen);
+            QString text;
+            switch (m_pages.read(m_page++, &text)) {
+            case PdfPages::Status::Page:
+                break;
+            case PdfPages::Status::Broken:
+                m_brokenPages.append(m_page);
+                break;
+            case PdfPages::Status::Failed:
+                ++m_failedPages;
+                noteLoss(QStringLiteral("страница %1 не прочитана: она слишком велика или повреждена").arg(m_page));
+                break;
+            case PdfPages::Status::Cancelled:
+                *end = ReadOutcome::Stopped;
+                return false;
+            }
+            QStringList paragraphs = joinLines(text, &lastIsOpen);
             if (paragraphs.isEmpty())
                 continue;
             if (!m_carry.isEmpty()) {
@@ -159,17 +182,18 @@ protected:
         return true;
     }
 
+public:
+    void cancel() override { m_pages.cancel(); }
+
 private:
-    // Pages are read on the one thread that runs this reader, and only one
-    // document is extracted at a time. Two poppler documents on two threads
-    // would be faster on an idle machine, but poppler shares colour
-    // management state (lcms2) between documents, and a thread sanitizer
-    // run showed it raced.
-    QString pageText(int page)
+    QString brokenPagesText() const
     {
-        const std::unique_ptr<poppler::page> p(m_document->create_page(page));
-        return p ? fromUstring(p->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout))
-                 : QString();
+        QStringList pages;
+        for (const int page : m_brokenPages.first(qMin<qsizetype>(m_brokenPages.size(), 10)))
+            pages << QString::number(page);
+        if (m_brokenPages.size() > 10)
+            pages << QStringLiteral("…");
+        return QStringLiteral("не найдены страницы %1 из %2").arg(pages.join(QStringLiteral(", "))).arg(m_document->pages());
     }
 
     QString m_path;
@@ -178,6 +202,12 @@ private:
     QStringList m_queue;
     QString m_carry;
     bool m_anyText = false;
+    QList<int> m_brokenPages; // counted from 1
+    int m_failedPages = 0;
+    // Each page is read in a child process: one document is extracted at a
+    // time, and poppler's shared state (lcms2) is not safe for two threads.
+    // Declared after the document: the child that reads from it ends first.
+    PdfPages m_pages;
 };
 
 } // namespace

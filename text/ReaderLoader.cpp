@@ -55,7 +55,7 @@ std::unique_ptr<DocumentReader> zipReader(const QString &path, bool *isZip)
     if (!*isZip)
         return nullptr;
     QByteArray mimetype;
-    if (zip.contains(u"mimetype"_qs) && zip.read(u"mimetype"_qs, &mimetype) == ZipReader::Status::Ok) {
+    if (zip.contains(u"mimetype"_qs) && zip.readDetails(u"mimetype"_qs, &mimetype) == ZipReader::Status::Ok) {
         mimetype = mimetype.trimmed();
         if (mimetype == "application/epub+zip")
             return makeEpubReader(path);
@@ -71,6 +71,10 @@ std::unique_ptr<DocumentReader> zipReader(const QString &path, bool *isZip)
     for (const QString &name : zip.names())
         if (name.endsWith(u".fb2"_qs, Qt::CaseInsensitive))
             return makeFb2Reader(path);
+    // An archive named as a document but without the document's own parts
+    // (an ODT without content.xml) is a broken document.
+    if (nameEndsWith(path, {u".docx", u".docm", u".odt", u".ott", u".epub", u".fb2.zip"}))
+        return makeUnreadableDocument(ReadOutcome::Damaged);
     return nullptr;
 }
 

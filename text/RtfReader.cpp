@@ -92,10 +92,19 @@ QString decodeCodePage(int codePage, const QByteArray &bytes)
     return decoder.isValid() ? decoder.decode(bytes) : cp1251::decode(bytes);
 }
 
+// RTF keeps its text in bytes: a code page of UTF-16 or UTF-32 cannot be
+// what those bytes are in.
+bool isByteCodePage(int codePage)
+{
+    return codePage > 0 && codePage != 1200 && codePage != 1201 && codePage != 12000 && codePage != 12001;
+}
+
 class RtfParser
 {
 public:
     QStringList parse(QByteArrayView rtf);
+    // Whether groups nested deeper than the limit were passed over.
+    bool tooDeep() const { return m_tooDeep; }
 
 private:
     struct Group
@@ -126,6 +135,9 @@ private:
     QHash<int, int> m_fontCodePages;
     int m_fallbackLeft = 0;
     qsizetype m_skipBinary = 0;
+    // Groups opened past the depth limit: their content is passed over.
+    qsizetype m_overflow = 0;
+    bool m_tooDeep = false;
     ParagraphBuilder m_builder;
     QStringList m_paragraphs;
 };
@@ -153,7 +165,7 @@ void RtfParser::fontTableWord(QByteArrayView word, bool hasNumber, int number)
         m_definedFont = number;
     else if (word == "fcharset" && hasNumber && !m_fontCodePages.contains(m_definedFont))
         m_fontCodePages.insert(m_definedFont, charsetCodePage(number));
-    else if (word == "cpg" && hasNumber && number > 0)
+    else if (word == "cpg" && hasNumber && isByteCodePage(number))
         m_fontCodePages.insert(m_definedFont, number);
 }
 
@@ -200,7 +212,9 @@ void RtfParser::controlWord(QByteArrayView word, bool hasNumber, int number)
         }
     if (word == "ansicpg" && hasNumber && number > 0) {
         flushBytes();
-        m_codePage = number;
+        // A document that claims UTF-16 is read in the code page of those
+        // that claim nothing.
+        m_codePage = isByteCodePage(number) ? number : 1251;
         m_codePageGiven = true;
     } else if (word == "deff" && hasNumber) {
         flushBytes();
@@ -220,7 +234,8 @@ void RtfParser::controlWord(QByteArrayView word, bool hasNumber, int number)
     } else if (word == "u" && hasNumber) {
         flushBytes();
         const char16_t unit = char16_t(number < 0 ? number + 65536 : number);
-        if (!g.hidden)
+        // A NUL would end the line where the window shows it.
+        if (!g.hidden && unit != 0)
             m_builder.append(QStringView(&unit, 1));
         m_fallbackLeft = g.unicodeSkip;
     } else if (g.hidden) {
@@ -259,12 +274,26 @@ QStringList RtfParser::parse(QByteArrayView rtf)
             continue;
         }
         const char c = rtf[i];
+        if (m_overflow > 0) {
+            // Only the braces count here: escaped ones are no group's.
+            if (c == '\\')
+                ++i;
+            else if (c == '{')
+                ++m_overflow;
+            else if (c == '}')
+                --m_overflow;
+            ++i;
+            continue;
+        }
         if (c == '{' || c == '}') {
             ++i;
             m_fallbackLeft = 0;
             if (c == '{') {
-                if (m_groups.size() >= kMaxGroupDepth)
-                    break;
+                if (m_groups.size() >= kMaxGroupDepth) {
+                    m_overflow = 1;
+                    m_tooDeep = true;
+                    continue;
+                }
                 m_groups.push_back(m_groups.back());
                 m_groups.back().destinationMark = false;
             } else if (m_groups.size() > 1) {
@@ -359,8 +388,11 @@ protected:
         const QByteArray bytes = file.readAll();
         if (!bytes.startsWith("{\\rtf"))
             return ReadOutcome::Damaged;
-        for (QString &text : RtfParser().parse(bytes))
+        RtfParser parser;
+        for (QString &text : parser.parse(bytes))
             m_paragraphs.append({std::move(text)});
+        if (parser.tooDeep())
+            noteLoss(QStringLiteral("группы вложены глубже %1 уровней, их текст пропущен").arg(kMaxGroupDepth));
         return ReadOutcome::Complete;
     }
 

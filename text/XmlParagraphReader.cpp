@@ -1,5 +1,6 @@
 #include "text/XmlParagraphReader.h"
 
+#include <cctype>
 #include <utility>
 
 namespace {
@@ -56,28 +57,60 @@ bool hasCrowdedElement(QByteArrayView xml)
     return false;
 }
 
+QByteArray uncrowded(const QByteArray &xml)
+{
+    return hasCrowdedElement(xml) ? QByteArray() : xml;
+}
+
+// A numeric character reference that an XML reader takes: &#digits; or
+// &#xhex; with end on its ';'.
+bool isCharacterReference(const QByteArray &xml, qsizetype amp, qsizetype *end)
+{
+    qsizetype i = amp + 2;
+    const bool hex = i < xml.size() && (xml[i] == 'x' || xml[i] == 'X');
+    i += hex ? 1 : 0;
+    const qsizetype digits = i;
+    while (i < xml.size() && i - amp < 16 && std::isxdigit(static_cast<unsigned char>(xml[i]))
+           && (hex || std::isdigit(static_cast<unsigned char>(xml[i]))))
+        ++i;
+    *end = i;
+    return i > digits && i < xml.size() && xml[i] == ';';
+}
+
 QByteArray replaceUndeclaredEntities(const QByteArray &xml)
 {
     if (hasInternalSubset(xml))
         return xml;
     QByteArray out;
     qsizetype copied = 0;
+    const auto replace = [&](qsizetype from, qsizetype to, QByteArrayView with) {
+        if (out.isEmpty())
+            out.reserve(xml.size() + 64);
+        out.append(xml.constData() + copied, from - copied);
+        out.append(with);
+        copied = to;
+    };
     for (qsizetype amp = xml.indexOf('&'); amp >= 0; amp = xml.indexOf('&', amp + 1)) {
         qsizetype end = amp + 1;
+        if (end < xml.size() && xml[end] == '#') {
+            // A broken numeric reference is text, as a browser reads it.
+            if (!isCharacterReference(xml, amp, &end))
+                replace(amp, amp + 1, "&amp;");
+            continue;
+        }
         while (end < xml.size() && end - amp < 32 && isNameChar(xml[end]))
             ++end;
-        if (end >= xml.size() || xml[end] != ';' || end == amp + 1 || xml[amp + 1] == '#')
+        // An ampersand that begins no reference (a stray "&" in the text,
+        // an unescaped query string) is the character itself.
+        if (end >= xml.size() || xml[end] != ';' || end == amp + 1) {
+            replace(amp, amp + 1, "&amp;");
             continue;
+        }
         const QByteArray name = xml.mid(amp + 1, end - amp - 1);
         if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
             continue;
-        if (out.isEmpty())
-            out.reserve(xml.size());
-        out.append(xml.constData() + copied, amp - copied);
         const QString ch = htmlEntity(QString::fromLatin1(name));
-        if (!ch.isEmpty())
-            out += "&#" + QByteArray::number(ch.at(0).unicode()) + ';';
-        copied = end + 1;
+        replace(amp, end + 1, ch.isEmpty() ? QByteArray() : "&#" + QByteArray::number(ch.at(0).unicode()) + ';');
     }
     if (copied == 0)
         return xml;
@@ -112,6 +145,7 @@ void XmlParagraphReader::setDocument(const QByteArray &xml)
     m_gaveText = false;
     // Such a document is damaged or hostile: it gives nothing.
     m_done = hasCrowdedElement(xml);
+    m_problem = m_done ? QStringLiteral("в разметке есть элемент со слишком многими атрибутами") : QString();
     if (!m_done)
         m_xml.addData(replaceUndeclaredEntities(xml));
 }
@@ -238,8 +272,10 @@ bool XmlParagraphReader::next(Paragraph *paragraph)
             if (!m_state.hideText && (m_rules.textElements.isEmpty() || m_textDepth > 0))
                 m_builder.append(m_xml.text());
             break;
-        case QXmlStreamReader::EndDocument:
         case QXmlStreamReader::Invalid:
+            m_problem = QStringLiteral("разметка повреждена в строке %1").arg(m_xml.lineNumber());
+            Q_FALLTHROUGH();
+        case QXmlStreamReader::EndDocument:
             m_done = true;
             ready = take();
             break;

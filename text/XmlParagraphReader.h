@@ -72,6 +72,9 @@ public:
     // The next paragraph, or false at the end of the document. Malformed XML
     // ends the document where it breaks.
     bool next(Paragraph *paragraph);
+    // Why the document ended before its end (a Russian phrase), empty when it
+    // was read whole.
+    const QString &problem() const { return m_problem; }
 
 private:
     bool isIn(const QStringList &names) const;
@@ -99,6 +102,7 @@ private:
     int m_textDepth = 0;
     bool m_joining = false;
     bool m_done = true;
+    QString m_problem;
 };
 
 // A document whose text is one XML part, read by the format's rules.
@@ -108,7 +112,14 @@ public:
     XmlDocumentReader(QString path, XmlTextRules rules) : m_path(std::move(path)), m_reader(std::move(rules)) {}
 
 protected:
-    bool nextParagraph(Paragraph *paragraph, ReadOutcome *) override { return m_reader.next(paragraph); }
+    bool nextParagraph(Paragraph *paragraph, ReadOutcome *) override
+    {
+        if (m_reader.next(paragraph))
+            return true;
+        if (!m_reader.problem().isEmpty())
+            noteLoss(m_reader.problem() + QStringLiteral(", текст после этого места не прочитан"));
+        return false;
+    }
 
     QString m_path;
     XmlParagraphReader m_reader;
@@ -122,6 +133,10 @@ constexpr int kMaxXmlAttributes = 1000;
 // Whether some element of the raw document carries more attributes than
 // that. A linear scan of the bytes, before any XML reader sees them.
 bool hasCrowdedElement(QByteArrayView xml);
+
+// The bytes of a package's details for an XML reader, or nothing when some
+// element is crowded: such details are as good as none.
+QByteArray uncrowded(const QByteArray &xml);
 
 // The document with every entity reference that is neither XML's own nor
 // numeric turned into its character (HTML names) or dropped; unchanged when

@@ -36,6 +36,16 @@ QStringList ZipReader::names() const
 
 ZipReader::Status ZipReader::read(const QString &name, QByteArray *out)
 {
+    return read(name, out, m_maxEntryBytes);
+}
+
+ZipReader::Status ZipReader::readDetails(const QString &name, QByteArray *out)
+{
+    return read(name, out, qMin(m_maxEntryBytes, kMaxDetailsBytes));
+}
+
+ZipReader::Status ZipReader::read(const QString &name, QByteArray *out, qint64 maxEntryBytes)
+{
     out->clear();
     if (!m_zip)
         return Status::Missing;
@@ -53,7 +63,7 @@ ZipReader::Status ZipReader::read(const QString &name, QByteArray *out)
         return code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD ? Status::Encrypted
                                                                      : Status::Corrupt;
     }
-    const qint64 limit = qMin(m_maxEntryBytes, m_maxTotalBytes - m_totalRead);
+    const qint64 limit = qMin(maxEntryBytes, m_maxTotalBytes - m_totalRead);
     // The declared size is only a hint: it comes from the untrusted file.
     if ((st.valid & ZIP_STAT_SIZE) && st.size > 0)
         out->reserve(qsizetype(qMin<zip_uint64_t>(st.size, zip_uint64_t(qMax<qint64>(limit, 0)))));

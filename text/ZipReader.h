@@ -16,6 +16,9 @@ public:
 
     static constexpr qint64 kMaxEntryBytes = qint64(128) << 20;
     static constexpr qint64 kMaxTotalBytes = qint64(256) << 20;
+    // A package's own details (manifests, relationships, metadata) are
+    // small in any real document; one of many megabytes only costs time.
+    static constexpr qint64 kMaxDetailsBytes = qint64(8) << 20;
 
     explicit ZipReader(qint64 maxEntryBytes = kMaxEntryBytes, qint64 maxTotalBytes = kMaxTotalBytes)
         : m_maxEntryBytes(maxEntryBytes), m_maxTotalBytes(maxTotalBytes) {}
@@ -32,8 +35,13 @@ public:
     // The member's bytes; TooLarge (and nothing) when it expands past the
     // limit for one member or for all members read so far.
     Status read(const QString &name, QByteArray *out);
+    // The same, for a part of the package's details: TooLarge past
+    // kMaxDetailsBytes.
+    Status readDetails(const QString &name, QByteArray *out);
 
 private:
+    Status read(const QString &name, QByteArray *out, qint64 maxEntryBytes);
+
     qint64 m_maxEntryBytes;
     qint64 m_maxTotalBytes;
     zip *m_zip = nullptr;

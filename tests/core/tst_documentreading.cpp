@@ -194,6 +194,13 @@ private slots:
             << QStringList{u"Я\uF0B7"_qs};
         QTest::newRow("no code page declared at all: cp1251")
             << u"old.rtf"_qs << QByteArray("{\\rtf1 \\'c0\\'e1\\par}") << QStringList{u"Аб"_qs};
+        QTest::newRow("\\ansicpg1200 (UTF-16) cannot be what bytes are in: cp1251")
+            << u"utf16.rtf"_qs << QByteArray("{\\rtf1\\ansi\\ansicpg1200 \\'c0\\'e1 \\u1071?\\par}")
+            << QStringList{u"Аб Я"_qs};
+        QTest::newRow("a font's \\cpg1200 is passed over")
+            << u"fontutf16.rtf"_qs
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\cpg1200 Arial;}}\\f0 \\'c0\\'e1\\par}")
+            << QStringList{u"Аб"_qs};
     }
     void rtfCodePages() { compare(); }
 

@@ -200,26 +200,36 @@ private slots:
         QTest::addColumn<ReadOutcome>("outcome");
         QTest::addColumn<bool>("hasText");
         QTest::addColumn<QString>("says");
+        QTest::addColumn<QStringList>("lost");
         using O = ReadOutcome;
-        QTest::newRow("damaged") << O::Damaged << false << u"повреждён"_qs;
-        QTest::newRow("password") << O::Password << false << u"защищён паролем"_qs;
-        QTest::newRow("forbids") << O::Forbids << false << u"запрещает извлекать"_qs;
-        QTest::newRow("no text layer") << O::NoTextLayer << false << u"нет текстового слоя"_qs;
-        QTest::newRow("empty") << O::Complete << false << u"нет текста"_qs;
-        QTest::newRow("broken before any text") << O::ReadInPart << false << u"нет текста"_qs;
-        QTest::newRow("cut") << O::Cut << true << u"слишком длинный"_qs;
-        QTest::newRow("password after some text") << O::Password << true << QString();
-        QTest::newRow("stopped") << O::Stopped << false << QString();
-        QTest::newRow("no reader") << O::NotThisFormat << false << QString();
+        QTest::newRow("damaged") << O::Damaged << false << u"повреждён"_qs << QStringList{};
+        QTest::newRow("password") << O::Password << false << u"защищён паролем"_qs << QStringList{};
+        QTest::newRow("forbids") << O::Forbids << false << u"запрещает извлекать"_qs << QStringList{};
+        QTest::newRow("no text layer") << O::NoTextLayer << false << u"нет текстового слоя"_qs << QStringList{};
+        QTest::newRow("empty") << O::Complete << false << u"нет текста"_qs << QStringList{};
+        QTest::newRow("broken before any text") << O::ReadInPart << false << u"нет текста"_qs << QStringList{};
+        QTest::newRow("cut") << O::Cut << true << u"слишком длинный"_qs << QStringList{};
+        QTest::newRow("password after some text") << O::Password << true << QString() << QStringList{};
+        QTest::newRow("stopped") << O::Stopped << false << QString() << QStringList{};
+        QTest::newRow("no reader") << O::NotThisFormat << false << QString() << QStringList{};
+        const QString chapter = u"глава \"c2.xhtml\" повреждена и пропущена"_qs;
+        QTest::newRow("read in part")
+            << O::ReadInPart << true << u"\"книга.pdf\" извлечён не полностью: "_qs + chapter + u"."_qs << QStringList{chapter};
+        QTest::newRow("read in part, more than once")
+            << O::ReadInPart << true << chapter + u" (и ещё пропусков: 2)."_qs << QStringList{chapter, u"a"_qs, u"b"_qs};
+        QTest::newRow("broken before any text, with the reason")
+            << O::ReadInPart << false << u"повреждён: "_qs + chapter << QStringList{chapter};
     }
     void outcomeMessages()
     {
         QFETCH(ReadOutcome, outcome);
         QFETCH(bool, hasText);
         QFETCH(QString, says);
+        QFETCH(QStringList, lost);
         extraction::Result result;
         result.outcome = outcome;
         result.hasText = hasText;
+        result.lost = lost;
         const QString message = extraction::outcomeMessage(u"книга.pdf"_qs, result);
         QCOMPARE(message.isEmpty(), says.isEmpty());
         QVERIFY2(message.contains(says), qPrintable(message));

@@ -317,6 +317,9 @@ private slots:
             << (QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + QByteArray(4096, '\0'))
             << u"паролем"_qs;
         QTest::newRow("scanned pdf") << u"scan.pdf"_qs << QByteArray() << u"текстового слоя"_qs;
+        QTest::newRow("odt without its content.xml")
+            << u"empty.odt"_qs << documents::zipBytes({{u"meta.xml"_qs, "<office:document-meta/>"}})
+            << u"повреждён"_qs;
     }
     void documentWithoutTextKeepsTheBookAndSaysWhy()
     {
@@ -343,6 +346,22 @@ private slots:
         QCOMPARE(m_form->windowTitle(), path(u"book.txt"_qs));
         QCOMPARE(tabCaption(), u"book.txt"_qs);
         QCOMPARE(m_form->Label4->text() + m_form->Label9->text(), labels);
+    }
+
+    // A document read in part shows what could be read and says, once, what
+    // was lost.
+    void documentReadInPartSaysWhatWasLost()
+    {
+        const QString file = path(u"half.docx"_qs);
+        QVERIFY(documents::writeZip(file, documents::docx("<w:p><w:r><w:t>Целое</w:t></w:r></w:p>"
+                                                          "<w:p><w:r><w:t>обрыв</w:p><w:p><w:r><w:t>Потеряно</w:t></w:r></w:p>")));
+        extract(file);
+        QVERIFY(errors().isEmpty());
+        QCOMPARE(m_fx.messages->informations.size(), 1);
+        const QString message = m_fx.messages->informations.first();
+        QVERIFY2(message.contains(file) && message.contains(u"извлечён не полностью: разметка повреждена в строке 2"_qs),
+                 qPrintable(message));
+        QCOMPARE(m_form->memText->toPlainText(), u"Целое\nобрыв"_qs);
     }
 
     void extractKeepsALeadingEmptyLine()

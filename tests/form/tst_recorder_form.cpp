@@ -290,6 +290,22 @@ private slots:
         checkIdle();
     }
 
+    // The playlist is claimed before the first part, as the command line
+    // claims it: beside another recording's playlist of the name, the parts
+    // take the name of this recording's own.
+    void playlistIsClaimedFirst()
+    {
+        QVERIFY(testfiles::write(out.filePath(u"Tale.m3u8"_qs), "#EXTM3U\nother.mp3\n"));
+        memText()->setPlainText(sentences(3));
+        QVERIFY(!fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
+        QCOMPARE(outFiles(), QStringList{u"0001Tale (2).mp3"_qs});
+        QCOMPARE(playlists(), (QStringList{u"Tale (2).m3u8"_qs, u"Tale.m3u8"_qs}));
+        QCOMPARE(testfiles::read(out.filePath(u"Tale.m3u8"_qs)), QByteArray("#EXTM3U\nother.mp3\n"));
+        QVERIFY(testfiles::read(out.filePath(u"Tale (2).m3u8"_qs)).contains("0001Tale (2).mp3"));
+        QCOMPARE(fx.messages->informations, QStringList{});
+        checkIdle();
+    }
+
     // During a recording the bar tells the part and how much of the book has
     // been spoken, to the eye and to a screen reader.
     void progressShowsPartAndShare()

@@ -1,9 +1,11 @@
 #include "support/Corpus.h"
 #include "support/Documents.h"
+#include "support/HostileDocuments.h"
 #include "text/ExtractDocumentText.h"
 #include "text/ReaderLoader.h"
 #include "text/ZipReader.h"
 
+#include <QDir>
 #include <QPageSize>
 #include <QPainter>
 #include <QSet>
@@ -13,14 +15,22 @@
 
 using documents::Entries;
 
+Q_DECLARE_METATYPE(ReadOutcome)
+
 namespace {
+
+// The document's lines into *lines, and how its extraction ended.
+extraction::Result extract(const QString &path, QStringList *lines)
+{
+    extraction::Sink sink;
+    sink.append = [lines](QStringView line) { lines->append(line.toString()); };
+    return extraction::ExtractDocumentText(path, sink);
+}
 
 QStringList extract(const QString &path)
 {
     QStringList lines;
-    extraction::Sink sink;
-    sink.append = [&](QStringView line) { lines.append(line.toString()); };
-    extraction::ExtractDocumentText(path, sink);
+    extract(path, &lines);
     return lines;
 }
 
@@ -34,6 +44,47 @@ private:
     int m_serial = 0;
 
     QString file(const QString &name) { return m_dir.filePath(QString::number(++m_serial) + name); }
+    // The processes this one has started and not yet reaped.
+    static QStringList childProcesses()
+    {
+        QStringList children;
+        for (const QString &task : QDir(u"/proc/self/task"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile list(u"/proc/self/task/"_qs + task + u"/children"_qs);
+            if (list.open(QIODevice::ReadOnly))
+                children += QString::fromLatin1(list.readAll()).split(u' ', Qt::SkipEmptyParts);
+        }
+        return children;
+    }
+
+    // A PDF of the given objects (numbered from 1, the first the catalog),
+    // with a cross-reference table that finds them.
+    static QByteArray pdf(const QList<QByteArray> &objects)
+    {
+        QByteArray out = "%PDF-1.4\n";
+        QByteArray xref = "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (int i = 0; i < objects.size(); ++i) {
+            xref += QByteArray::number(out.size()).rightJustified(10, '0') + " 00000 n \n";
+            out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const QByteArray start = QByteArray::number(out.size());
+        return out + xref + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
+            + " /Root 1 0 R >>\nstartxref\n" + start + "\n%%EOF\n";
+    }
+
+    // The archive with a byte in the middle of member's compressed data
+    // turned over, as a bad copy leaves it.
+    static QByteArray corruptMember(QByteArray zip, const QByteArray &member)
+    {
+        const qsizetype name = zip.indexOf(member);
+        const qsizetype header = name - 30;
+        if (header < 0 || !zip.mid(header).startsWith("PK\x03\x04"))
+            return {};
+        const auto u16 = [&](qsizetype at) { return uchar(zip[at]) | uchar(zip[at + 1]) << 8; };
+        const qsizetype data = name + u16(header + 26) + u16(header + 28);
+        const qsizetype size = qsizetype(u16(header + 18)) | qsizetype(u16(header + 20)) << 16;
+        zip[data + size / 2] = char(zip[data + size / 2] ^ 0x55);
+        return zip;
+    }
     QByteArray zipBytes(const Entries &entries)
     {
         const QString path = file(u".zip"_qs);
@@ -299,6 +350,96 @@ private slots:
         QCOMPARE(extract(path), lines);
     }
 
+    // A document read only in part says so, and names what was lost; what
+    // can be read past a damaged place is read.
+    void partlyReadDocuments_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<ReadOutcome>("outcome");
+        QTest::addColumn<QString>("says");
+        using O = ReadOutcome;
+        const QByteArray broken = "<p>Начало</p><p>обрыв</i></p><p>Потеряно</p>";
+        Entries epub = documents::epub({{"one", "<p>Первая</p>"}, {"two", broken}, {"three", "<p>Третья</p>"}},
+                                       "<itemref idref=\"one\"/><itemref idref=\"two\"/><itemref idref=\"three\"/>");
+        QTest::newRow("epub: a broken chapter is passed over")
+            << u"broken.epub"_qs << zipBytes(epub) << QStringList{u"Первая"_qs, u"Начало"_qs, u"обрыв"_qs, u"Третья"_qs}
+            << O::ReadInPart << u"в главе \"OEBPS/text/two.xhtml\" разметка повреждена в строке 3"_qs;
+        epub.removeIf([](const auto &entry) { return entry.first.endsWith(u"two.xhtml"_qs); });
+        QTest::newRow("epub: a chapter missing from the archive")
+            << u"missing.epub"_qs << zipBytes(epub) << QStringList{u"Первая"_qs, u"Третья"_qs}
+            << O::ReadInPart << u"глава \"OEBPS/text/two.xhtml\" не найдена"_qs;
+        QTest::newRow("epub: a chapter whose data is corrupt")
+            << u"corrupt.epub"_qs
+            << corruptMember(zipBytes(documents::epub({{"one", "<p>Первая</p>"}, {"two", "<p>" + QByteArray(4000, 'x') + "</p>"},
+                                                       {"three", "<p>Третья</p>"}},
+                                                      "<itemref idref=\"one\"/><itemref idref=\"two\"/><itemref idref=\"three\"/>")),
+                             "OEBPS/text/two.xhtml")
+            << QStringList{u"Первая"_qs, u"Третья"_qs} << O::ReadInPart << u"глава \"OEBPS/text/two.xhtml\" повреждена"_qs;
+        QTest::newRow("docx whose XML breaks half way")
+            << u"half.docx"_qs
+            << zipBytes(documents::docx("<w:p><w:r><w:t>Целое</w:t></w:r></w:p><w:p><w:r><w:t>обрыв</w:p>"
+                                        "<w:p><w:r><w:t>Потеряно</w:t></w:r></w:p>"))
+            << QStringList{u"Целое"_qs, u"обрыв"_qs} << O::ReadInPart << u"разметка повреждена в строке 2"_qs;
+        QTest::newRow("fb2: a stray ampersand is a character")
+            << u"amp.fb2"_qs
+            << documents::fb2("<body><section><p>Рога & копыта &#x; &#12a;</p><p>Дальше &amp; конец</p></section></body>")
+            << QStringList{u"Рога & копыта &#x; &#12a;"_qs, u"Дальше & конец"_qs} << O::Complete << QString();
+        QTest::newRow("fb2: an XML error past the stray ones ends the text with a word")
+            << u"broken.fb2"_qs << documents::fb2("<body><section>" + broken + "</section></body>")
+            << QStringList{u"Начало"_qs, u"обрыв"_qs} << O::ReadInPart << u"разметка повреждена в строке 2"_qs;
+        QTest::newRow("rtf nested deeper than its limit: the text after the deep groups is read")
+            << u"deep.rtf"_qs
+            << (QByteArray("{\\rtf1 \\'c0\\par") + QByteArray(5000, '{') + "\\}x" + QByteArray(5000, '}') + "\\'c1\\par}")
+            << QStringList{u"А"_qs, u"Б"_qs} << O::ReadInPart << u"группы вложены глубже 4096 уровней"_qs;
+        QTest::newRow("rtf: \\u0 is no end of the paragraph")
+            << u"nul.rtf"_qs << QByteArray("{\\rtf1 \\u1040?\\u0?\\u1041?\\par}")
+            << QStringList{u"АБ"_qs} << O::Complete << QString();
+        const QByteArray content = "BT /F1 12 Tf 72 700 Td (Readable page.) Tj ET";
+        const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                                "/Resources << /Font << /F1 5 0 R >> >> >>";
+        const QByteArray font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+        const QByteArray stream = "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+            + "\nendstream";
+        QTest::newRow("pdf whose page tree loops is damaged, not scanned")
+            << u"loop.pdf"_qs
+            << pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                    "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"})
+            << QStringList{} << O::Damaged << u"повреждён"_qs;
+        QTest::newRow("pdf whose pages are no pages is damaged, not scanned")
+            << u"nopages.pdf"_qs
+            << pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>", "(text)"})
+            << QStringList{} << O::Damaged << u"повреждён"_qs;
+        QTest::newRow("pdf with one page of two missing")
+            << u"half.pdf"_qs
+            << pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>", page,
+                    stream, font})
+            << QStringList{u"Readable page."_qs} << O::ReadInPart << u"не найдены страницы 2 из 2"_qs;
+        QTest::newRow("odt without content.xml")
+            << u"empty.odt"_qs << zipBytes({{u"meta.xml"_qs, "<office:document-meta/>"}, {u"styles.xml"_qs, "<s/>"}})
+            << QStringList{} << O::Damaged << u"Не удаётся извлечь текст из файла"_qs;
+    }
+    void partlyReadDocuments()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QFETCH(ReadOutcome, outcome);
+        QFETCH(QString, says);
+        const QString path = file(name);
+        QVERIFY(documents::writeFile(path, bytes));
+        QStringList got;
+        const extraction::Result result = extract(path, &got);
+        QCOMPARE(got, lines);
+        QCOMPARE(result.outcome, outcome);
+        const QString message = extraction::outcomeMessage(path, result);
+        QCOMPARE(message.isEmpty(), says.isEmpty());
+        QVERIFY2(message.contains(says), qPrintable(message));
+        if (!says.isEmpty())
+            QVERIFY2(message.contains(path), qPrintable(message));
+    }
+
     // An element with 200,000 attributes would take the XML reader minutes.
     void crowdedElementIsRefusedAsDamaged_data()
     {
@@ -324,6 +465,30 @@ private slots:
         QVERIFY(lines.isEmpty());
     }
 
+    // Documents made to be slow (sizes that take minutes where a reader is
+    // quadratic; their time is measured by a benchmark): each gives its text,
+    // or is refused as damaged when what it lacks is its table of contents.
+    void hostileDocuments_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readable");
+        for (const documents::HostileDocument &d : documents::hostileDocuments())
+            QTest::newRow(qPrintable(d.name)) << d.fileName << d.bytes(1) << d.readable;
+    }
+    void hostileDocuments()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
+        const QString path = file(name);
+        QVERIFY(documents::writeFile(path, bytes));
+        QStringList lines;
+        const extraction::Result result = extract(path, &lines);
+        QCOMPARE(lines, readable ? QStringList{u"Текст"_qs} : QStringList{});
+        QCOMPARE(result.outcome, readable ? ReadOutcome::Complete : ReadOutcome::Damaged);
+    }
+
     // A page whose content stream inflates to tens of megabytes takes
     // a while to decode: the caller's thread keeps passing events meanwhile,
     // and its stop ends the extraction before the next page.
@@ -332,30 +497,16 @@ private slots:
         const QByteArray content = QByteArray("q Q\n").repeated(6 << 20)
             + "BT /F1 12 Tf 72 700 Td (Last words.) Tj ET\n";
         const QByteArray deflated = qCompress(content, 1).mid(4); // a zlib stream
-        QByteArray pdf = "%PDF-1.4\n";
-        QList<qsizetype> offsets;
-        const auto object = [&](const QByteArray &body) {
-            offsets.append(pdf.size());
-            pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-        };
-        object("<< /Type /Catalog /Pages 2 0 R >>");
-        object("<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>");
+        const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                                "/Resources << /Font << /F1 5 0 R >> >> >>";
         // Both pages show the same slow stream.
-        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-               "/Resources << /Font << /F1 5 0 R >> >> >>");
-        object("<< /Length " + QByteArray::number(deflated.size()) + " /Filter /FlateDecode >>\nstream\n"
-               + deflated + "\nendstream");
-        object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-               "/Resources << /Font << /F1 5 0 R >> >> >>");
-        const qsizetype xref = pdf.size();
-        pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
-        for (const qsizetype at : offsets)
-            pdf += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
-        pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-            + QByteArray::number(xref) + "\n%%EOF\n";
+        const QByteArray slow = pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+                                     page,
+                                     "<< /Length " + QByteArray::number(deflated.size()) + " /Filter /FlateDecode >>\nstream\n"
+                                         + deflated + "\nendstream",
+                                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", page});
         const QString path = file(u"slow.pdf"_qs);
-        QVERIFY(documents::writeFile(path, pdf));
+        QVERIFY(documents::writeFile(path, slow));
 
         QStringList lines;
         int passes = 0;
@@ -367,6 +518,39 @@ private slots:
         const extraction::Result result = extraction::ExtractDocumentText(path, sink);
         QCOMPARE(result.outcome, ReadOutcome::Stopped);
         QVERIFY(lines.isEmpty());
+    }
+
+    // A page that never ends (a form drawn ten times in a form drawn ten
+    // times, nine deep) is read in a process of its own: a stop ends it, and
+    // no process of it is left behind.
+    void neverEndingPdfPageStops()
+    {
+        const auto stream = [](const QByteArray &dictionary, const QByteArray &content) {
+            return "<< " + dictionary + " /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+                + "\nendstream";
+        };
+        QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                                  "/Resources << /XObject << /X9 15 0 R >> >> >>",
+                                  stream({}, "/X9 Do"), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+        const QByteArray form = "/Type /XObject /Subtype /Form /BBox [0 0 1 1]";
+        objects.append(stream(form, QByteArray("q Q\n").repeated(100)));
+        for (int level = 1; level <= 9; ++level) {
+            const QByteArray inner = "X" + QByteArray::number(level - 1);
+            objects.append(stream(form + " /Resources << /XObject << /" + inner + " " + QByteArray::number(5 + level)
+                                      + " 0 R >> >>",
+                                  ("/" + inner + " Do\n").repeated(10)));
+        }
+        const QString path = file(u"endless.pdf"_qs);
+        QVERIFY(documents::writeFile(path, pdf(objects)));
+        int passes = 0;
+        extraction::Sink sink;
+        sink.append = [](QStringView) {};
+        sink.processEvents = [&] { ++passes; };
+        sink.stopRequested = [&] { return passes >= 25; };
+        QCOMPARE(extraction::ExtractDocumentText(path, sink).outcome, ReadOutcome::Stopped);
+        QVERIFY(passes >= 25);
+        QCOMPARE(childProcesses(), QStringList{});
     }
 
     void noReaderForUnknownContent()

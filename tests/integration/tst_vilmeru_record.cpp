@@ -187,6 +187,27 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(books).filePath(u"broken.m3u8"_qs)));
     }
 
+    // A book read only in part is recorded as far as it goes, and the person
+    // learns what was lost: status 1, alone and in worker processes.
+    void bookReadInPart_data() { unreadableBookAmongGoodOnes_data(); }
+    void bookReadInPart()
+    {
+        QFETCH(QString, jobs);
+        const QString books = folder(u"inpart"_qs);
+        const QString one = writeBook(books, u"one.txt"_qs, testfiles::sentences(2));
+        const QString half = QDir(books).filePath(u"half.docx"_qs);
+        QVERIFY(documents::writeZip(half, documents::docx("<w:p><w:r><w:t>" + testfiles::sentences(2).toUtf8()
+                                                          + "</w:t></w:r></w:p><w:p><w:r><w:t>обрыв</w:p>")));
+        const Run r = run({u"-j"_qs, jobs, one, half});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.errors.contains(u"half.docx: Текст документа \""_qs + half + u"\" извлечён не полностью: разметка повреждена"_qs),
+                 qPrintable(r.errors));
+        QVERIFY2(r.errors.contains(u"Recorded in part: "_qs + half), qPrintable(r.errors));
+        QVERIFY2(!r.errors.contains(u"Not recorded"_qs), qPrintable(r.errors));
+        QCOMPARE(mp3s(books), (QStringList{u"0001half.mp3"_qs, u"0001one.mp3"_qs}));
+        QVERIFY(testfiles::read(QDir(books).filePath(u"half.m3u8"_qs)).contains("0001half.mp3"));
+    }
+
     // Without an encoder nothing is recorded, and the person learns why.
     void missingEncoder()
     {

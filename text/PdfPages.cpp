@@ -1,0 +1,176 @@
+#include "text/PdfPages.h"
+
+#include <poppler-document.h>
+#include <poppler-page.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+bool writeAll(int fd, const void *data, size_t size)
+{
+    const auto *at = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t done = ::write(fd, at, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        at += done;
+        size -= size_t(done);
+    }
+    return true;
+}
+
+// What the process has mapped now, in bytes.
+qint64 addressSpace()
+{
+    long pages = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    return qint64(pages) * ::sysconf(_SC_PAGESIZE);
+}
+
+// The child: each page from the first as a header (0, or 1 for a page that
+// cannot be found; its length in UTF-16 units) and its text, until the end
+// or until the parent is gone. Only poppler and plain system calls run here:
+// the parent's other threads do not exist in the child.
+[[noreturn]] void sendPages(poppler::document &document, int first, int fd, qint64 limit)
+{
+    const rlimit memory{rlim_t(limit), rlim_t(limit)};
+    ::setrlimit(RLIMIT_AS, &memory);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    try {
+        for (int page = first; page < document.pages(); ++page) {
+            const std::unique_ptr<poppler::page> p(document.create_page(page));
+            poppler::ustring text;
+            if (p)
+                text = p->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout);
+            const qint32 header[2] = {p ? 0 : 1, qint32(text.size())};
+            if (!writeAll(fd, header, sizeof header) || !writeAll(fd, text.data(), text.size() * 2))
+                ::_exit(1);
+        }
+    } catch (...) {
+        ::_exit(2);
+    }
+    ::_exit(0);
+}
+
+} // namespace
+
+PdfPages::~PdfPages()
+{
+    stop();
+}
+
+bool PdfPages::start(int page)
+{
+    int fds[2];
+    if (!m_document || ::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    const qint64 limit = addressSpace() + kMaxBytes;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        sendPages(*m_document, page, fds[1], limit);
+    }
+    ::close(fds[1]);
+    if (child < 0) {
+        ::close(fds[0]);
+        return false;
+    }
+    m_child = child;
+    m_fd = fds[0];
+    m_next = page;
+    return true;
+}
+
+void PdfPages::stop()
+{
+    if (m_child > 0) {
+        ::kill(m_child, SIGKILL);
+        while (::waitpid(m_child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_child = -1;
+    m_fd = -1;
+    m_next = -1;
+}
+
+bool PdfPages::receive(void *data, qsizetype size, Status *why)
+{
+    using Clock = std::chrono::steady_clock;
+    auto *at = static_cast<char *>(data);
+    auto heard = Clock::now();
+    while (size > 0) {
+        if (m_cancelled) {
+            *why = Status::Cancelled;
+            return false;
+        }
+        pollfd ready{m_fd, POLLIN, 0};
+        const int n = ::poll(&ready, 1, 100);
+        if (n == 0 || (n < 0 && errno == EINTR)) {
+            if (Clock::now() - heard > std::chrono::seconds(kPageSeconds)) {
+                *why = Status::Failed;
+                return false;
+            }
+            continue;
+        }
+        const ssize_t got = n < 0 ? -1 : ::read(m_fd, at, size_t(size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            *why = Status::Failed;
+            return false;
+        }
+        at += got;
+        size -= got;
+        heard = Clock::now();
+    }
+    return true;
+}
+
+PdfPages::Status PdfPages::read(int page, QString *text)
+{
+    if (m_cancelled)
+        return Status::Cancelled;
+    if (m_child < 0 || m_next != page) {
+        stop();
+        if (!start(page))
+            return Status::Failed;
+    }
+    Status why = Status::Failed;
+    qint32 header[2] = {0, 0};
+    // More text than a window holds is no page of a book.
+    constexpr qint32 kMaxPageUnits = qint32(64) << 20;
+    if (!receive(header, sizeof header, &why) || header[1] < 0 || header[1] > kMaxPageUnits) {
+        stop();
+        return why;
+    }
+    QString received(header[1], Qt::Uninitialized);
+    if (!receive(received.data(), qsizetype(header[1]) * 2, &why)) {
+        stop();
+        return why;
+    }
+    ++m_next;
+    if (header[0] != 0)
+        return Status::Broken;
+    *text = std::move(received);
+    return Status::Page;
+}

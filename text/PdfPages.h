@@ -1,0 +1,56 @@
+#pragma once
+// The text of a PDF's pages, taken in a child process of its own. Some pages
+// never end (a content stream that draws itself a billion times) or would
+// take gigabytes; such a page ends the child, not the program, and a stop
+// kills the child at once.
+
+#include <QString>
+
+#include <atomic>
+
+#include <sys/types.h>
+
+namespace poppler {
+class document;
+}
+
+class PdfPages
+{
+public:
+    enum class Status {
+        Page,      // *text holds the page's text
+        Broken,    // the page cannot be found in the document
+        Failed,    // the page took too long or too much memory, or broke the child
+        Cancelled, // cancel() was called
+    };
+
+    // A page is given this long without a byte of its text, and this much
+    // memory on top of what the program holds already.
+    static constexpr int kPageSeconds = 60;
+    static constexpr qint64 kMaxBytes = qint64(900) << 20;
+
+    PdfPages() = default;
+    ~PdfPages();
+    PdfPages(const PdfPages &) = delete;
+    PdfPages &operator=(const PdfPages &) = delete;
+
+    // The document the pages are read from, before the first read().
+    void setDocument(poppler::document *document) { m_document = document; }
+    // The text of page (counted from 0); pages are best asked in order, as
+    // the child reads on ahead of the caller by a pipe's worth.
+    Status read(int page, QString *text);
+    // Ends a read() running on another thread soon; any thread may call it.
+    void cancel() { m_cancelled = true; }
+
+private:
+    bool start(int page);
+    void stop();
+    // False when the child died, fell silent or the read was cancelled.
+    bool receive(void *data, qsizetype size, Status *why);
+
+    poppler::document *m_document = nullptr;
+    std::atomic<bool> m_cancelled = false;
+    pid_t m_child = -1;
+    int m_fd = -1;
+    int m_next = -1; // the page the child sends next
+};
