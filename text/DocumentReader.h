@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <utility>
+
 enum class ParagraphKind {
     Body,
     Heading, // with its level, 1 the highest
@@ -48,6 +50,10 @@ public:
     ReadOutcome outcome() const { return m_outcome; }
     // What the document says about itself, known once open() succeeded.
     const DocumentInfo &info() const { return m_info; }
+    // Entries of the document's own table of contents (title and level) that
+    // begin with the paragraph next() gave last; the caller counts their
+    // positions. Documents without such a table give none.
+    QList<ContentsEntry> takeMarks() { return std::exchange(m_marks, {}); }
 
 protected:
     // Complete, or why the document cannot be read.
@@ -60,6 +66,8 @@ protected:
     bool m_keepBlankParagraphs = false;
     // Filled by openDocument() from the document's own details.
     DocumentInfo m_info;
+    // Set by nextParagraph() for the paragraph it gives.
+    QList<ContentsEntry> m_marks;
 
 private:
     ReadOutcome m_outcome = ReadOutcome::Complete;

@@ -1,4 +1,5 @@
 #include "text/DocumentReaders.h"
+#include "text/EpubContents.h"
 #include "text/HtmlRules.h"
 #include "text/OfficePackage.h"
 #include "text/XmlParagraphReader.h"
@@ -167,7 +168,7 @@ QByteArray coverBytes(const QString &path, const QString &member)
 class EpubReader : public DocumentReader
 {
 public:
-    explicit EpubReader(QString path) : m_path(std::move(path)), m_reader(xhtmlRules()) {}
+    explicit EpubReader(QString path) : m_path(std::move(path)), m_reader(anchoredRules(this)) {}
 
 protected:
     ReadOutcome openDocument() override
@@ -182,6 +183,8 @@ protected:
         if (opfPath.isEmpty() || m_zip.read(opfPath, &opf) != ZipReader::Status::Ok)
             return ReadOutcome::Damaged;
         m_chapters = spineMembers(opf, opfPath);
+        for (const EpubTocEntry &e : epubContents(m_zip, opf, opfPath))
+            m_toc[e.member].append(e);
         QString cover;
         m_info = opfInfo(opf, opfPath, &cover);
         m_info.cover = coverBytes(m_path, cover);
@@ -194,8 +197,10 @@ protected:
     bool nextParagraph(Paragraph *paragraph, ReadOutcome *end) override
     {
         for (;;) {
-            if (m_reader.next(paragraph))
+            if (m_reader.next(paragraph)) {
+                m_marks.append(std::exchange(m_pending, {}));
                 return true;
+            }
             if (m_next >= m_chapters.size())
                 return false;
             if (m_encrypted.contains(m_chapters.at(m_next))) {
@@ -203,8 +208,10 @@ protected:
                 return false;
             }
             QByteArray chapter;
-            switch (m_zip.read(m_chapters.at(m_next++), &chapter)) {
+            const QString member = m_chapters.at(m_next++);
+            switch (m_zip.read(member, &chapter)) {
             case ZipReader::Status::Ok:
+                startMember(member);
                 m_reader.setDocument(chapter);
                 break;
             case ZipReader::Status::Encrypted:
@@ -223,8 +230,39 @@ protected:
     }
 
 private:
+    // The entries of the table that point into a chapter wait for its
+    // first paragraph or for the element that carries their id.
+    static XmlTextRules anchoredRules(EpubReader *self)
+    {
+        XmlTextRules rules = xhtmlRules();
+        rules.onStart = [self, inner = rules.onStart](const QXmlStreamReader &xml, XmlTextState &state) {
+            if (inner)
+                inner(xml, state);
+            if (self->m_anchors.isEmpty())
+                return;
+            for (const QXmlStreamAttribute &a : xml.attributes())
+                if (a.name() == u"id" || a.name() == u"name")
+                    self->m_pending.append(self->m_anchors.take(a.value().toString()));
+        };
+        return rules;
+    }
+
+    void startMember(const QString &member)
+    {
+        m_anchors.clear();
+        for (const EpubTocEntry &e : m_toc.value(member)) {
+            if (e.fragment.isEmpty())
+                m_pending.append({e.title, e.level, 0});
+            else
+                m_anchors[e.fragment].append({e.title, e.level, 0});
+        }
+    }
+
     QString m_path;
     ZipReader m_zip;
+    QHash<QString, QList<EpubTocEntry>> m_toc;
+    QHash<QString, QList<ContentsEntry>> m_anchors;
+    QList<ContentsEntry> m_pending;
     XmlParagraphReader m_reader;
     QStringList m_chapters;
     QSet<QString> m_encrypted;

@@ -67,7 +67,7 @@ QString decodeCodePage(int codePage, const QByteArray &bytes)
 class RtfParser
 {
 public:
-    QStringList parse(QByteArrayView rtf);
+    QList<Paragraph> parse(QByteArrayView rtf);
 
 private:
     struct Group
@@ -98,7 +98,8 @@ private:
     int m_fallbackLeft = 0;
     qsizetype m_skipBinary = 0;
     ParagraphBuilder m_builder;
-    QStringList m_paragraphs;
+    QList<Paragraph> m_paragraphs;
+    int m_outlineLevel = -1; // of the paragraph being read, from 0; -1 none
 };
 
 // As word processors read it: the character set of the font the text is set
@@ -132,8 +133,12 @@ void RtfParser::endParagraph()
 {
     flushBytes();
     QString p = m_builder.take();
-    if (!p.isEmpty())
-        m_paragraphs.append(std::move(p));
+    if (p.isEmpty())
+        return;
+    if (m_outlineLevel >= 0)
+        m_paragraphs.append({std::move(p), ParagraphKind::Heading, m_outlineLevel + 1});
+    else
+        m_paragraphs.append({std::move(p)});
 }
 
 void RtfParser::controlWord(QByteArrayView word, bool hasNumber, int number)
@@ -158,6 +163,12 @@ void RtfParser::controlWord(QByteArrayView word, bool hasNumber, int number)
         g.skipped = true;
         return;
     }
+    // A heading is a paragraph with an outline level; \pard starts a
+    // paragraph's properties afresh.
+    if (word == "pard")
+        m_outlineLevel = -1;
+    else if (word == "outlinelevel" && hasNumber && number >= 0 && number < 9)
+        m_outlineLevel = number;
     static const struct { const char *word; int codePage; } kCharsets[] = {
         {"ansi", 1252}, {"mac", 10000}, {"pc", 437}, {"pca", 850}};
     for (const auto &c : kCharsets)
@@ -216,7 +227,7 @@ void RtfParser::controlWord(QByteArrayView word, bool hasNumber, int number)
     }
 }
 
-QStringList RtfParser::parse(QByteArrayView rtf)
+QList<Paragraph> RtfParser::parse(QByteArrayView rtf)
 {
     const qsizetype n = rtf.size();
     qsizetype i = 0;
@@ -323,8 +334,7 @@ protected:
         const QByteArray bytes = file.readAll();
         if (!bytes.startsWith("{\\rtf"))
             return ReadOutcome::Damaged;
-        for (QString &text : RtfParser().parse(bytes))
-            m_paragraphs.append({std::move(text)});
+        m_paragraphs = RtfParser().parse(bytes);
         return ReadOutcome::Complete;
     }
 
