@@ -11,6 +11,7 @@
 #include "speech/SpVoice.h"
 #include "recorder/PartNaming.h"
 #include "text/BookFile.h"
+#include "text/BookContents.h"
 #include "text/BookText.h"
 
 #include <QAction>
@@ -144,8 +145,13 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     });
 
     m_book = new BookText(memText->document(), this);
+    // After the book's own copy, which it asks for positions.
+    m_contents = new BookContents(memText->document(), m_book, this);
+    connect(m_contents, &BookContents::changed, this, [this] { BookInfo.contents = m_contents->entries(); },
+            Qt::QueuedConnection);
     connectHandlers();
     setUpKeyboard();
+    setUpNavigation();
     setAcceptDrops(true);
     Timer1->start();
     guarded([this] { FormCreate(); });

@@ -29,6 +29,7 @@
 Q_DECLARE_METATYPE(VoiceToken)
 
 class AudioOutput;
+class BookContents;
 class BookText;
 class QCheckBox;
 class QComboBox;
@@ -196,6 +197,8 @@ public:
 
     // The book with line breaks counted as CR LF; positions convert here.
     BookText *book() const { return m_book; }
+    // The book's chapters, kept true while the text changes.
+    BookContents *contents() const { return m_contents; }
     MessageBoxes &messages() const { return *m_services.messages; }
     recorder::EncoderProvider *encoders() const { return m_services.encoders.get(); }
     // Lets the window handle what is pending; rate-limited callers pass false.
@@ -314,6 +317,16 @@ private:
     void layOut();
     // app/form_keyboard.cpp
     void setUpKeyboard();
+    // app/form_navigation.cpp
+    void setUpNavigation();
+    // Puts the reading position and the caret at a view position and says so.
+    void moveReadingPosition(qsizetype viewPosition, const QString &said);
+    void moveBySentence(int direction);
+    void moveByParagraph(int direction);
+    void moveByChapter(int direction);
+    void goToChapter(qsizetype index);
+    void showChapterList();
+    void changeRate(int step);
     void chainFocus();
     void zoom(QPlainTextEdit *view, int steps); // 0 goes back to the first size
     bool dropFiles(QEvent *event);
@@ -332,6 +345,7 @@ private:
 
     FormServices m_services;
     BookText *m_book = nullptr;
+    BookContents *m_contents = nullptr;
     int m_readerDepth = 0;
     bool m_recording = false;
     // Stop, a rewind, a new text or a Pause that cut a sentence off set the

@@ -3,7 +3,9 @@
 
 #include "app/TForm1.h"
 #include "text/BookFile.h"
+#include "text/BookContents.h"
 #include "text/BookText.h"
+#include "text/TextHeadings.h"
 #include "text/ExtractDocumentText.h"
 #include "text/TextCodec.h"
 #include "text/TextStatistics.h"
@@ -135,6 +137,7 @@ void TForm1::OpenTextFile(const QString &path)
     startNewText();
     m_extractedFrom.clear();
     BookInfo = completedInfo({}, path);
+    m_contents->reset(textheadings::find(m_book->plain()));
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();
@@ -214,6 +217,7 @@ void TForm1::ExtractDocument(const QString &path)
     m_extractedFrom = path;
     BookInfo = result.info;
     startNewText();
+    m_contents->reset(BookInfo.contents);
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();
