@@ -11,6 +11,7 @@
 #include "speech/SpVoice.h"
 #include "recorder/PartNaming.h"
 #include "text/BookFile.h"
+#include "reader/ReadingPlaces.h"
 #include "text/BookContents.h"
 #include "text/BookText.h"
 
@@ -146,6 +147,8 @@ TForm1::TForm1(FormServices services, QWidget *parent)
 
     m_book = new BookText(memText->document(), this);
     // After the book's own copy, which it asks for positions.
+    m_places = std::make_unique<ReadingPlaces>();
+    m_places->load();
     m_contents = new BookContents(memText->document(), m_book, this);
     connect(m_contents, &BookContents::changed, this, [this] { BookInfo.contents = m_contents->entries(); },
             Qt::QueuedConnection);
@@ -722,6 +725,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     // and a batch records no further book.
     StopRequested = true;
     m_closing = true;
+    rememberPlace();
     QMainWindow::closeEvent(event);
 }
 

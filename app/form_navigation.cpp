@@ -109,6 +109,7 @@ void TForm1::moveReadingPosition(qsizetype viewPosition, const QString &said)
     // A loop under way neither ends the sentence it was saying nor moves on:
     // it examines the new place next.
     m_positionHeld = true;
+    m_rewoundByStop = false;
     if (readerRunning() && !StopRequested)
         silenceVoice();
     placeCaret(start);

@@ -133,11 +133,14 @@ void TForm1::OpenTextFile(const QString &path)
     const SuspendedRedraw suspended(memText);
     // Read in full before the window changes: a file that cannot be read
     // leaves text, captions and statistics as they were.
-    memText->setPlainText(bookfile::load(path));
+    QString text = bookfile::load(path);
+    rememberPlace();
+    memText->setPlainText(text);
     startNewText();
     m_extractedFrom.clear();
     BookInfo = completedInfo({}, path);
     m_contents->reset(textheadings::find(m_book->plain()));
+    restorePlace(path);
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();
@@ -184,6 +187,7 @@ void TForm1::ExtractDocument(const QString &path)
     const QString previousTitle = windowTitle();
     setWindowTitle(path);
 
+    rememberPlace();
     const ExtractionInProgress running(bbtnStop);
     if (!readerRunning())
         StopRequested = false;
@@ -222,6 +226,7 @@ void TForm1::ExtractDocument(const QString &path)
     setWindowTitle(path);
     UpdateTextStatistics();
     sayStatus(QStringLiteral("Извлечено: %1").arg(completedInfo(BookInfo, path).title));
+    restorePlace(path);
     if (!message.isEmpty())
         messages().information(this, message);
 }
