@@ -158,6 +158,7 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     setAcceptDrops(true);
     Timer1->start();
     guarded([this] { FormCreate(); });
+    loadSettings();
 }
 
 TForm1::~TForm1()
@@ -726,6 +727,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     StopRequested = true;
     m_closing = true;
     rememberPlace();
+    saveSettings();
     QMainWindow::closeEvent(event);
 }
 

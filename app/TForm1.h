@@ -326,6 +326,9 @@ private:
     void layOut();
     // app/form_keyboard.cpp
     void setUpKeyboard();
+    // app/form_settings.cpp
+    void loadSettings();
+    void saveSettings();
     // app/form_place.cpp
     // Keeps where the listener is in the book shown; a place that Stop
     // rewound was kept by Stop itself.
