@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "base/AppError.h"
+#include "app/MprisPlayer.h"
 #include "app/StatusMessage.h"
 #include "app/TabStopDelegate.h"
 #include "recorder/LameEncoder.h"
@@ -159,6 +160,7 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     Timer1->start();
     guarded([this] { FormCreate(); });
     loadSettings();
+    new MprisPlayer(this);
 }
 
 TForm1::~TForm1()

@@ -12,6 +12,7 @@ packages=(
     fonts-dejavu-core
     xvfb xauth pulseaudio
     appstream desktop-file-utils
+    dbus-daemon dbus-bin
 )
 if [ "${1:-}" = "--bench" ]; then
     packages+=(poppler-utils pandoc sed coreutils sox bc time)
