@@ -1,6 +1,5 @@
 #include "reader/ReadingPlaces.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -9,6 +8,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+
+#include <zlib.h>
 
 namespace {
 
@@ -34,11 +35,15 @@ QString ReadingPlaces::folder()
 
 QString ReadingPlaces::bookKey(QStringView text)
 {
-    // MD5 is the quickest digest Qt offers; the key names a book, it
-    // protects nothing.
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    hash.addData(QByteArrayView(reinterpret_cast<const char *>(text.data()), text.size() * 2));
-    return QString::fromLatin1(hash.result().toHex());
+    // Two checksums and the length name a book among a listener's books
+    // well enough, and they cost a fraction of a cryptographic digest,
+    // which would add a tenth to opening a long book; the key protects
+    // nothing.
+    const auto *bytes = reinterpret_cast<const Bytef *>(text.data());
+    const z_size_t size = z_size_t(text.size()) * 2;
+    const uLong crc = crc32_z(crc32_z(0, nullptr, 0), bytes, size);
+    const uLong adler = adler32_z(adler32_z(0, nullptr, 0), bytes, size);
+    return QStringLiteral("%1-%2-%3").arg(text.size()).arg(crc, 8, 16, QLatin1Char('0')).arg(adler, 8, 16, QLatin1Char('0'));
 }
 
 void ReadingPlaces::load()
