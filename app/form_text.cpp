@@ -140,6 +140,7 @@ void TForm1::OpenTextFile(const QString &path)
     m_extractedFrom.clear();
     BookInfo = completedInfo({}, path);
     m_contents->reset(textheadings::find(m_book->plain()));
+    BookInfo.contents = m_contents->entries();
     restorePlace(path);
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
