@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "base/AppError.h"
+#include "app/MprisPlayer.h"
 #include "app/StatusMessage.h"
 #include "app/TabStopDelegate.h"
 #include "recorder/LameEncoder.h"
@@ -11,6 +12,8 @@
 #include "speech/SpVoice.h"
 #include "recorder/PartNaming.h"
 #include "text/BookFile.h"
+#include "reader/ReadingPlaces.h"
+#include "text/BookContents.h"
 #include "text/BookText.h"
 
 #include <QAction>
@@ -144,11 +147,20 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     });
 
     m_book = new BookText(memText->document(), this);
+    // After the book's own copy, which it asks for positions.
+    m_places = std::make_unique<ReadingPlaces>();
+    m_places->load();
+    m_contents = new BookContents(memText->document(), m_book, this);
+    connect(m_contents, &BookContents::changed, this, [this] { BookInfo.contents = m_contents->entries(); },
+            Qt::QueuedConnection);
     connectHandlers();
     setUpKeyboard();
+    setUpNavigation();
     setAcceptDrops(true);
     Timer1->start();
     guarded([this] { FormCreate(); });
+    loadSettings();
+    new MprisPlayer(this);
 }
 
 TForm1::~TForm1()
@@ -716,6 +728,8 @@ void TForm1::closeEvent(QCloseEvent *event)
     // and a batch records no further book.
     StopRequested = true;
     m_closing = true;
+    rememberPlace();
+    saveSettings();
     QMainWindow::closeEvent(event);
 }
 

@@ -29,6 +29,8 @@
 Q_DECLARE_METATYPE(VoiceToken)
 
 class AudioOutput;
+class BookContents;
+class ReadingPlaces;
 class BookText;
 class QCheckBox;
 class QComboBox;
@@ -196,6 +198,8 @@ public:
 
     // The book with line breaks counted as CR LF; positions convert here.
     BookText *book() const { return m_book; }
+    // The book's chapters, kept true while the text changes.
+    BookContents *contents() const { return m_contents; }
     MessageBoxes &messages() const { return *m_services.messages; }
     recorder::EncoderProvider *encoders() const { return m_services.encoders.get(); }
     // Lets the window handle what is pending; rate-limited callers pass false.
@@ -229,6 +233,14 @@ public:
     // The file named on the command line; one that cannot be read is
     // reported and leaves the book empty.
     void openStartFile(const QString &path);
+    // The book read last, at its place; false when none is known.
+    bool continueLastBook();
+    // app/form_navigation.cpp: the reading position one sentence, paragraph
+    // or chapter on (1) or back (-1), said aloud; a reading goes on there.
+    void moveBySentence(int direction);
+    void moveByParagraph(int direction);
+    void moveByChapter(int direction);
+    void goToChapter(qsizetype index);
 
 public slots:
     // app/form_reader.cpp
@@ -314,6 +326,22 @@ private:
     void layOut();
     // app/form_keyboard.cpp
     void setUpKeyboard();
+    // app/form_settings.cpp
+    void loadSettings();
+    void saveSettings();
+    // app/form_place.cpp
+    // Keeps where the listener is in the book shown; a place that Stop
+    // rewound was kept by Stop itself.
+    void rememberPlace();
+    // A new text in the view: the place kept for it, if any, becomes the
+    // reading position, and is said.
+    void restorePlace(const QString &path);
+    // app/form_navigation.cpp
+    void setUpNavigation();
+    // Puts the reading position and the caret at a view position and says so.
+    void moveReadingPosition(qsizetype viewPosition, const QString &said);
+    void showChapterList();
+    void changeRate(int step);
     void chainFocus();
     void zoom(QPlainTextEdit *view, int steps); // 0 goes back to the first size
     bool dropFiles(QEvent *event);
@@ -332,6 +360,11 @@ private:
 
     FormServices m_services;
     BookText *m_book = nullptr;
+    BookContents *m_contents = nullptr;
+    std::unique_ptr<ReadingPlaces> m_places;
+    QString m_bookKey;          // the book shown, as the places know it
+    QString m_bookPath;
+    bool m_rewoundByStop = false;
     int m_readerDepth = 0;
     bool m_recording = false;
     // Stop, a rewind, a new text or a Pause that cut a sentence off set the

@@ -142,6 +142,7 @@ void TForm1::N8Click()
     // As Play: what the voice is saying now gives way at once.
     silenceVoice();
     StopRequested = false;
+    m_rewoundByStop = false;
     CharactersRead = 0;
     SentenceStart = qint32(m_book->fromDocument(start));
     ScanPos = SentenceStart + 1;

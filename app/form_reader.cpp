@@ -176,6 +176,7 @@ void TForm1::bbtnPlayClick()
         return;
     silenceVoice();
     StopRequested = false;
+    m_rewoundByStop = false;
     CharactersRead = 0;
     // A sentence that Pause cut off at the end of the text is said again.
     const qsizetype length = m_book->length();
@@ -216,12 +217,16 @@ void TForm1::bbtnPauseClick()
     // underline; a selection would be read out whole by a screen reader.
     if (!recording())
         placeCaret(SentenceStart);
+    rememberPlace();
     sayStatus(QStringLiteral("Пауза"));
 }
 
 void TForm1::bbtnStopClick()
 {
     StopRequested = true;
+    // The place is kept before Stop rewinds it: the book opens there again.
+    rememberPlace();
+    m_rewoundByStop = true;
     SentenceStart = 0;
     ScanPos = 1;
     m_positionHeld = true;

@@ -3,7 +3,9 @@
 
 #include "app/TForm1.h"
 #include "text/BookFile.h"
+#include "text/BookContents.h"
 #include "text/BookText.h"
+#include "text/TextHeadings.h"
 #include "text/ExtractDocumentText.h"
 #include "text/TextCodec.h"
 #include "text/TextStatistics.h"
@@ -131,10 +133,15 @@ void TForm1::OpenTextFile(const QString &path)
     const SuspendedRedraw suspended(memText);
     // Read in full before the window changes: a file that cannot be read
     // leaves text, captions and statistics as they were.
-    memText->setPlainText(bookfile::load(path));
+    QString text = bookfile::load(path);
+    rememberPlace();
+    memText->setPlainText(text);
     startNewText();
     m_extractedFrom.clear();
     BookInfo = completedInfo({}, path);
+    m_contents->reset(textheadings::find(m_book->plain()));
+    BookInfo.contents = m_contents->entries();
+    restorePlace(path);
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();
@@ -181,6 +188,7 @@ void TForm1::ExtractDocument(const QString &path)
     const QString previousTitle = windowTitle();
     setWindowTitle(path);
 
+    rememberPlace();
     const ExtractionInProgress running(bbtnStop);
     if (!readerRunning())
         StopRequested = false;
@@ -214,10 +222,12 @@ void TForm1::ExtractDocument(const QString &path)
     m_extractedFrom = path;
     BookInfo = result.info;
     startNewText();
+    m_contents->reset(BookInfo.contents);
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();
     sayStatus(QStringLiteral("Извлечено: %1").arg(completedInfo(BookInfo, path).title));
+    restorePlace(path);
     if (!message.isEmpty())
         messages().information(this, message);
 }

@@ -16,8 +16,11 @@ void TForm1::FormCreate()
         {
             // The first item must be applied once, below, not by the list's own signal.
             const QSignalBlocker block(cbVoices);
-            for (const VoiceToken &voice : voices)
+            for (const VoiceToken &voice : voices) {
                 cbVoices->addItem(voice.description, QVariant::fromValue(voice));
+                // The engine's name of the voice, by which the settings know it.
+                cbVoices->setItemData(cbVoices->count() - 1, voice.id, Qt::UserRole + 1);
+            }
             cbVoices->setCurrentIndex(0);
         }
         cbVoicesChange();

@@ -18,9 +18,12 @@ int main(int argc, char *argv[])
     if (const QScreen *screen = QApplication::primaryScreen())
         Form1.move(screen->availableGeometry().center() - Form1.rect().center());
     Form1.show();
-    // vilmeru FILE: the desktop opens a book or document with the program.
+    // vilmeru FILE: the desktop opens a book or document with the program;
+    // vilmeru --continue: the book read last, at its place.
     const QStringList args = QApplication::arguments();
-    if (args.size() > 1)
+    if (args.size() > 1 && args.at(1) == u"--continue")
+        Form1.continueLastBook();
+    else if (args.size() > 1)
         Form1.openStartFile(args.at(1));
     return app.exec();
 }

@@ -7,11 +7,12 @@ packages=(
     cmake g++ make pkg-config dpkg-dev file
     qt6-base-dev qt6-multimedia-dev libgl-dev qt6-translations-l10n
     libespeak-ng-dev espeak-ng-data espeak-ng
-    libpoppler-cpp-dev libzip-dev libtag1-dev
+    libpoppler-cpp-dev libzip-dev libtag1-dev zlib1g-dev
     lame parallel
     fonts-dejavu-core
     xvfb xauth pulseaudio
     appstream desktop-file-utils
+    dbus-daemon dbus-bin
 )
 if [ "${1:-}" = "--bench" ]; then
     packages+=(poppler-utils pandoc sed coreutils sox bc time)

@@ -14,6 +14,8 @@ bool DocumentReader::next(Paragraph *paragraph)
 {
     if (!m_opened || m_finished)
         return false;
+    // Marks of blank paragraphs that are dropped go with the next one.
+    m_marks.clear();
     for (;;) {
         ReadOutcome end = ReadOutcome::Complete;
         paragraph->kind = ParagraphKind::Body;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 enum class ParagraphKind {
     Body,
     Heading, // with its level, 1 the highest
@@ -56,6 +58,10 @@ public:
     // What could not be read, in Russian phrases, the first loss first; a
     // document with losses that was otherwise read to its end ends ReadInPart.
     const QStringList &losses() const { return m_losses; }
+    // Entries of the document's own table of contents (title and level) that
+    // begin with the paragraph next() gave last; the caller counts their
+    // positions. Documents without such a table give none.
+    QList<ContentsEntry> takeMarks() { return std::exchange(m_marks, {}); }
 
 protected:
     // Complete, or why the document cannot be read.
@@ -71,6 +77,8 @@ protected:
     bool m_keepBlankParagraphs = false;
     // Filled by openDocument() from the document's own details.
     DocumentInfo m_info;
+    // Set by nextParagraph() for the paragraph it gives.
+    QList<ContentsEntry> m_marks;
 
 private:
     QStringList m_losses;

@@ -1,4 +1,5 @@
 #include "text/DocumentReaders.h"
+#include "text/EpubContents.h"
 #include "text/HtmlRules.h"
 #include "text/OfficePackage.h"
 #include "text/XmlParagraphReader.h"
@@ -197,7 +198,7 @@ QByteArray coverBytes(const QString &path, const QString &member)
 class EpubReader : public DocumentReader
 {
 public:
-    explicit EpubReader(QString path) : m_path(std::move(path)), m_reader(xhtmlRules()) {}
+    explicit EpubReader(QString path) : m_path(std::move(path)), m_reader(anchoredRules(this)) {}
 
 protected:
     ReadOutcome openDocument() override
@@ -213,6 +214,8 @@ protected:
             || hasCrowdedElement(opf))
             return ReadOutcome::Damaged;
         m_chapters = spineMembers(opf, opfPath);
+        for (const EpubTocEntry &e : epubContents(m_zip, opf, opfPath))
+            m_toc[e.member].append(e);
         QString cover;
         m_info = opfInfo(opf, opfPath, &cover);
         m_info.cover = coverBytes(m_path, cover);
@@ -225,8 +228,10 @@ protected:
     bool nextParagraph(Paragraph *paragraph, ReadOutcome *end) override
     {
         for (;;) {
-            if (m_reader.next(paragraph))
+            if (m_reader.next(paragraph)) {
+                m_marks.append(std::exchange(m_pending, {}));
                 return true;
+            }
             if (m_loaded >= 0 && !m_reader.problem().isEmpty())
                 noteLoss(QStringLiteral("в главе \"%1\" %2, остаток главы пропущен")
                              .arg(m_chapters.at(m_loaded), m_reader.problem()));
@@ -243,6 +248,7 @@ protected:
             // with the next.
             switch (m_zip.read(member, &chapter)) {
             case ZipReader::Status::Ok:
+                startMember(member);
                 m_reader.setDocument(chapter);
                 m_loaded = m_next - 1;
                 break;
@@ -263,8 +269,39 @@ protected:
     }
 
 private:
+    // The entries of the table that point into a chapter wait for its
+    // first paragraph or for the element that carries their id.
+    static XmlTextRules anchoredRules(EpubReader *self)
+    {
+        XmlTextRules rules = xhtmlRules();
+        rules.onStart = [self, inner = rules.onStart](const QXmlStreamReader &xml, XmlTextState &state) {
+            if (inner)
+                inner(xml, state);
+            if (self->m_anchors.isEmpty())
+                return;
+            for (const QXmlStreamAttribute &a : xml.attributes())
+                if (a.name() == u"id" || a.name() == u"name")
+                    self->m_pending.append(self->m_anchors.take(a.value().toString()));
+        };
+        return rules;
+    }
+
+    void startMember(const QString &member)
+    {
+        m_anchors.clear();
+        for (const EpubTocEntry &e : m_toc.value(member)) {
+            if (e.fragment.isEmpty())
+                m_pending.append({e.title, e.level, 0});
+            else
+                m_anchors[e.fragment].append({e.title, e.level, 0});
+        }
+    }
+
     QString m_path;
     ZipReader m_zip;
+    QHash<QString, QList<EpubTocEntry>> m_toc;
+    QHash<QString, QList<ContentsEntry>> m_anchors;
+    QList<ContentsEntry> m_pending;
     XmlParagraphReader m_reader;
     QStringList m_chapters;
     QSet<QString> m_encrypted;

@@ -1,9 +1,11 @@
 #include "text/ExtractDocumentText.h"
 
 #include "text/ReaderLoader.h"
+#include "text/TextHeadings.h"
 
 #include <QDir>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -16,6 +18,8 @@
 namespace extraction {
 
 namespace {
+
+constexpr int kMaxChapterLevel = 3;
 
 bool hasNonSpace(QStringView text)
 {
@@ -33,7 +37,7 @@ public:
     explicit Output(const Sink &sink) : m_sink(sink) {}
 
     // False when the cap cut the line: the extraction ends there.
-    bool append(const Paragraph &paragraph)
+    bool append(const Paragraph &paragraph, const QList<ContentsEntry> &marks)
     {
         const QString whole = windowLine(paragraph.text);
         QStringView line = whole;
@@ -44,13 +48,20 @@ public:
         const bool fits = line.size() <= room;
         if (!fits)
             line = line.first(room);
-        if (paragraph.kind != ParagraphKind::Body) {
-            // Where the line starts with every line break counted as two.
-            const qint64 position = m_result.characters + lineBreak + m_lines;
-            m_result.info.contents.append({line.toString().simplified(),
-                                           paragraph.kind == ParagraphKind::Title ? 0 : paragraph.level,
-                                           position});
-        }
+        // Where the line starts with every line break counted as two.
+        const qint64 position = m_result.characters + lineBreak + m_lines;
+        // Chapters go three levels deep; below that are a document's
+        // articles and clauses, too many to move between.
+        if (paragraph.kind == ParagraphKind::Title
+            || (paragraph.kind == ParagraphKind::Heading && paragraph.level <= kMaxChapterLevel))
+            m_headings.append({line.toString().simplified(),
+                               paragraph.kind == ParagraphKind::Title ? 0 : paragraph.level, position});
+        else if (paragraph.kind == ParagraphKind::Body && line.size() < 128)
+            if (const int rank = textheadings::headingRank(line, true, true))
+                m_lineHeadings.append({line.toString().simplified(), rank, position});
+        for (const ContentsEntry &mark : marks)
+            if (mark.level <= kMaxChapterLevel)
+                m_marks.append({mark.title.simplified(), mark.level, position});
         ++m_lines;
         m_result.characters += lineBreak + line.size();
         m_result.hasText = m_result.hasText || hasNonSpace(line);
@@ -69,15 +80,34 @@ public:
     {
         m_result.outcome = outcome;
         m_result.lost = reader.losses();
-        QList<ContentsEntry> contents = std::move(m_result.info.contents);
         m_result.info = reader.info();
-        m_result.info.contents = std::move(contents);
+        m_result.info.contents = contents();
         return m_result;
     }
 
 private:
     const Sink &m_sink;
     Result m_result;
+    // The document's own table of contents where it has one that points
+    // into the text, else its headings, else the lines that read as
+    // headings in a document that marks none (a book saved from plain text).
+    QList<ContentsEntry> contents()
+    {
+        if (!m_marks.isEmpty())
+            return std::move(m_marks);
+        for (const ContentsEntry &e : std::as_const(m_headings))
+            if (e.level > 0)
+                return std::move(m_headings);
+        textheadings::assignLevels(&m_lineHeadings);
+        m_headings.append(m_lineHeadings);
+        std::stable_sort(m_headings.begin(), m_headings.end(),
+                         [](const ContentsEntry &a, const ContentsEntry &b) { return a.position < b.position; });
+        return std::move(m_headings);
+    }
+
+    QList<ContentsEntry> m_headings;
+    QList<ContentsEntry> m_lineHeadings;
+    QList<ContentsEntry> m_marks;
     qint64 m_lines = 0;
 };
 
@@ -106,7 +136,7 @@ Result extractFromReader(DocumentReader &reader, const Sink &sink)
             return out.end(ReadOutcome::Stopped, reader);
         if (!more)
             return out.end(reader.outcome(), reader);
-        if (!out.append(paragraph))
+        if (!out.append(paragraph, reader.takeMarks()))
             return out.end(ReadOutcome::Cut, reader);
     }
 }

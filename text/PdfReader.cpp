@@ -8,6 +8,7 @@
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-page.h>
+#include <poppler-toc.h>
 
 #include <algorithm>
 #include <memory>
@@ -93,6 +94,41 @@ QStringList joinLines(const QString &pageText, bool *lastIsOpen)
     return paragraphs;
 }
 
+// The outline names its entries' titles; its destinations are out of reach
+// of poppler's C++ interface, so each entry is placed at the first paragraph
+// that begins with its title, in the outline's order. An entry not found
+// within a few of the next paragraphs' matches is left out.
+class OutlineMatcher
+{
+public:
+    void load(const poppler::toc_item *item, int level)
+    {
+        for (const poppler::toc_item *child : item->children()) {
+            const QString title = fromUstring(child->title()).simplified();
+            if (!title.isEmpty() && level <= 3)
+                m_entries.append({title, level, 0});
+            load(child, level + 1);
+        }
+    }
+
+    QList<ContentsEntry> marksFor(const QString &paragraph)
+    {
+        constexpr qsizetype kLookAhead = 4;
+        const QString text = paragraph.simplified();
+        for (qsizetype i = m_next; i < m_entries.size() && i < m_next + kLookAhead; ++i) {
+            if (text.startsWith(m_entries[i].title, Qt::CaseInsensitive)) {
+                m_next = i + 1;
+                return {m_entries[i]};
+            }
+        }
+        return {};
+    }
+
+private:
+    QList<ContentsEntry> m_entries;
+    qsizetype m_next = 0;
+};
+
 // One page after the other; the page's paragraphs go out one by one, and a
 // paragraph that runs on to the next page is held back to be joined with it.
 class PdfReader : public DocumentReader
@@ -115,6 +151,9 @@ protected:
             m_info.title = fromUstring(m_document->info_key("Title"));
             m_info.author = fromUstring(m_document->info_key("Author"));
             m_info.year = yearOf(fromUstring(m_document->info_key("CreationDate")));
+            const std::unique_ptr<poppler::toc> outline(m_document->create_toc());
+            if (outline && outline->root())
+                m_outline.load(outline->root(), 1);
         }
         return ReadOutcome::Complete;
     }
@@ -178,6 +217,7 @@ protected:
             m_queue = std::move(paragraphs);
         }
         paragraph->text = m_queue.takeFirst();
+        m_marks.append(m_outline.marksFor(paragraph->text));
         m_anyText = true;
         return true;
     }
@@ -201,6 +241,7 @@ private:
     int m_page = 0;
     QStringList m_queue;
     QString m_carry;
+    OutlineMatcher m_outline;
     bool m_anyText = false;
     QList<int> m_brokenPages; // counted from 1
     int m_failedPages = 0;

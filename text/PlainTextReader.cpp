@@ -1,5 +1,6 @@
 #include "text/DocumentReaders.h"
 #include "text/TextCodec.h"
+#include "text/TextHeadings.h"
 
 #include <QFile>
 
@@ -28,6 +29,7 @@ protected:
         if (m_text.endsWith(QLatin1Char('\n')))
             m_text.chop(1);
         m_done = m_text.isEmpty();
+        m_headings = textheadings::find(m_text);
         return ReadOutcome::Complete;
     }
 
@@ -38,6 +40,13 @@ protected:
         const qsizetype end = m_text.indexOf(QLatin1Char('\n'), m_position);
         const qsizetype stop = end < 0 ? m_text.size() : end;
         paragraph->text = m_text.sliced(m_position, stop - m_position);
+        // Heading lines are found in the whole text, where blank lines around
+        // a numeral are seen; here they are met in order.
+        const qsizetype position = m_position + m_lines++;
+        if (m_nextHeading < m_headings.size() && m_headings[m_nextHeading].position == position) {
+            paragraph->kind = ParagraphKind::Heading;
+            paragraph->level = m_headings[m_nextHeading++].level;
+        }
         m_position = stop + 1;
         m_done = end < 0;
         return true;
@@ -47,6 +56,9 @@ private:
     QString m_path;
     QString m_text;
     qsizetype m_position = 0;
+    qsizetype m_lines = 0;
+    QList<ContentsEntry> m_headings;
+    qsizetype m_nextHeading = 0;
     bool m_done = false;
 };
 

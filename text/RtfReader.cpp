@@ -102,7 +102,7 @@ bool isByteCodePage(int codePage)
 class RtfParser
 {
 public:
-    QStringList parse(QByteArrayView rtf);
+    QList<Paragraph> parse(QByteArrayView rtf);
     // Whether groups nested deeper than the limit were passed over.
     bool tooDeep() const { return m_tooDeep; }
 
@@ -139,7 +139,8 @@ private:
     qsizetype m_overflow = 0;
     bool m_tooDeep = false;
     ParagraphBuilder m_builder;
-    QStringList m_paragraphs;
+    QList<Paragraph> m_paragraphs;
+    int m_outlineLevel = -1; // of the paragraph being read, from 0; -1 none
 };
 
 // As word processors read it: the character set of the font the text is set
@@ -173,8 +174,12 @@ void RtfParser::endParagraph()
 {
     flushBytes();
     QString p = m_builder.take();
-    if (!p.isEmpty())
-        m_paragraphs.append(std::move(p));
+    if (p.isEmpty())
+        return;
+    if (m_outlineLevel >= 0)
+        m_paragraphs.append({std::move(p), ParagraphKind::Heading, m_outlineLevel + 1});
+    else
+        m_paragraphs.append({std::move(p)});
 }
 
 void RtfParser::controlWord(QByteArrayView word, bool hasNumber, int number)
@@ -203,6 +208,12 @@ void RtfParser::controlWord(QByteArrayView word, bool hasNumber, int number)
         g.skipped = true;
         return;
     }
+    // A heading is a paragraph with an outline level; \pard starts a
+    // paragraph's properties afresh.
+    if (word == "pard")
+        m_outlineLevel = -1;
+    else if (word == "outlinelevel" && hasNumber && number >= 0 && number < 9)
+        m_outlineLevel = number;
     static const struct { const char *word; int codePage; } kCharsets[] = {
         {"ansi", 1252}, {"mac", 10000}, {"pc", 437}, {"pca", 850}};
     for (const auto &c : kCharsets)
@@ -262,7 +273,7 @@ void RtfParser::controlWord(QByteArrayView word, bool hasNumber, int number)
     }
 }
 
-QStringList RtfParser::parse(QByteArrayView rtf)
+QList<Paragraph> RtfParser::parse(QByteArrayView rtf)
 {
     const qsizetype n = rtf.size();
     qsizetype i = 0;
@@ -389,8 +400,7 @@ protected:
         if (!bytes.startsWith("{\\rtf"))
             return ReadOutcome::Damaged;
         RtfParser parser;
-        for (QString &text : parser.parse(bytes))
-            m_paragraphs.append({std::move(text)});
+        m_paragraphs = parser.parse(bytes);
         if (parser.tooDeep())
             noteLoss(QStringLiteral("группы вложены глубже %1 уровней, их текст пропущен").arg(kMaxGroupDepth));
         return ReadOutcome::Complete;

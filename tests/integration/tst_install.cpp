@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QHash>
 #include <QTest>
 
 namespace {
@@ -56,20 +57,29 @@ private slots:
     }
 
     // The desktop offers the program for books and documents, handing it
-    // the file; every type named is one the desktop knows.
+    // the file; every type named is one the desktop knows. Its action
+    // "Продолжить чтение" opens the last book at its place.
     void desktopEntryOpensBooks()
     {
         QFile entry(source("data/org.vilmeru.Vilmeru.desktop"));
         QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
-        QString exec;
+        QString group;
+        QHash<QString, QString> exec;
+        QHash<QString, QString> names;
         QStringList types;
         for (const QByteArray &line : entry.readAll().split('\n')) {
+            if (line.startsWith('['))
+                group = QString::fromUtf8(line);
             if (line.startsWith("Exec="))
-                exec = QString::fromUtf8(line.mid(5));
+                exec.insert(group, QString::fromUtf8(line.mid(5)));
+            if (line.startsWith("Name[ru]="))
+                names.insert(group, QString::fromUtf8(line.mid(9)));
             if (line.startsWith("MimeType="))
                 types = QString::fromUtf8(line.mid(9)).split(u';', Qt::SkipEmptyParts);
         }
-        QCOMPARE(exec, u"vilmeru %f"_qs);
+        QCOMPARE(exec.value(u"[Desktop Entry]"_qs), u"vilmeru %f"_qs);
+        QCOMPARE(exec.value(u"[Desktop Action continue]"_qs), u"vilmeru --continue"_qs);
+        QCOMPARE(names.value(u"[Desktop Action continue]"_qs), u"Продолжить чтение"_qs);
         const QStringList expected{u"text/plain"_qs, u"application/pdf"_qs, u"application/epub+zip"_qs,
                                    u"application/x-fictionbook+xml"_qs, u"application/x-zip-compressed-fb2"_qs,
                                    u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_qs,

@@ -84,6 +84,13 @@ struct FormFixture
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir->path()));
         return dir;
     }();
+    // The places in books and the settings are kept in fresh folders too.
+    std::shared_ptr<QTemporaryDir> stateHome = [] {
+        auto dir = std::make_shared<QTemporaryDir>();
+        qputenv("XDG_STATE_HOME", QFile::encodeName(dir->path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir->path() + QStringLiteral("/config")));
+        return dir;
+    }();
     // An ExceptionFile here reads the voice's file in dataHome.
     std::shared_ptr<VoiceDictionary> dictionary = std::make_shared<MemoryVoiceDictionary>();
     std::shared_ptr<FakeEncoderProvider> encoders = std::make_shared<FakeEncoderProvider>();
@@ -93,6 +100,8 @@ struct FormFixture
     TForm1 &make()
     {
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome->path()));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome->path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(stateHome->path() + QStringLiteral("/config")));
         FormServices s;
         s.engine = engine;
         s.soundOutput = sound;

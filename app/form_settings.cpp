@@ -1,0 +1,83 @@
+// What the program keeps between runs: the voice and its rate, the part
+// length and bit rate of recordings, the text sizes and the folders the
+// dialogs last showed. The file is $XDG_CONFIG_HOME/vilmeru/vilmeru.conf;
+// a damaged or unreadable one is ignored and the defaults stand.
+
+#include "app/TForm1.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <optional>
+
+namespace {
+
+QString settingsFile()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || QDir::isRelativePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/vilmeru/vilmeru.conf");
+}
+
+// A number as kept, or no value for anything else.
+std::optional<int> number(const QSettings &s, const QString &key)
+{
+    bool ok = false;
+    const int value = s.value(key).toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+void TForm1::loadSettings()
+{
+    const QSettings s(settingsFile(), QSettings::IniFormat);
+    if (s.status() != QSettings::NoError)
+        return;
+    const int voice = cbVoices->findData(s.value(u"voice"_qs).toString(), Qt::UserRole + 1);
+    if (voice >= 0 && voice != cbVoices->currentIndex())
+        cbVoices->setCurrentIndex(voice);
+    if (const auto rate = number(s, u"rate"_qs))
+        tbRate->setValue(*rate);
+    if (const auto minutes = number(s, u"partMinutes"_qs))
+        Edit2->setValue(*minutes);
+    const int bitrate = ComboBoxFF->findText(s.value(u"bitrate"_qs).toString());
+    if (bitrate >= 0)
+        ComboBoxFF->setCurrentIndex(bitrate);
+    if (const auto steps = number(s, u"bookTextSize"_qs))
+        zoom(memText, *steps);
+    if (const auto steps = number(s, u"wordsTextSize"_qs))
+        zoom(Memo1, *steps);
+    for (auto [dialog, key] : {std::pair<TFileDialog *, QString>{&OpenDialog1, u"openFolder"_qs},
+                               std::pair<TFileDialog *, QString>{&SaveDialog1, u"saveFolder"_qs}}) {
+        const QString folder = s.value(key).toString();
+        if (!folder.isEmpty() && QDir(folder).exists())
+            dialog->InitialDir = folder;
+    }
+}
+
+void TForm1::saveSettings()
+{
+    const QString path = settingsFile();
+    QDir().mkpath(QFileInfo(path).path());
+    // A damaged file is written anew rather than kept.
+    if (QSettings(path, QSettings::IniFormat).status() == QSettings::FormatError)
+        QFile::remove(path);
+    QSettings s(path, QSettings::IniFormat);
+    if (cbVoices->currentIndex() >= 0)
+        s.setValue(u"voice"_qs, cbVoices->currentData(Qt::UserRole + 1));
+    s.setValue(u"rate"_qs, tbRate->value());
+    s.setValue(u"partMinutes"_qs, Edit2->value());
+    s.setValue(u"bitrate"_qs, ComboBoxFF->currentText());
+    s.setValue(u"bookTextSize"_qs, m_zoom.value(memText).steps);
+    s.setValue(u"wordsTextSize"_qs, m_zoom.value(Memo1).steps);
+    s.setValue(u"openFolder"_qs, OpenDialog1.InitialDir);
+    s.setValue(u"saveFolder"_qs, SaveDialog1.InitialDir);
+}

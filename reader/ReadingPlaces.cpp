@@ -1,0 +1,109 @@
+#include "reader/ReadingPlaces.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <algorithm>
+
+#include <zlib.h>
+
+namespace {
+
+// Older places give way beyond this many books.
+constexpr qsizetype kMaxBooks = 1000;
+constexpr qint64 kMaxFileBytes = qint64(4) << 20;
+
+QString placesFile()
+{
+    return ReadingPlaces::folder() + QStringLiteral("/places.json");
+}
+
+} // namespace
+
+QString ReadingPlaces::folder()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    // The base directory specification asks for an absolute path.
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/vilmeru");
+}
+
+QString ReadingPlaces::bookKey(QStringView text)
+{
+    // Two checksums and the length name a book among a listener's books
+    // well enough, and they cost a fraction of a cryptographic digest,
+    // which would add a tenth to opening a long book; the key protects
+    // nothing.
+    const auto *bytes = reinterpret_cast<const Bytef *>(text.data());
+    const z_size_t size = z_size_t(text.size()) * 2;
+    const uLong crc = crc32_z(crc32_z(0, nullptr, 0), bytes, size);
+    const uLong adler = adler32_z(adler32_z(0, nullptr, 0), bytes, size);
+    return QStringLiteral("%1-%2-%3").arg(text.size()).arg(crc, 8, 16, QLatin1Char('0')).arg(adler, 8, 16, QLatin1Char('0'));
+}
+
+void ReadingPlaces::load()
+{
+    m_places.clear();
+    m_last.clear();
+    QFile file(placesFile());
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+        return;
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject books = root.value(u"books"_qs).toObject();
+    for (auto it = books.begin(); it != books.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        const qint64 position = o.value(u"position"_qs).toInteger(-1);
+        if (position < 0)
+            continue;
+        m_places.insert(it.key(), {{position, o.value(u"path"_qs).toString()},
+                                   QDateTime::fromString(o.value(u"when"_qs).toString(), Qt::ISODate)});
+    }
+    m_last = root.value(u"last"_qs).toString();
+}
+
+bool ReadingPlaces::save() const
+{
+    QJsonObject books;
+    for (auto it = m_places.begin(); it != m_places.end(); ++it)
+        books.insert(it.key(), QJsonObject{{u"position"_qs, it->place.position},
+                                           {u"path"_qs, it->place.path},
+                                           {u"when"_qs, it->when.toString(Qt::ISODate)}});
+    const QJsonObject root{{u"last"_qs, m_last}, {u"books"_qs, books}};
+    if (!QDir().mkpath(folder()))
+        return false;
+    QSaveFile file(placesFile());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    return file.commit();
+}
+
+bool ReadingPlaces::find(const QString &key, ReadingPlace *place) const
+{
+    const auto it = m_places.find(key);
+    if (it == m_places.end())
+        return false;
+    *place = it->place;
+    return true;
+}
+
+void ReadingPlaces::keep(const QString &key, const ReadingPlace &place)
+{
+    m_places.insert(key, {place, QDateTime::currentDateTimeUtc()});
+    m_last = key;
+    if (m_places.size() <= kMaxBooks)
+        return;
+    auto oldest = std::min_element(m_places.begin(), m_places.end(),
+                                   [](const Kept &a, const Kept &b) { return a.when < b.when; });
+    m_places.erase(oldest);
+}
+
+bool ReadingPlaces::last(ReadingPlace *place) const
+{
+    return !m_last.isEmpty() && find(m_last, place) && !place->path.isEmpty();
+}

@@ -1,0 +1,155 @@
+// The table of contents of real books and of small generated documents:
+// each format's own table or headings, at their places in the text.
+
+#include "support/Corpus.h"
+#include "support/Documents.h"
+#include "text/ExtractDocumentText.h"
+#include "text/TextHeadings.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Extracted
+{
+    QString text; // line breaks as CR LF, as the window counts them
+    QList<ContentsEntry> contents;
+};
+
+Extracted extract(const QString &path)
+{
+    QStringList lines;
+    extraction::Sink sink;
+    sink.append = [&lines](QStringView line) { lines.append(line.toString()); };
+    const extraction::Result result = extraction::ExtractDocumentText(path, sink);
+    return {lines.join(u"\r\n"_qs), result.info.contents};
+}
+
+QString describe(const QList<ContentsEntry> &contents, qsizetype first, qsizetype count)
+{
+    QStringList out;
+    for (qsizetype i = first; i < qMin(contents.size(), first + count); ++i)
+        out.append(QStringLiteral("%1 %2").arg(contents[i].level).arg(contents[i].title));
+    return out.join(u" | "_qs);
+}
+
+} // namespace
+
+class TestChapters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void corpusBooks_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("entries");
+        QTest::addColumn<bool>("titlesInText"); // each title begins its place
+        QTest::newRow("EPUB 2, NCX") << "documents/epub/ebookreader_mayakovskiy-opf2.epub" << -1 << 1
+                                     << "2 Ночь | 1 Утро | 1 Порт" << false;
+        QTest::newRow("EPUB 3, nav") << "documents/epub/ebookreader_epub3-opf3_childrens_literature.epub" << -1 << 0
+                                     << "1 SECTION IV FAIRY STORIES—MODERN FANTASTIC TALES | 2 BIBLIOGRAPHY | 2 INTRODUCTORY"
+                                     << false;
+        QTest::newRow("FB2 sections") << "documents/fb2/ebookreader_mayakovskiy.fb2" << -1 << 0
+                                      << "" << true;
+        QTest::newRow("Капитанская дочка") << "books/pushkin_kapitanskaya_dochka.utf8.txt" << 14 << 0
+                                           << "1 ГЛАВА I | 1 ГЛАВА II | 1 ГЛАВА III" << true;
+        QTest::newRow("Анна Каренина") << "books/tolstoy_anna_karenina.utf8.txt" << -1 << 0
+                                       << "1 Часть первая | 2 I | 2 II" << true;
+        // Saved from the plain text: its chapters are lines that read as headings.
+        QTest::newRow("DOCX of heading lines") << "documents/derived/derived_pushkin_kapitanskaya_dochka.docx"
+                                               << 14 << 0 << "1 ГЛАВА I | 1 ГЛАВА II | 1 ГЛАВА III" << true;
+    }
+
+    void corpusBooks()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, count);
+        QFETCH(int, from);
+        QFETCH(QString, entries);
+        QFETCH(bool, titlesInText);
+        const QString path = corpus::path(file);
+        if (path.isEmpty())
+            QSKIP("the shared corpus is not available");
+        const Extracted book = extract(path);
+        QVERIFY(book.contents.size() >= 3);
+        if (count >= 0)
+            QCOMPARE(book.contents.size(), count);
+        if (!entries.isEmpty())
+            QCOMPARE(describe(book.contents, from, 3), entries);
+        qint64 previous = -1;
+        for (const ContentsEntry &e : book.contents) {
+            QVERIFY2(e.position >= previous && e.position < book.text.size(), qPrintable(e.title));
+            QVERIFY(e.level >= 0 && e.level <= 3);
+            if (titlesInText)
+                QCOMPARE(book.text.mid(e.position, e.title.size()).simplified(), e.title);
+            previous = e.position;
+        }
+    }
+
+    // Each format's own marks of its headings, levels 1 to 3 kept.
+    void generatedDocuments_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected"); // level, position, title
+        auto para = [](const QByteArray &style, const QByteArray &text) {
+            return "<w:p><w:pPr><w:pStyle w:val=\"" + style + "\"/></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+        };
+        QTest::newRow("DOCX Heading 1-4") << "a.docx"
+            << documents::zipBytes(documents::docx(para("Heading1", "Глава") + para("Normal", "Текст.")
+                                                   + para("Heading2", "Сцена") + para("Heading4", "Пункт")
+                                                   + "<w:p><w:pPr><w:outlineLvl w:val=\"2\"/></w:pPr><w:r><w:t>Три</w:t></w:r></w:p>"))
+            << "1 0 Глава | 2 15 Сцена | 3 29 Три";
+        QTest::newRow("HTML h1-h4") << "a.html"
+            << QByteArray("<html><body><h1>Один</h1><p>Да.</p><h3>Три</h3><h4>Четыре</h4></body></html>")
+            << "1 0 Один | 3 11 Три";
+        QTest::newRow("RTF outline levels") << "a.rtf"
+            << QByteArray("{\\rtf1\\ansi\\pard\\outlinelevel0 Part\\par\\pard Body.\\par\\pard\\outlinelevel1 Sub\\par}")
+            << "1 0 Part | 2 13 Sub";
+        QTest::newRow("EPUB without a table: headings") << "a.epub"
+            << documents::zipBytes(documents::epub({{"c1", "<p>Да.</p><h2>Начало</h2>"}}, "<itemref idref=\"c1\"/>"))
+            << "2 5 Начало";
+    }
+
+    void generatedDocuments()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(documents::writeFile(path, bytes));
+        QStringList got;
+        for (const ContentsEntry &e : extract(path).contents)
+            got.append(QStringLiteral("%1 %2 %3").arg(e.level).arg(e.position).arg(e.title));
+        QCOMPARE(got.join(u" | "_qs), expected);
+    }
+
+    void headingLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("chapters") << "ГЛАВА I\nТекст.\nГлава 2. Дорога\nглава 3\nГлава\nГЛАВА XIV"
+                                  << "1 0 ГЛАВА I | 1 17 Глава 2. Дорога | 1 50 ГЛАВА XIV";
+        QTest::newRow("parts and numerals") << "Часть первая\n\nI\n\nТекст. I\nII\n\nIII"
+                                            << "1 0 Часть первая | 2 16 I | 2 37 III";
+        QTest::newRow("no headings") << "Глава семьи пришёл.\nЧасть текста.\nXI век." << "";
+    }
+
+    void headingLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QStringList got;
+        for (const ContentsEntry &e : textheadings::find(text))
+            got.append(QStringLiteral("%1 %2 %3").arg(e.level).arg(e.position).arg(e.title));
+        QCOMPARE(got.join(u" | "_qs), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChapters)
+#include "tst_chapters.moc"

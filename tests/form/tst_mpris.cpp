@@ -1,0 +1,133 @@
+// The window as a media player on a private session bus that the test
+// starts: the desktop's player controls reach it with dbus-send.
+
+#include "support/FormFixture.h"
+#include "support/TestFiles.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QString kService = u"org.mpris.MediaPlayer2.vilmeru"_qs;
+
+} // namespace
+
+class TestMpris : public QObject
+{
+    Q_OBJECT
+
+private:
+    QProcess bus;
+    std::unique_ptr<FormFixture> fx;
+    QTemporaryDir dir;
+
+    // dbus-send runs while this thread serves the call: the window answers
+    // from its event loop.
+    QString send(const QStringList &args)
+    {
+        QProcess p;
+        p.start(u"dbus-send"_qs, QStringList{u"--session"_qs, u"--print-reply"_qs, u"--dest="_qs + kService,
+                                             u"/org/mpris/MediaPlayer2"_qs} + args);
+        for (int i = 0; i < 1000 && p.state() != QProcess::NotRunning; ++i)
+            QTest::qWait(5);
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    }
+    QString property(const QString &name)
+    {
+        return send({u"org.freedesktop.DBus.Properties.Get"_qs, u"string:org.mpris.MediaPlayer2.Player"_qs,
+                     u"string:"_qs + name});
+    }
+    void call(const QString &method) { send({u"org.mpris.MediaPlayer2.Player."_qs + method}); }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(u"dbus-daemon"_qs).isEmpty()
+            || QStandardPaths::findExecutable(u"dbus-send"_qs).isEmpty())
+            QSKIP("dbus-daemon or dbus-send is not installed");
+        bus.start(u"dbus-daemon"_qs, {u"--session"_qs, u"--nofork"_qs, u"--print-address=1"_qs});
+        QVERIFY(bus.waitForStarted());
+        QTRY_VERIFY(bus.canReadLine());
+        const QByteArray address = bus.readLine().trimmed();
+        QVERIFY(!address.isEmpty());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        fx = std::make_unique<FormFixture>();
+        fx->make();
+        const QString path = dir.filePath(u"Капитанская дочка.txt"_qs);
+        QVERIFY(testfiles::write(path, u"ГЛАВА I\nРаз. Два.\nГЛАВА II\nТри. Четыре.\nГЛАВА III\nПять."_qs.toUtf8()));
+        fx->form->OpenTextFile(path);
+        fx->form->BookInfo.author = u"А. С. Пушкин"_qs;
+    }
+    void cleanupTestCase()
+    {
+        fx.reset();
+        if (bus.state() != QProcess::NotRunning) {
+            bus.terminate();
+            bus.waitForFinished();
+        }
+    }
+
+    // The book's title and author, and the chapter where the reading stands.
+    void metadataAndChapters()
+    {
+        const QString meta = property(u"Metadata"_qs);
+        QVERIFY2(meta.contains(u"xesam:title"_qs) && meta.contains(u"Капитанская дочка"_qs), qPrintable(meta));
+        QVERIFY2(meta.contains(u"xesam:artist"_qs) && meta.contains(u"А. С. Пушкин"_qs), qPrintable(meta));
+        QVERIFY2(meta.contains(u"xesam:album"_qs) && meta.contains(u"ГЛАВА I\""_qs), qPrintable(meta));
+        QVERIFY(property(u"CanGoNext"_qs).contains(u"boolean true"_qs));
+        QVERIFY(property(u"CanGoPrevious"_qs).contains(u"boolean false"_qs));
+        call(u"Next"_qs);
+        QTRY_COMPARE(fx->form->SentenceStart, 20);
+        call(u"Next"_qs);
+        QTRY_COMPARE(fx->form->SentenceStart, 44);
+        QVERIFY(property(u"Metadata"_qs).contains(u"ГЛАВА III"_qs));
+        QVERIFY(property(u"CanGoNext"_qs).contains(u"boolean false"_qs));
+        call(u"Previous"_qs);
+        QTRY_COMPARE(fx->form->SentenceStart, 20);
+        QVERIFY(property(u"CanGoPrevious"_qs).contains(u"boolean true"_qs));
+    }
+
+    // Play, Pause, PlayPause and Stop drive the reading as the buttons do.
+    // A reading runs inside the window's event loop, so what the bus says
+    // while it runs is asked from there, as each sentence begins.
+    void playbackControls()
+    {
+        QVERIFY(!property(u"PlaybackStatus"_qs).contains(u"\"Playing\""_qs));
+        fx->engine->setMode(FakeSpeechEngine::Mode::Manual);
+        QStringList seen;
+        QTimer poll;
+        auto whileSaying = [&](int utterance, const QString &then) {
+            poll.disconnect();
+            connect(&poll, &QTimer::timeout, this, [&, utterance, then] {
+                if (fx->engine->started() < utterance)
+                    return;
+                poll.stop();
+                seen << property(u"PlaybackStatus"_qs).section(u'"', 1, 1);
+                call(then);
+                fx->engine->release();
+            });
+            poll.start(5);
+        };
+        whileSaying(1, u"PlayPause"_qs);
+        call(u"Play"_qs);
+        QTRY_COMPARE(seen, QStringList{u"Playing"_qs});
+        QTRY_VERIFY(!fx->form->readerRunning());
+        QVERIFY(property(u"PlaybackStatus"_qs).contains(u"\"Paused\""_qs));
+        QVERIFY(fx->control<QToolButton>("bbtnPlay")->isEnabled());
+        whileSaying(2, u"Stop"_qs);
+        call(u"PlayPause"_qs);
+        QTRY_COMPARE(seen, (QStringList{u"Playing"_qs, u"Playing"_qs}));
+        QTRY_VERIFY(!fx->form->readerRunning());
+        QVERIFY(property(u"PlaybackStatus"_qs).contains(u"\"Stopped\""_qs));
+        QCOMPARE(fx->form->SentenceStart, 0);
+        fx->engine->setMode(FakeSpeechEngine::Mode::Instant);
+        fx->engine->release();
+    }
+};
+
+QTEST_MAIN(TestMpris)
+#include "tst_mpris.moc"
