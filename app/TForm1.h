@@ -30,6 +30,7 @@ Q_DECLARE_METATYPE(VoiceToken)
 
 class AudioOutput;
 class BookText;
+namespace recorder { class PartCutter; }
 class QCheckBox;
 class QComboBox;
 class QDragEnterEvent;
@@ -344,6 +345,7 @@ private:
     bool m_closing = false;
     QStringList *m_batchProblems = nullptr; // a batch gathers its books' problems here
     int m_recordingPart = 0;       // the part being recorded, from 1
+    recorder::PartCutter *m_partCutter = nullptr; // where the recording's parts end
     qint64 m_progressSaidAt = -1;  // ms since the recording began, when its progress was last said
     int m_progressSaidPercent = 0;
     QElapsedTimer m_recordingClock;

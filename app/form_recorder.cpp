@@ -6,6 +6,7 @@
 #include "recorder/AudiobookTags.h"
 #include "recorder/BatchRecording.h"
 #include "recorder/BookRecording.h"
+#include "recorder/PartCutter.h"
 #include "recorder/PartNaming.h"
 #include "speech/SpVoice.h"
 #include "speech/WavFileStream.h"
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -56,7 +58,6 @@ bool TForm1::RecordBook(const QString &target)
 {
     const int bitrateIndex = ComboBoxFF->currentIndex();
     PartMinutes = recorder::parsePartMinutes(Edit2->text());
-    const qint32 budget = recorder::sentenceBudget(PartMinutes);
     const QString bitrate = ComboBoxFF->itemText(bitrateIndex);
 
     cbVoices->setEnabled(false);
@@ -126,14 +127,20 @@ bool TForm1::RecordBook(const QString &target)
         return true;
     }
 
+    const DocumentInfo details = completedInfo(BookInfo, target);
+    recorder::PartCutter cutter(recorder::PartCutter::samplesOf(PartMinutes, SpVoice1->sampleRate()),
+                                SpVoice1->sampleRate(), details.contents, false, details.title);
+    m_partCutter = &cutter;
+    auto forgetCutter = qScopeGuard([this] { m_partCutter = nullptr; });
     recorder::BookRecording recording(*encoder);
     recording.setSampleRate(SpVoice1->sampleRate());
+    recording.setPartCutter(&cutter);
     recording.setStopRequested([this] { return StopRequested; });
     recording.setStopCapture([this] { StopRequested = true; });
     recorder::RecordingReport report;
     int part = 0;
     try {
-        report = recording.run(target, bitrate, budget, [this, &part](WavFileStream &stream, qint32 partBudget) {
+        report = recording.run(target, bitrate, 0, [this, &part](WavFileStream &stream, qint32 partBudget) {
             m_recordingPart = ++part;
             ProgressBar1->setFormat(QStringLiteral("Часть %1 — %p %").arg(part));
             SpFileStream1 = &stream;
@@ -233,7 +240,7 @@ void TForm1::ButtonGoGoClick()
             item->setSelected(true);
             memText->setPlainText(bookfile::load(book));
             startNewText();
-            BookInfo = completedInfo({}, book);
+            BookInfo = {};
             setTabCaption(TabSheet1, QFileInfo(book).fileName());
             setWindowTitle(book);
             UpdateTextStatistics();

@@ -134,7 +134,9 @@ void TForm1::OpenTextFile(const QString &path)
     memText->setPlainText(bookfile::load(path));
     startNewText();
     m_extractedFrom.clear();
-    BookInfo = completedInfo({}, path);
+    // A text file says nothing of itself: its recording is named by the
+    // name typed for it.
+    BookInfo = {};
     setTabCaption(TabSheet1, QFileInfo(path).fileName());
     setWindowTitle(path);
     UpdateTextStatistics();

@@ -4,6 +4,7 @@
 #include "recorder/AudiobookTags.h"
 #include "recorder/BookRecording.h"
 #include "recorder/LameEncoder.h"
+#include "recorder/PartCutter.h"
 #include "recorder/PartNaming.h"
 #include "recorder/SentenceCapture.h"
 #include "rules/ReplacementRule.h"
@@ -51,7 +52,7 @@ QString loadBookText(const QString &path, DocumentInfo *info, bool russian)
         throw AppError((russian ? QStringLiteral("Не удалось открыть файл %1 (%2)") : QStringLiteral("Cannot open the file %1 (%2)"))
                            .arg(QDir::toNativeSeparators(path), why));
     if (bookfile::isPlainText(path)) {
-        *info = completedInfo({}, path);
+        *info = {};
         return bookfile::load(path);
     }
     QString text;
@@ -87,6 +88,10 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
     try {
         DocumentInfo info;
         QString text = loadBookText(book, &info, options.russian);
+        if (!options.title.isEmpty())
+            info.title = options.title;
+        if (!options.author.isEmpty())
+            info.author = options.author;
         for (const QString &rule : options.ruleLines)
             text = rules::applyRuleLine(text, rule);
 
@@ -107,6 +112,10 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
             throw AppError(QStringLiteral("Голос не смог произнести текст (%1: %2)").arg(call, reason));
         });
         SentenceCapture capture(voice, text);
+        const QString title = completedInfo(info, target).title;
+        PartCutter cutter(PartCutter::samplesOf(options.partMinutes, voice.sampleRate()), voice.sampleRate(),
+                          info.contents, false, title);
+        capture.setCutter(&cutter);
         if (events.progress)
             capture.setProgress(events.progress);
 
@@ -117,7 +126,7 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
         recording.setWorkRoot(QFileInfo(target).absolutePath());
         recording.setSampleRate(voice.sampleRate());
         recording.setStopCapture([&capture] { capture.stopNow(); });
-        const QString title = completedInfo(info, target).title;
+        recording.setPartCutter(&cutter);
         int filed = 0;
         recording.setPartFiled([&](const QString &part) {
             ++filed;
@@ -127,8 +136,7 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
             recording.setStopRequested(events.stopRequested);
         int captured = 0;
         const RecordingReport report = recording.run(
-            target, options.bitrate, sentenceBudget(options.partMinutes == 0 ? 2147483647 : options.partMinutes),
-            [&](WavFileStream &stream, qint32 budget) {
+            target, options.bitrate, 0, [&](WavFileStream &stream, qint32 budget) {
                 ++captured;
                 if (events.partStarted)
                     events.partStarted(captured);

@@ -1,6 +1,7 @@
 #include "recorder/BookRecording.h"
 
 #include "base/AppError.h"
+#include "recorder/PartCutter.h"
 #include "recorder/PartQueue.h"
 #include "recorder/PartNaming.h"
 #include "speech/WavFileStream.h"
@@ -89,6 +90,8 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
     for (int number = 1; queue.waitForRoom(graceOver) && !stopping(); ++number) {
         stream.Open(queue.startPart(number, partFileName(target, number), m_sampleRate), m_sampleRate);
         bool more = false;
+        if (m_cutter)
+            m_cutter->startPart();
         monitor.start();
         try {
             more = capture(stream, budget);
@@ -98,12 +101,16 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
         }
         monitor.stop();
         stream.Close();
+        if (m_cutter)
+            m_cutter->endPart(stream.dataBytes() / 2);
         // The budget may run out exactly at the end of the text; the part
         // after it would be silence, so it is not made (the first part is
         // always made, even for an empty book). Its encode cannot have ended
         // yet: it only ends once its input is closed and taken.
         if (number > 1 && !more && stream.healthy() && stream.dataBytes() == 0) {
             queue.dropLastPart();
+            if (m_cutter)
+                m_cutter->dropLastPart();
             break;
         }
         report.partsCaptured = number;

@@ -38,6 +38,10 @@ QString sentences(int n)
     return text;
 }
 
+// Samples the fake voice makes per character so that eight of these
+// sentences last a little over a minute: parts of 8 sentences at 1 minute.
+constexpr int kEightSentencesAMinute = 8600;
+
 } // namespace
 
 class TestRecorderForm : public QObject
@@ -89,7 +93,8 @@ private slots:
         QTest::newRow("one part") << 5 << 0 << u"64"_qs << QStringList{u"0001Tale.mp3"_qs};
         QTest::newRow("part length 1") << 20 << 1 << u"128"_qs
                                        << QStringList{u"0001Tale.mp3"_qs, u"0002Tale.mp3"_qs, u"0003Tale.mp3"_qs};
-        QTest::newRow("budget ends with the text") << 17 << 1 << u"32"_qs
+        // The second minute is full with the last sentence: no silent third part.
+        QTest::newRow("minute ends with the text") << 16 << 1 << u"32"_qs
                                                    << QStringList{u"0001Tale.mp3"_qs, u"0002Tale.mp3"_qs};
         QTest::newRow("empty book") << 0 << 0 << u"96"_qs << QStringList{u"0001Tale.mp3"_qs};
     }
@@ -99,6 +104,7 @@ private slots:
         QFETCH(int, partMinutes);
         QFETCH(QString, bitrate);
         QFETCH(QStringList, files);
+        fx.engine->samplesPerCharacter = kEightSentencesAMinute;
         memText()->setPlainText(sentences(sentenceCount));
         fx.control<QSpinBox>("Edit2")->setValue(partMinutes);
         fx.control<QComboBox>("ComboBoxFF")->setCurrentText(bitrate);
@@ -145,6 +151,7 @@ private slots:
     {
         QFETCH(QString, buttonName);
         fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 3);
+        fx.engine->samplesPerCharacter = kEightSentencesAMinute;
         memText()->setPlainText(sentences(30));
         fx.control<QSpinBox>("Edit2")->setValue(1);
         QTimer watch;
@@ -188,7 +195,8 @@ private slots:
     }
 
     // Opening a text file forgets the details of a document extracted
-    // before: its recording is named after the file and has no author.
+    // before: a text file says nothing of itself, so its recording is named
+    // by the name typed for it, and has no author.
     void openedTextFileReplacesTheBookDetails()
     {
         const QString book = out.filePath(u"Сказка.txt"_qs);
@@ -203,8 +211,8 @@ private slots:
         button("SpeedButton1")->click();
         QCOMPARE(fx.messages->informations, QStringList());
         const id3check::Tags tags = id3check::read(out.filePath(u"0001Tale.mp3"_qs));
-        QCOMPARE(tags.text.value(u"TALB"_qs), u"Сказка"_qs);
-        QCOMPARE(tags.text.value(u"TIT2"_qs), u"Сказка"_qs);
+        QCOMPARE(tags.text.value(u"TALB"_qs), u"Tale"_qs);
+        QCOMPARE(tags.text.value(u"TIT2"_qs), u"Tale"_qs);
         QVERIFY(!tags.text.contains(u"TPE1"_qs));
         QVERIFY(!tags.text.contains(u"TDRC"_qs));
         QCOMPARE(tags.frontCovers, 0);
@@ -215,6 +223,7 @@ private slots:
     // playlist lists them.
     void typedTextIsNamedAfterTheTarget()
     {
+        fx.engine->samplesPerCharacter = kEightSentencesAMinute;
         memText()->setPlainText(sentences(20));
         fx.control<QSpinBox>("Edit2")->setValue(1);
         fx.dialogs->answers.enqueue(out.filePath(u"Tale.txt"_qs));
@@ -295,6 +304,7 @@ private slots:
     void progressShowsPartAndShare()
     {
         fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 5);
+        fx.engine->samplesPerCharacter = kEightSentencesAMinute;
         memText()->setPlainText(sentences(30));
         fx.control<QSpinBox>("Edit2")->setValue(1);
         QProgressBar *bar = fx.form->ProgressBar1;

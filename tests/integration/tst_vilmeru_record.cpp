@@ -88,7 +88,9 @@ private slots:
     void textFileIntoTaggedParts()
     {
         const QString books = folder(u"text"_qs);
-        const QString book = writeBook(books, u"Сказка.txt"_qs, testfiles::sentences(20));
+        // About two and a half minutes of speech: parts of a minute, a minute
+        // and the rest.
+        const QString book = writeBook(books, u"Сказка.txt"_qs, testfiles::sentences(62));
         const Run r = run({u"-m"_qs, u"1"_qs, u"-b"_qs, u"32"_qs, book});
         QVERIFY2(r.status == 0, qPrintable(r.errors));
         const QStringList parts{u"0001Сказка.mp3"_qs, u"0002Сказка.mp3"_qs, u"0003Сказка.mp3"_qs};
@@ -109,6 +111,41 @@ private slots:
         QVERIFY(!r.errors.contains(u"part 4"_qs));
         // No working files are left behind.
         QCOMPARE(QDir(books).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+    }
+
+    // A book without a title of its own is named by its recording; --title
+    // and --author name any book.
+    void titleAndAuthor_data()
+    {
+        QTest::addColumn<bool>("document");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("album");
+        QTest::addColumn<QString>("author");
+        QTest::newRow("text file") << false << QStringList{} << u"ryaba"_qs << QString();
+        QTest::newRow("text file, both given") << false
+                                               << QStringList{u"--title"_qs, u"Курочка\nРяба"_qs, u"--author"_qs, u"Народ"_qs}
+                                               << u"Курочка Ряба"_qs << u"Народ"_qs;
+        QTest::newRow("document, title given") << true << QStringList{u"--title"_qs, u"Ряба"_qs} << u"Ряба"_qs
+                                               << u"Народная сказка"_qs;
+    }
+    void titleAndAuthor()
+    {
+        QFETCH(bool, document);
+        QFETCH(QStringList, options);
+        QFETCH(QString, album);
+        QFETCH(QString, author);
+        const QString books = folder(u"titles"_qs);
+        const QString book = QDir(books).filePath(document ? u"ryaba.epub"_qs : u"ryaba.txt"_qs);
+        if (document)
+            QVERIFY(documents::writeZip(book, documents::epubWithDetails("<p>" + testfiles::sentences(1).toUtf8() + "</p>", {})));
+        else
+            QVERIFY(testfiles::write(book, testfiles::sentences(1).toUtf8()));
+        const Run r = run(options + QStringList{book});
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        const id3check::Tags tags = id3check::read(QDir(books).filePath(u"0001ryaba.mp3"_qs));
+        QCOMPARE(tags.text.value(u"TALB"_qs), album);
+        QCOMPARE(tags.text.value(u"TIT2"_qs), album);
+        QCOMPARE(tags.text.value(u"TPE1"_qs), author);
     }
 
     // A document is read as Extract reads it.
@@ -220,19 +257,19 @@ private slots:
         QCOMPARE(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
-    // The rules rewrite the text before it is cut: doubling every sentence
-    // doubles the parts' worth of sentences.
+    // The rules rewrite the text before it is spoken: tripling every
+    // sentence makes 45 seconds of speech 90, two parts of a minute.
     void rulesAreApplied()
     {
         const QString books = folder(u"rules"_qs);
-        const QString book = writeBook(books, u"Ряба.txt"_qs, testfiles::sentences(10));
-        const QString rules = writeBook(books, u"rules.txt"_qs, u"курица;курица. Снова курица\r\n"_qs);
+        const QString book = writeBook(books, u"Ряба.txt"_qs, testfiles::sentences(20));
+        const QString rules = writeBook(books, u"rules.txt"_qs, u"курица;курица. Снова курица. И опять курица\r\n"_qs);
         const QString plainOut = dir.filePath(u"rules-plain"_qs), ruledOut = dir.filePath(u"rules-ruled"_qs);
         QCOMPARE(run({u"-m"_qs, u"1"_qs, u"-o"_qs, plainOut, book}).status, 0);
         QCOMPARE(run({u"-m"_qs, u"1"_qs, u"--rules"_qs, rules, u"-o"_qs, ruledOut, book}).status, 0);
-        QCOMPARE(mp3s(plainOut).size(), 2); // 10 sentences: 9 + 1
-        QCOMPARE(mp3s(ruledOut).size(), 3); // 20 sentences: 9 + 8 + 3
-        QCOMPARE(testfiles::read(book), testfiles::sentences(10).toUtf8());
+        QCOMPARE(mp3s(plainOut).size(), 1);
+        QCOMPARE(mp3s(ruledOut).size(), 2);
+        QCOMPARE(testfiles::read(book), testfiles::sentences(20).toUtf8());
     }
 
     // GNU parallel spreads books over workers as it would over hosts.
@@ -245,8 +282,10 @@ private slots:
         const QString out = dir.filePath(u"parallel-out"_qs);
         QStringList arguments{u"--will-cite"_qs, u"-S"_qs, u"2/:"_qs, program, u"-j"_qs, u"1"_qs,
                               u"-m"_qs, u"1"_qs, u"-o"_qs, out, u"{}"_qs, u":::"_qs};
+        // About 22, 75 and 105 seconds of speech.
+        const int sentenceCounts[] = {10, 32, 44};
         for (int i = 1; i <= 3; ++i)
-            arguments << writeBook(books, QStringLiteral("book%1.txt").arg(i), testfiles::sentences(8 + i));
+            arguments << writeBook(books, QStringLiteral("book%1.txt").arg(i), testfiles::sentences(sentenceCounts[i - 1]));
         QProcess process;
         process.setProcessEnvironment(environment());
         process.start(parallel, arguments);
