@@ -121,9 +121,6 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
 
         const std::shared_ptr<Mp3Encoder> encoder = everyCoreEncoder(options.lame);
         BookRecording recording(*encoder);
-        // Working files beside the parts: a part is filed by a rename on the
-        // same disk, and a full disk shows where the parts go.
-        recording.setWorkRoot(QFileInfo(target).absolutePath());
         recording.setSampleRate(voice.sampleRate());
         recording.setStopCapture([&capture] { capture.stopNow(); });
         recording.setPartCutter(&cutter);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -26,8 +27,12 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
 {
     if (!isOfferedBitrate(bitrate))
         throw AppError(QStringLiteral("Битрейт «%1» не поддерживается").arg(bitrate));
-    const QString root = m_workRoot.isEmpty() ? QDir::tempPath() : m_workRoot;
-    QTemporaryDir work(QDir(root).filePath(QStringLiteral("vilmeru-recording-XXXXXX")));
+    // The parts are made beside their target, in a hidden folder of the
+    // recording's own: a small temporary folder (often memory) costs
+    // nothing, filing is a link on the same disk, and a full disk shows
+    // where the parts go.
+    const QString root = m_workRoot.isEmpty() ? QFileInfo(target).absolutePath() : m_workRoot;
+    QTemporaryDir work(QDir(root).filePath(QStringLiteral(".vilmeru-recording-XXXXXX")));
     if (!work.isValid())
         throw AppError(QStringLiteral("Не удалось создать рабочую папку записи в %1 (%2)")
                            .arg(QDir::toNativeSeparators(root), work.errorString()));

@@ -49,8 +49,8 @@ public:
 
     explicit BookRecording(Mp3Encoder &encoder) : m_encoder(encoder) {}
 
-    // Where the private working folder is made; the system's temporary
-    // folder unless set.
+    // Where the private working folder is made; the target's folder unless
+    // set.
     void setWorkRoot(const QString &folder) { m_workRoot = folder; }
     // The rate the voice speaks at; the encoder is told it up front.
     void setSampleRate(int rate) { m_sampleRate = rate; }

@@ -19,9 +19,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,6 +171,37 @@ private slots:
         QVERIFY(fx.engine->spoken().size() < 25);
         QCOMPARE(fx.messages->informations, QStringList());
         checkIdle();
+    }
+
+    // The parts are made beside their target: a temporary folder of 1 MB
+    // (a small memory disk) does not stop a part of ten minutes.
+    void smallTemporaryFolderCostsNothing()
+    {
+        QTemporaryDir small;
+        QProcess mount;
+        mount.start(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=1m"_qs, u"tmpfs"_qs, small.path()});
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            QSKIP("a small file system cannot be mounted here");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_qs, {small.path()}); });
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(small.path()));
+        const auto restore = qScopeGuard([&] {
+            if (oldTemp.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", oldTemp);
+        });
+        QCOMPARE(QDir::tempPath(), small.path());
+        fx.engine->samplesPerCharacter = kEightSentencesAMinute;
+        memText()->setPlainText(sentences(80)); // ten minutes and more
+        QVERIFY(!fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
+        QCOMPARE(fx.messages->informations, QStringList());
+        QCOMPARE(outFiles(), QStringList{u"0001Tale.mp3"_qs});
+        QVERIFY(FakeEncoder::pcmOf(out.filePath(u"0001Tale.mp3"_qs)).size() > 10 * 60 * 22050 * 2);
+        // Nothing of the work is left, hidden or not.
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{u"0001Tale.mp3"_qs, u"Tale.m3u8"_qs}));
+        QCOMPARE(QDir(small.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     void cancelledDialogRecordsNothing()
