@@ -168,6 +168,7 @@ public:
     QToolButton *bbtnStop;
     QLabel *Label10;
     QSpinBox *Edit2;       // with its arrows: the part length in minutes
+    QCheckBox *CheckBoxChapters; // each chapter of the contents starts a part
     QLabel *Label11;
     QComboBox *ComboBoxFF; // bit rate, only the listed values
     QLabel *Label5;

@@ -128,8 +128,9 @@ bool TForm1::RecordBook(const QString &target)
     }
 
     const DocumentInfo details = completedInfo(BookInfo, target);
+    const bool perChapter = CheckBoxChapters->isChecked();
     recorder::PartCutter cutter(recorder::PartCutter::samplesOf(PartMinutes, SpVoice1->sampleRate()),
-                                SpVoice1->sampleRate(), details.contents, false, details.title);
+                                SpVoice1->sampleRate(), details.contents, perChapter, details.title);
     m_partCutter = &cutter;
     auto forgetCutter = qScopeGuard([this] { m_partCutter = nullptr; });
     recorder::BookRecording recording(*encoder);
@@ -157,7 +158,7 @@ bool TForm1::RecordBook(const QString &target)
     const bool stopped = StopRequested;
     backToIdle();
     finishMarks();
-    report.problems += recorder::finishAudiobook(target, report.files, BookInfo).problems;
+    report.problems += recorder::finishAudiobook(target, report.files, BookInfo, {}, cutter.parts(), perChapter).problems;
     const qsizetype parts = report.files.size();
     if (!report.problems.isEmpty())
         sayStatus(QStringLiteral("Запись прервана: %1").arg(report.problems.constFirst()));

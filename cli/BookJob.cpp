@@ -114,7 +114,7 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
         SentenceCapture capture(voice, text);
         const QString title = completedInfo(info, target).title;
         PartCutter cutter(PartCutter::samplesOf(options.partMinutes, voice.sampleRate()), voice.sampleRate(),
-                          info.contents, false, title);
+                          info.contents, options.partPerChapter, title);
         capture.setCutter(&cutter);
         if (events.progress)
             capture.setProgress(events.progress);
@@ -127,7 +127,11 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
         int filed = 0;
         recording.setPartFiled([&](const QString &part) {
             ++filed;
-            appendToPlaylist(claim.playlist, part, partTitle(title, filed, filed + 1));
+            // The final titles ("часть K") are known at the end; the playlist
+            // is written whole then.
+            const QList<PartContents> &parts = cutter.parts();
+            const QString shown = options.partPerChapter && filed <= parts.size() ? parts[filed - 1].chapterTitle : title;
+            appendToPlaylist(claim.playlist, part, partTitle(shown, filed, filed + 1));
         });
         if (events.stopRequested)
             recording.setStopRequested(events.stopRequested);
@@ -141,7 +145,8 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
             });
         result.files = report.files;
         result.problems = report.problems;
-        const AudiobookResult finished = finishAudiobook(target, report.files, info, claim.playlist);
+        const AudiobookResult finished = finishAudiobook(target, report.files, info, claim.playlist, cutter.parts(),
+                                                               options.partPerChapter);
         result.playlist = finished.playlist;
         result.problems += finished.problems;
         result.recorded = capture.finished() && result.files.size() == report.partsCaptured && finished.problems.isEmpty()

@@ -9,6 +9,8 @@
 #include <QTemporaryFile>
 
 #include <attachedpictureframe.h>
+#include <chapterframe.h>
+#include <tableofcontentsframe.h>
 #include <id3v2tag.h>
 #include <mpegfile.h>
 #include <textidentificationframe.h>
@@ -52,6 +54,38 @@ void setCover(TagLib::ID3v2::Tag &tag, const DocumentInfo &info)
     tag.addFrame(picture);
 }
 
+// The chapters of a part that spans them, each a CHAP frame with its
+// title, all listed in order by one top-level CTOC frame.
+void setChapters(TagLib::ID3v2::Tag &tag, const QList<ChapterMark> &marks)
+{
+    tag.removeFrames("CHAP");
+    tag.removeFrames("CTOC");
+    if (marks.size() < 2)
+        return;
+    TagLib::ByteVectorList ids;
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        const TagLib::ByteVector id(QByteArray("chp" + QByteArray::number(i)).constData());
+        auto *title = new TagLib::ID3v2::TextIdentificationFrame("TIT2", TagLib::String::UTF8);
+        title->setText(tagString(withoutControls(marks[i].title)));
+        TagLib::ID3v2::FrameList embedded;
+        embedded.append(title);
+        // No byte offsets: players go by the times.
+        tag.addFrame(new TagLib::ID3v2::ChapterFrame(id, unsigned(marks[i].startMs), unsigned(marks[i].endMs),
+                                                      0xFFFFFFFFu, 0xFFFFFFFFu, embedded));
+        ids.append(id);
+    }
+    auto *toc = new TagLib::ID3v2::TableOfContentsFrame("toc", ids);
+    toc->setIsTopLevel(true);
+    toc->setIsOrdered(true);
+    tag.addFrame(toc);
+}
+
+struct PartTags
+{
+    QString title;
+    QList<ChapterMark> marks;
+};
+
 struct PlaylistEntry
 {
     QString file;
@@ -59,7 +93,8 @@ struct PlaylistEntry
     int seconds = -1;
 };
 
-bool tagFile(const QString &path, const DocumentInfo &info, int number, int total, int *seconds)
+bool tagFile(const QString &path, const DocumentInfo &info, const PartTags &part, int number, int total,
+             int *seconds)
 {
     TagLib::MPEG::File file(QFile::encodeName(path).constData(), true,
                             TagLib::AudioProperties::Average);
@@ -69,7 +104,7 @@ bool tagFile(const QString &path, const DocumentInfo &info, int number, int tota
     if (const TagLib::AudioProperties *audio = file.audioProperties())
         *seconds = (audio->lengthInMilliseconds() + 500) / 1000;
     TagLib::ID3v2::Tag &tag = *file.ID3v2Tag(true);
-    setText(tag, "TIT2", partTitle(info.title, number, total));
+    setText(tag, "TIT2", part.title);
     setText(tag, "TALB", info.title);
     setText(tag, "TPE1", info.author);
     setText(tag, "TPE2", info.author);
@@ -77,6 +112,7 @@ bool tagFile(const QString &path, const DocumentInfo &info, int number, int tota
     setText(tag, "TCON", QStringLiteral("Audiobook"));
     setText(tag, "TDRC", info.year);
     setCover(tag, info);
+    setChapters(tag, part.marks);
     return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4,
                      TagLib::File::DoNotDuplicate);
 }
@@ -86,7 +122,8 @@ bool tagFile(const QString &path, const DocumentInfo &info, int number, int tota
 // a full disk leaves the untagged part, never a damaged one. The copy gets a
 // short name of its own: a part's name may be as long as names can be, and
 // no file of the person's is ever taken for a leftover copy.
-bool tagPart(const QString &path, const DocumentInfo &info, int number, int total, int *seconds)
+bool tagPart(const QString &path, const DocumentInfo &info, const PartTags &tags, int number, int total,
+             int *seconds)
 {
     QFile part(path);
     QTemporaryFile copy(QFileInfo(path).dir().filePath(QStringLiteral(".vilmeru-XXXXXX.mp3")));
@@ -98,7 +135,7 @@ bool tagPart(const QString &path, const DocumentInfo &info, int number, int tota
     if (part.error() != QFileDevice::NoError || !copy.flush() || !copy.setPermissions(part.permissions()))
         return false;
     copy.close();
-    if (!tagFile(copy.fileName(), info, number, total, seconds)
+    if (!tagFile(copy.fileName(), info, tags, number, total, seconds)
         || std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return false;
     copy.setAutoRemove(false);
@@ -234,17 +271,23 @@ QString playlistFileName(const QString &target)
 }
 
 AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
-                                const DocumentInfo &info, const QString &claimed)
+                                const DocumentInfo &info, const QString &claimed,
+                                const QList<PartContents> &contents, bool perChapter)
 {
     AudiobookResult result;
     if (parts.isEmpty())
         return result;
     const DocumentInfo details = completedInfo(info, target);
     const int total = int(parts.size());
+    // The parts filed are the first ones captured.
+    const bool known = contents.size() >= total;
+    const QStringList titles = known ? partTitles(contents.mid(0, total), perChapter, details.title) : QStringList();
     QList<PlaylistEntry> entries;
     for (int i = 0; i < total; ++i) {
-        PlaylistEntry entry{QFileInfo(parts[i]).fileName(), partTitle(details.title, i + 1, total)};
-        if (!tagPart(parts[i], details, i + 1, total, &entry.seconds))
+        const PartTags part{known ? titles[i] : partTitle(details.title, i + 1, total),
+                            known ? contents[i].marks : QList<ChapterMark>()};
+        PlaylistEntry entry{QFileInfo(parts[i]).fileName(), part.title};
+        if (!tagPart(parts[i], details, part, i + 1, total, &entry.seconds))
             result.problems << QStringLiteral("Не удалось записать теги в %1.")
                                    .arg(QDir::toNativeSeparators(parts[i]));
         entries << entry;

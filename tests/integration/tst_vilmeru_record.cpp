@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -146,6 +147,79 @@ private slots:
         QCOMPARE(tags.text.value(u"TALB"_qs), album);
         QCOMPARE(tags.text.value(u"TIT2"_qs), album);
         QCOMPARE(tags.text.value(u"TPE1"_qs), author);
+    }
+
+    // An EPUB of three chapters: a part per chapter, titled by it in tags
+    // and playlist (a long chapter cut further at the minutes asked), or one
+    // file with a chapter mark each.
+    void epubByChapters_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("titles"); // of the parts, in order
+        QTest::addColumn<int>("chapterMarks");    // in the first part
+        QTest::newRow("a part per chapter") << QStringList{u"--chapters"_qs}
+                                            << QStringList{u"Глава первая"_qs, u"Глава вторая"_qs, u"Глава третья"_qs}
+                                            << 0;
+        QTest::newRow("per chapter, a minute at most")
+            << QStringList{u"--chapters"_qs, u"-m"_qs, u"1"_qs}
+            << QStringList{u"Глава первая"_qs, u"Глава вторая — часть 1"_qs, u"Глава вторая — часть 2"_qs,
+                           u"Глава третья"_qs}
+            << 0;
+        QTest::newRow("one file with marks") << QStringList{} << QStringList{u"Сказки"_qs} << 3;
+    }
+    void epubByChapters()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, titles);
+        QFETCH(int, chapterMarks);
+        const QString books = folder(u"chapters"_qs);
+        const QString book = QDir(books).filePath(u"Сказки.epub"_qs);
+        const QByteArray second = testfiles::sentences(32).toUtf8(); // over a minute of speech
+        QVERIFY(documents::writeZip(book, documents::epub({{"c1", "<h1>Глава первая</h1><p>" + testfiles::sentences(2).toUtf8() + "</p>"},
+                                                           {"c2", "<h1>Глава вторая</h1><p>" + second + "</p>"},
+                                                           {"c3", "<h1>Глава третья</h1><p>Конец.</p>"}},
+                                                          "<itemref idref=\"c1\"/><itemref idref=\"c2\"/><itemref idref=\"c3\"/>")));
+        const Run r = run(options + QStringList{book});
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        const QStringList parts = mp3s(books);
+        QCOMPARE(parts.size(), titles.size());
+        const QString playlist = QString::fromUtf8(testfiles::read(QDir(books).filePath(u"Сказки.m3u8"_qs)));
+        for (int i = 0; i < parts.size(); ++i) {
+            const id3check::Tags tags = id3check::read(QDir(books).filePath(parts[i]));
+            QCOMPARE(tags.text.value(u"TIT2"_qs), titles[i]);
+            QCOMPARE(tags.text.value(u"TALB"_qs), u"Сказки"_qs);
+            QVERIFY2(playlist.contains(u',' + titles[i] + u'\n' + parts[i] + u'\n'), qPrintable(playlist));
+            QCOMPARE(tags.chapters.size(), i == 0 ? chapterMarks : 0);
+        }
+        if (chapterMarks == 0)
+            return;
+        // The marks follow each other on the spoken audio, from its start to its end.
+        const id3check::Tags tags = id3check::read(QDir(books).filePath(parts[0]));
+        QVERIFY(tags.chapterTableTopLevel);
+        const QRegularExpression mark(u"^(.*) (\\d+)-(\\d+)$"_qs);
+        QStringList names;
+        qint64 previousEnd = 0;
+        for (const QString &chapter : tags.chapters) {
+            const QRegularExpressionMatch m = mark.match(chapter);
+            QVERIFY2(m.hasMatch(), qPrintable(chapter));
+            names << m.captured(1);
+            QCOMPARE(m.captured(2).toLongLong(), previousEnd);
+            QVERIFY(m.captured(3).toLongLong() > previousEnd);
+            previousEnd = m.captured(3).toLongLong();
+        }
+        QCOMPARE(names, (QStringList{u"Глава первая"_qs, u"Глава вторая"_qs, u"Глава третья"_qs}));
+        QVERIFY(qAbs(previousEnd - tags.seconds * 1000) <= 1000);
+        // A player's reading of them.
+        const QString ffprobe = QStandardPaths::findExecutable(u"ffprobe"_qs);
+        if (ffprobe.isEmpty())
+            QSKIP("ffprobe is not installed");
+        QProcess probe;
+        probe.start(ffprobe, {u"-v"_qs, u"error"_qs, u"-show_chapters"_qs, u"-of"_qs, u"csv=p=0"_qs,
+                              QDir(books).filePath(parts[0])});
+        QVERIFY(probe.waitForFinished(60000));
+        const QString listed = QString::fromUtf8(probe.readAllStandardOutput());
+        QCOMPARE(listed.count(u'\n'), 3);
+        QVERIFY2(listed.contains(u"Глава вторая"_qs), qPrintable(listed));
     }
 
     // A document is read as Extract reads it.
