@@ -314,6 +314,32 @@ private slots:
         QFile::remove(book);
     }
 
+    // «По главам»: each chapter of the extracted book starts a part titled
+    // by it; the box sits by the part length.
+    void recordsByChapter()
+    {
+        QCheckBox *box = fx.control<QCheckBox>("CheckBoxChapters");
+        QCOMPARE(box->text(), u"По главам"_qs);
+        QVERIFY(!box->accessibleName().isEmpty());
+        QCOMPARE(box->parentWidget(), fx.control<QSpinBox>("Edit2")->parentWidget());
+        QTemporaryDir books;
+        const QString book = books.filePath(u"tales.epub"_qs);
+        QVERIFY(documents::writeZip(book, documents::epub({{"c1", "<h1>Первая</h1><p>" + sentences(2).toUtf8() + "</p>"},
+                                                           {"c2", "<h1>Вторая</h1><p>" + sentences(3).toUtf8() + "</p>"}},
+                                                          "<itemref idref=\"c1\"/><itemref idref=\"c2\"/>")));
+        fx.dialogs->answers.enqueue(book);
+        fx.control<QPushButton>("Button2")->click();
+        box->setChecked(true);
+        QVERIFY(!fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
+        QCOMPARE(fx.messages->informations, QStringList());
+        QCOMPARE(outFiles(), (QStringList{u"0001Tale.mp3"_qs, u"0002Tale.mp3"_qs}));
+        QCOMPARE(id3check::read(out.filePath(u"0001Tale.mp3"_qs)).text.value(u"TIT2"_qs), u"Первая"_qs);
+        QCOMPARE(id3check::read(out.filePath(u"0002Tale.mp3"_qs)).text.value(u"TIT2"_qs), u"Вторая"_qs);
+        const QByteArray playlist = testfiles::read(out.filePath(u"Tale.m3u8"_qs));
+        QVERIFY(playlist.contains(u",Вторая\n0002Tale.mp3"_qs.toUtf8()));
+        QFile::remove(out.filePath(u"Tale.m3u8"_qs));
+    }
+
     void takenPartNameIsReportedOnce()
     {
         {
