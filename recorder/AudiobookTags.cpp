@@ -3,9 +3,12 @@
 #include "base/AppError.h"
 #include "recorder/PartNaming.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryFile>
 
 #include <attachedpictureframe.h>
@@ -39,6 +42,52 @@ void setText(TagLib::ID3v2::Tag &tag, const char *id, const QString &text)
     auto *frame = new TagLib::ID3v2::TextIdentificationFrame(id, TagLib::String::UTF8);
     frame->setText(tagString(withoutControls(text)));
     tag.addFrame(frame);
+}
+
+constexpr int kCoverSide = 600;
+constexpr qsizetype kCoverBytes = 200 * 1024;
+
+QByteArray jpeg(const QImage &image, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "JPEG", quality) ? bytes : QByteArray();
+}
+
+// A cover as players show it, made once for all the parts: at most 600 px
+// on its longest side, JPEG, at most 200 KB. One that is within both
+// limits already stays as it is; one that no reader can make a picture of
+// is left out.
+void fitCover(DocumentInfo &info)
+{
+    if (info.cover.isEmpty())
+        return;
+    QImage image;
+    if (!image.loadFromData(info.cover)) {
+        info.cover.clear();
+        info.coverMimeType.clear();
+        return;
+    }
+    if (qMax(image.width(), image.height()) <= kCoverSide && info.cover.size() <= kCoverBytes)
+        return;
+    if (qMax(image.width(), image.height()) > kCoverSide)
+        image = image.scaled(kCoverSide, kCoverSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // JPEG has no transparency: what shows through is white, as on a page.
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, image);
+    QByteArray bytes;
+    for (int quality = 90; quality >= 30; quality -= 15) {
+        bytes = jpeg(flat, quality);
+        if (!bytes.isEmpty() && bytes.size() <= kCoverBytes)
+            break;
+    }
+    // Noise alone can outgrow the limit at 600 px; half the size always fits.
+    while (bytes.size() > kCoverBytes && flat.width() > 16)
+        bytes = jpeg(flat = flat.scaled(flat.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation), 60);
+    info.cover = bytes;
+    info.coverMimeType = bytes.isEmpty() ? QString() : QStringLiteral("image/jpeg");
 }
 
 void setCover(TagLib::ID3v2::Tag &tag, const DocumentInfo &info)
@@ -277,7 +326,8 @@ AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
     AudiobookResult result;
     if (parts.isEmpty())
         return result;
-    const DocumentInfo details = completedInfo(info, target);
+    DocumentInfo details = completedInfo(info, target);
+    fitCover(details);
     const int total = int(parts.size());
     // The parts filed are the first ones captured.
     const bool known = contents.size() >= total;
