@@ -469,6 +469,9 @@ void TForm1::buildPlaybackPanel()
     Edit2->setWrapping(false);
     Edit2->setAccessibleName(QStringLiteral("Длина части в минутах"));
     Label10->setBuddy(Edit2);
+    CheckBoxChapters = named(new QCheckBox(QStringLiteral("По главам"), Panel6), "CheckBoxChapters");
+    CheckBoxChapters->setAccessibleName(QStringLiteral("Новая часть с каждой главы"));
+    CheckBoxChapters->setToolTip(QStringLiteral("Каждая глава оглавления начинает новую часть"));
     Label11 = label(Panel6, "Label11", QStringLiteral("Битрейт"));
     ComboBoxFF = named(new QComboBox(Panel6), "ComboBoxFF");
     accessibility::nameWithValue(ComboBoxFF, QStringLiteral("Битрейт %1 kbs"));
@@ -492,6 +495,7 @@ void TForm1::buildPlaybackPanel()
     row->addStretch(1);
     row->addWidget(Label10);
     row->addWidget(Edit2);
+    row->addWidget(CheckBoxChapters);
     row->addSpacing(8);
     row->addWidget(Label11);
     row->addWidget(ComboBoxFF);

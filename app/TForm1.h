@@ -32,6 +32,7 @@ class AudioOutput;
 class BookContents;
 class ReadingPlaces;
 class BookText;
+namespace recorder { class PartCutter; }
 class QCheckBox;
 class QComboBox;
 class QDragEnterEvent;
@@ -169,6 +170,7 @@ public:
     QToolButton *bbtnStop;
     QLabel *Label10;
     QSpinBox *Edit2;       // with its arrows: the part length in minutes
+    QCheckBox *CheckBoxChapters; // each chapter of the contents starts a part
     QLabel *Label11;
     QComboBox *ComboBoxFF; // bit rate, only the listed values
     QLabel *Label5;
@@ -377,6 +379,7 @@ private:
     bool m_closing = false;
     QStringList *m_batchProblems = nullptr; // a batch gathers its books' problems here
     int m_recordingPart = 0;       // the part being recorded, from 1
+    recorder::PartCutter *m_partCutter = nullptr; // where the recording's parts end
     qint64 m_progressSaidAt = -1;  // ms since the recording began, when its progress was last said
     int m_progressSaidPercent = 0;
     QElapsedTimer m_recordingClock;

@@ -107,7 +107,7 @@ void TForm1::chainFocus()
         Button6, Button5, Button12, Button11, CheckBox1, Buttonss, Memo1,
         CheckListBox1, EditReplace, Edit1, ButtonU, ButtonP, ButtonD, Button18, Button17, Button19, Button16,
         ListBox2, ButtonAdd, ButtonDel, CheckBox2, ButtonGoGo,
-        bbtnPlay, bbtnPause, bbtnStop, Edit2, ComboBoxFF, SpeedButton1,
+        bbtnPlay, bbtnPause, bbtnStop, Edit2, CheckBoxChapters, ComboBoxFF, SpeedButton1,
     };
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);

@@ -6,6 +6,7 @@
 #include "recorder/AudiobookTags.h"
 #include "recorder/BatchRecording.h"
 #include "recorder/BookRecording.h"
+#include "recorder/PartCutter.h"
 #include "recorder/PartNaming.h"
 #include "speech/SpVoice.h"
 #include "speech/WavFileStream.h"
@@ -58,7 +59,6 @@ bool TForm1::RecordBook(const QString &target)
 {
     const int bitrateIndex = ComboBoxFF->currentIndex();
     PartMinutes = recorder::parsePartMinutes(Edit2->text());
-    const qint32 budget = recorder::sentenceBudget(PartMinutes);
     const QString bitrate = ComboBoxFF->itemText(bitrateIndex);
 
     cbVoices->setEnabled(false);
@@ -143,20 +143,30 @@ bool TForm1::RecordBook(const QString &target)
         if (playlist.isEmpty())
             QFile::remove(claim.playlist);
     });
+    const DocumentInfo details = completedInfo(BookInfo, claim.target);
+    const bool perChapter = CheckBoxChapters->isChecked();
+    recorder::PartCutter cutter(recorder::PartCutter::samplesOf(PartMinutes, SpVoice1->sampleRate()),
+                                SpVoice1->sampleRate(), details.contents, perChapter, details.title);
+    m_partCutter = &cutter;
+    auto forgetCutter = qScopeGuard([this] { m_partCutter = nullptr; });
     recorder::BookRecording recording(*encoder);
     recording.setSampleRate(SpVoice1->sampleRate());
-    const QString title = completedInfo(BookInfo, claim.target).title;
+    recording.setPartCutter(&cutter);
     int filed = 0;
     recording.setPartFiled([&](const QString &filedPart) {
         ++filed;
-        recorder::appendToPlaylist(claim.playlist, filedPart, recorder::partTitle(title, filed, filed + 1));
+        // The final titles ("часть K") are known at the end; the playlist
+        // is written whole then.
+        const QList<recorder::PartContents> &parts = cutter.parts();
+        const QString shown = perChapter && filed <= parts.size() ? parts[filed - 1].chapterTitle : details.title;
+        recorder::appendToPlaylist(claim.playlist, filedPart, recorder::partTitle(shown, filed, filed + 1));
     });
     recording.setStopRequested([this] { return StopRequested; });
     recording.setStopCapture([this] { StopRequested = true; });
     recorder::RecordingReport report;
     int part = 0;
     try {
-        report = recording.run(claim.target, bitrate, budget, [this, &part](WavFileStream &stream, qint32 partBudget) {
+        report = recording.run(claim.target, bitrate, 0, [this, &part](WavFileStream &stream, qint32 partBudget) {
             m_recordingPart = ++part;
             ProgressBar1->setFormat(QStringLiteral("Часть %1 — %p %").arg(part));
             SpFileStream1 = &stream;
@@ -171,8 +181,8 @@ bool TForm1::RecordBook(const QString &target)
         throw;
     }
     const bool stopped = StopRequested;
-    const recorder::AudiobookResult finished =
-        recorder::finishAudiobook(claim.target, report.files, BookInfo, claim.playlist);
+    const recorder::AudiobookResult finished = recorder::finishAudiobook(
+        claim.target, report.files, BookInfo, claim.playlist, cutter.parts(), perChapter);
     playlist = finished.playlist;
     report.problems += finished.problems;
     // Said before the controls come back: enabling them sends a burst of
@@ -262,7 +272,7 @@ void TForm1::ButtonGoGoClick()
             item->setSelected(true);
             memText->setPlainText(bookfile::load(book));
             startNewText();
-            BookInfo = completedInfo({}, book);
+            BookInfo = {};
             setTabCaption(TabSheet1, QFileInfo(book).fileName());
             setWindowTitle(book);
             UpdateTextStatistics();

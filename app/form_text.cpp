@@ -138,7 +138,9 @@ void TForm1::OpenTextFile(const QString &path)
     memText->setPlainText(text);
     startNewText();
     m_extractedFrom.clear();
-    BookInfo = completedInfo({}, path);
+    // A text file says nothing of itself: its recording is named by the
+    // name typed for it.
+    BookInfo = {};
     m_contents->reset(textheadings::find(m_book->plain()));
     BookInfo.contents = m_contents->entries();
     restorePlace(path);

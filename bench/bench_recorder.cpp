@@ -16,6 +16,7 @@
 #include "recorder/BookRecording.h"
 #include "cli/CommandLineOptions.h"
 #include "recorder/LameEncoder.h"
+#include "recorder/PartCutter.h"
 #include "recorder/PartNaming.h"
 #include "recorder/SentenceCapture.h"
 #include "recorder/StretchEncoder.h"
@@ -100,16 +101,19 @@ int main(int argc, char *argv[])
         SpVoice voice(engine, nullptr, std::make_shared<ExceptionFile>(QDir(outDir).filePath(u"none.txt"_qs)));
         voice.setVoice(chooseVoice(voices, QString()));
         SentenceCapture capture(voice, text);
+        PartCutter cutter(PartCutter::samplesOf(parsePartMinutes(minutes), voice.sampleRate()), voice.sampleRate(),
+                          info.contents, false, completedInfo(info, textPath).title);
+        capture.setCutter(&cutter);
         const std::shared_ptr<Mp3Encoder> encoder = encoderFor(lamePath, encoders, stretchSeconds);
         BookRecording recording(*encoder);
         recording.setSampleRate(voice.sampleRate());
+        recording.setPartCutter(&cutter);
         qint64 samples = 0;
         QElapsedTimer clock;
         clock.start();
         const QString target = QDir(outDir).filePath(u"Book.mp3"_qs);
         RecordingReport report = recording.run(
-            target, u"64"_qs, sentenceBudget(parsePartMinutes(minutes)),
-            [&](WavFileStream &stream, qint32 budget) {
+            target, u"64"_qs, 0, [&](WavFileStream &stream, qint32 budget) {
                 const bool more = capture.capture(stream, budget);
                 samples += stream.dataBytes() / 2;
                 return more;

@@ -4,6 +4,7 @@
 #include "recorder/AudiobookTags.h"
 #include "recorder/BookRecording.h"
 #include "recorder/LameEncoder.h"
+#include "recorder/PartCutter.h"
 #include "recorder/PartNaming.h"
 #include "recorder/SentenceCapture.h"
 #include "rules/ReplacementRule.h"
@@ -51,7 +52,7 @@ QString loadBookText(const QString &path, DocumentInfo *info, bool russian, QStr
         throw AppError((russian ? QStringLiteral("Не удалось открыть файл %1 (%2)") : QStringLiteral("Cannot open the file %1 (%2)"))
                            .arg(QDir::toNativeSeparators(path), why));
     if (bookfile::isPlainText(path)) {
-        *info = completedInfo({}, path);
+        *info = {};
         return bookfile::load(path);
     }
     QString text;
@@ -89,6 +90,10 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
     try {
         DocumentInfo info;
         QString text = loadBookText(book, &info, options.russian, &result.incomplete);
+        if (!options.title.isEmpty())
+            info.title = options.title;
+        if (!options.author.isEmpty())
+            info.author = options.author;
         for (const QString &rule : options.ruleLines)
             text = rules::applyRuleLine(text, rule);
 
@@ -109,28 +114,32 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
             throw AppError(QStringLiteral("Голос не смог произнести текст (%1: %2)").arg(call, reason));
         });
         SentenceCapture capture(voice, text);
+        const QString title = completedInfo(info, target).title;
+        PartCutter cutter(PartCutter::samplesOf(options.partMinutes, voice.sampleRate()), voice.sampleRate(),
+                          info.contents, options.partPerChapter, title);
+        capture.setCutter(&cutter);
         if (events.progress)
             capture.setProgress(events.progress);
 
         const std::shared_ptr<Mp3Encoder> encoder = everyCoreEncoder(options.lame);
         BookRecording recording(*encoder);
-        // Working files beside the parts: a part is filed by a rename on the
-        // same disk, and a full disk shows where the parts go.
-        recording.setWorkRoot(QFileInfo(target).absolutePath());
         recording.setSampleRate(voice.sampleRate());
         recording.setStopCapture([&capture] { capture.stopNow(); });
-        const QString title = completedInfo(info, target).title;
+        recording.setPartCutter(&cutter);
         int filed = 0;
         recording.setPartFiled([&](const QString &part) {
             ++filed;
-            appendToPlaylist(claim.playlist, part, partTitle(title, filed, filed + 1));
+            // The final titles ("часть K") are known at the end; the playlist
+            // is written whole then.
+            const QList<PartContents> &parts = cutter.parts();
+            const QString shown = options.partPerChapter && filed <= parts.size() ? parts[filed - 1].chapterTitle : title;
+            appendToPlaylist(claim.playlist, part, partTitle(shown, filed, filed + 1));
         });
         if (events.stopRequested)
             recording.setStopRequested(events.stopRequested);
         int captured = 0;
         const RecordingReport report = recording.run(
-            target, options.bitrate, sentenceBudget(options.partMinutes == 0 ? 2147483647 : options.partMinutes),
-            [&](WavFileStream &stream, qint32 budget) {
+            target, options.bitrate, 0, [&](WavFileStream &stream, qint32 budget) {
                 ++captured;
                 if (events.partStarted)
                     events.partStarted(captured);
@@ -138,7 +147,8 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
             });
         result.files = report.files;
         result.problems = report.problems;
-        const AudiobookResult finished = finishAudiobook(target, report.files, info, claim.playlist);
+        const AudiobookResult finished = finishAudiobook(target, report.files, info, claim.playlist, cutter.parts(),
+                                                               options.partPerChapter);
         result.playlist = finished.playlist;
         result.problems += finished.problems;
         result.recorded = capture.finished() && result.files.size() == report.partsCaptured && finished.problems.isEmpty()

@@ -18,6 +18,9 @@ struct BookJobOptions
 {
     QString outputFolder;     // empty: beside each book
     qint32 partMinutes = 0;   // 0: the whole book in one part
+    bool partPerChapter = false; // each chapter of the contents starts a part
+    QString title;            // the book's title and author for the tags;
+    QString author;           // empty: the book's own (the title: else the target's name)
     QString bitrate = QStringLiteral("64");
     VoiceToken voice;
     int rate = 0;
@@ -53,7 +56,8 @@ struct BookJobResult
 QString unreadableReason(const QString &path, bool russian = true);
 
 // The book's text with '\n' line breaks: a plain text file as it is (see
-// bookfile::isPlainText), every other file through its document reader.
+// bookfile::isPlainText), every other file through its document reader. A
+// plain text file has no details of its own: it is named by its recording.
 // Throws AppError for a file that cannot be read or yields no text. What was
 // lost of a document read in part goes to *incomplete when given.
 QString loadBookText(const QString &path, DocumentInfo *info, bool russian = true, QString *incomplete = nullptr);

@@ -1,5 +1,7 @@
 #include "cli/CommandLineOptions.h"
 
+#include "recorder/AudiobookTags.h"
+
 #include "base/AppError.h"
 #include "cli/BookJob.h"
 #include "recorder/PartNaming.h"
@@ -75,9 +77,12 @@ QString helpText(const QString &program)
                "Параметры:\n"
                "  -o ПАПКА        куда записывать (по умолчанию рядом с каждой книгой)\n"
                "  -m МИНУТЫ       длина части в минутах, 0 — одним файлом (по умолчанию 0)\n"
+               "  --chapters      каждая глава оглавления начинает новую часть\n"
                "  -b КБИТ/С       битрейт: %2 (по умолчанию 64)\n"
                "  -v ГОЛОС        имя или язык голоса (по умолчанию первый русский)\n"
                "  -r ТЕМП         темп речи от -10 до 10 (по умолчанию 0)\n"
+               "  --title НАЗВАНИЕ  название книги в тегах (по умолчанию своё или имя записи)\n"
+               "  --author АВТОР  автор книги в тегах (по умолчанию свой)\n"
                "  --rules ФАЙЛ    применить к тексту все правила замены из файла\n"
                "  --dictionary ФАЙЛ  словарь исключений голоса вместо словаря пользователя\n"
                "  -j N            сколько книг записывать одновременно (по умолчанию %3)\n"
@@ -93,9 +98,12 @@ QString helpText(const QString &program)
                "Options:\n"
                "  -o DIR          where to write (default: beside each book)\n"
                "  -m MINUTES      part length in minutes, 0 = one file (default 0)\n"
+               "  --chapters      each chapter of the table of contents starts a new part\n"
                "  -b KBPS         bit rate: %2 (default 64)\n"
                "  -v VOICE        voice name or language (default: the first Russian voice)\n"
                "  -r RATE         speaking rate from -10 to 10 (default 0)\n"
+               "  --title TITLE   the book's title in the tags (default: its own, else the recording's name)\n"
+               "  --author AUTHOR  the book's author in the tags (default: its own)\n"
                "  --rules FILE    apply every replacement rule of the file to the text\n"
                "  --dictionary FILE  the voice's exception dictionary instead of the user's\n"
                "  -j N            books recorded at once (default %3)\n"
@@ -114,6 +122,12 @@ QStringList CommandLineOptions::workerArguments(const QString &book) const
                      QStringLiteral("-v"), job.voice.id, QStringLiteral("-r"), QString::number(job.rate)};
     if (!job.outputFolder.isEmpty())
         args << QStringLiteral("-o") << job.outputFolder;
+    if (job.partPerChapter)
+        args << QStringLiteral("--chapters");
+    if (!job.title.isEmpty())
+        args << QStringLiteral("--title") << job.title;
+    if (!job.author.isEmpty())
+        args << QStringLiteral("--author") << job.author;
     if (!rulesFile.isEmpty())
         args << QStringLiteral("--rules") << rulesFile;
     if (!dictionary.isEmpty())
@@ -137,7 +151,11 @@ CommandLineOptions parseCommandLine(const QStringList &arguments, SpeechEngine &
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, {});
     const QCommandLineOption version(QStringLiteral("version"), {});
     const QCommandLineOption worker(QStringLiteral("worker"), {});
-    parser.addOptions({output, minutes, bitrate, voice, rate, rules, dictionary, jobs, listVoices, help, version, worker});
+    const QCommandLineOption chapters(QStringLiteral("chapters"), {});
+    const QCommandLineOption title(QStringLiteral("title"), {}, QStringLiteral("title"));
+    const QCommandLineOption author(QStringLiteral("author"), {}, QStringLiteral("author"));
+    parser.addOptions({output, minutes, bitrate, voice, rate, rules, dictionary, jobs, listVoices, help, version, worker,
+                       chapters, title, author});
     parser.addPositionalArgument(QStringLiteral("books"), {});
 
     if (!parser.parse(arguments))
@@ -173,6 +191,10 @@ CommandLineOptions parseCommandLine(const QStringList &arguments, SpeechEngine &
     options.job.rate = integerOption(parser, rate.names().first(), -10, 10, tr2("темпа", "rate"));
     options.jobs = integerOption(parser, jobs.names().first(), 1, 256, tr2("числа одновременных книг", "jobs"));
     options.job.voice = chooseVoice(voices, parser.value(voice));
+    options.job.partPerChapter = parser.isSet(chapters);
+    // A newline or an escape has no place in a tag.
+    options.job.title = withoutControls(parser.value(title).simplified());
+    options.job.author = withoutControls(parser.value(author).simplified());
 
     if (parser.isSet(output)) {
         options.job.outputFolder = QDir(parser.value(output)).absolutePath();

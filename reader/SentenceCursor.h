@@ -51,6 +51,21 @@ Step examine(const Text &text, const Position &at)
     return {Step::Kind::Sentence, start, length, spokenText(text.mid(start, length))};
 }
 
+// What is left after the last delimiter, when it holds more than blanks:
+// the book's last sentence (an ellipsis character, a date, a signature). It
+// is a sentence like any other, only without a delimiter of its own.
+template<typename Text>
+Step tail(const Text &text, const Position &at)
+{
+    const qint32 length = qint32(text.length());
+    if (at.scanPos <= length || at.sentenceStart < 0 || at.sentenceStart >= length)
+        return {};
+    const QString rest = text.mid(at.sentenceStart, length - at.sentenceStart);
+    if (rest.trimmed().isEmpty())
+        return {};
+    return {Step::Kind::Sentence, at.sentenceStart, length - at.sentenceStart, spokenText(rest)};
+}
+
 // The sentence budget of one run: 0 or less is no limit.
 class Budget
 {
@@ -76,6 +91,8 @@ enum class Ended {
 // walker's position, one step per character, every sentence handed to the
 // walker, until the text ends, the budget is used up or the walker stops.
 // A Walker has:
+// At the end of the text what follows the last delimiter is its last
+// sentence (see tail()).
 //   text()              the text as it is now (it may change between steps)
 //   position(), setPosition(Position)
 //   look()              before each step; the window handles its events here
@@ -83,18 +100,46 @@ enum class Ended {
 //   stopped()           looked at after each character
 //   held()              the position was set from outside since look():
 //                       the loop neither ends that sentence nor moves on
+//   breakBefore(Step)   optional: true ends the run before that sentence
+// A walker may end its run before a sentence (a recorded part is long
+// enough): the position stays, and the next run begins with that sentence.
+template<typename Walker>
+bool endsRunBefore(Walker &w, const Step &step)
+{
+    if constexpr (requires { w.breakBefore(step); })
+        return w.breakBefore(step);
+    else
+        return false;
+}
+
+template<typename Walker>
+Ended endOfText(Walker &w)
+{
+    const Step last = tail(w.text(), w.position());
+    if (last.kind == Step::Kind::Sentence) {
+        if (endsRunBefore(w, last))
+            return Ended::Budget;
+        w.sentence(last);
+        if (!w.held())
+            w.setPosition({last.start + last.length, last.start + last.length + 1});
+    }
+    return Ended::Text;
+}
+
 template<typename Walker>
 Ended walk(Walker &w, qint32 budget)
 {
     Budget left(budget);
     for (;;) {
         if (w.position().scanPos > w.text().length())
-            return Ended::Text;
+            return endOfText(w);
         w.look();
         const Step step = examine(w.text(), w.position());
         if (step.kind == Step::Kind::End)
-            return Ended::Text;
+            return endOfText(w);
         if (step.kind == Step::Kind::Sentence) {
+            if (endsRunBefore(w, step))
+                return Ended::Budget;
             w.sentence(step);
             if (!w.held())
                 w.setPosition({w.position().scanPos, w.position().scanPos});

@@ -3,12 +3,17 @@
 #include "base/AppError.h"
 #include "recorder/PartNaming.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryFile>
 
 #include <attachedpictureframe.h>
+#include <chapterframe.h>
+#include <tableofcontentsframe.h>
 #include <id3v2tag.h>
 #include <mpegfile.h>
 #include <textidentificationframe.h>
@@ -39,6 +44,52 @@ void setText(TagLib::ID3v2::Tag &tag, const char *id, const QString &text)
     tag.addFrame(frame);
 }
 
+constexpr int kCoverSide = 600;
+constexpr qsizetype kCoverBytes = 200 * 1024;
+
+QByteArray jpeg(const QImage &image, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "JPEG", quality) ? bytes : QByteArray();
+}
+
+// A cover as players show it, made once for all the parts: at most 600 px
+// on its longest side, JPEG, at most 200 KB. One that is within both
+// limits already stays as it is; one that no reader can make a picture of
+// is left out.
+void fitCover(DocumentInfo &info)
+{
+    if (info.cover.isEmpty())
+        return;
+    QImage image;
+    if (!image.loadFromData(info.cover)) {
+        info.cover.clear();
+        info.coverMimeType.clear();
+        return;
+    }
+    if (qMax(image.width(), image.height()) <= kCoverSide && info.cover.size() <= kCoverBytes)
+        return;
+    if (qMax(image.width(), image.height()) > kCoverSide)
+        image = image.scaled(kCoverSide, kCoverSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // JPEG has no transparency: what shows through is white, as on a page.
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, image);
+    QByteArray bytes;
+    for (int quality = 90; quality >= 30; quality -= 15) {
+        bytes = jpeg(flat, quality);
+        if (!bytes.isEmpty() && bytes.size() <= kCoverBytes)
+            break;
+    }
+    // Noise alone can outgrow the limit at 600 px; half the size always fits.
+    while (bytes.size() > kCoverBytes && flat.width() > 16)
+        bytes = jpeg(flat = flat.scaled(flat.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation), 60);
+    info.cover = bytes;
+    info.coverMimeType = bytes.isEmpty() ? QString() : QStringLiteral("image/jpeg");
+}
+
 void setCover(TagLib::ID3v2::Tag &tag, const DocumentInfo &info)
 {
     tag.removeFrames("APIC");
@@ -52,6 +103,38 @@ void setCover(TagLib::ID3v2::Tag &tag, const DocumentInfo &info)
     tag.addFrame(picture);
 }
 
+// The chapters of a part that spans them, each a CHAP frame with its
+// title, all listed in order by one top-level CTOC frame.
+void setChapters(TagLib::ID3v2::Tag &tag, const QList<ChapterMark> &marks)
+{
+    tag.removeFrames("CHAP");
+    tag.removeFrames("CTOC");
+    if (marks.size() < 2)
+        return;
+    TagLib::ByteVectorList ids;
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        const TagLib::ByteVector id(QByteArray("chp" + QByteArray::number(i)).constData());
+        auto *title = new TagLib::ID3v2::TextIdentificationFrame("TIT2", TagLib::String::UTF8);
+        title->setText(tagString(withoutControls(marks[i].title)));
+        TagLib::ID3v2::FrameList embedded;
+        embedded.append(title);
+        // No byte offsets: players go by the times.
+        tag.addFrame(new TagLib::ID3v2::ChapterFrame(id, unsigned(marks[i].startMs), unsigned(marks[i].endMs),
+                                                      0xFFFFFFFFu, 0xFFFFFFFFu, embedded));
+        ids.append(id);
+    }
+    auto *toc = new TagLib::ID3v2::TableOfContentsFrame("toc", ids);
+    toc->setIsTopLevel(true);
+    toc->setIsOrdered(true);
+    tag.addFrame(toc);
+}
+
+struct PartTags
+{
+    QString title;
+    QList<ChapterMark> marks;
+};
+
 struct PlaylistEntry
 {
     QString file;
@@ -59,7 +142,8 @@ struct PlaylistEntry
     int seconds = -1;
 };
 
-bool tagFile(const QString &path, const DocumentInfo &info, int number, int total, int *seconds)
+bool tagFile(const QString &path, const DocumentInfo &info, const PartTags &part, int number, int total,
+             int *seconds)
 {
     TagLib::MPEG::File file(QFile::encodeName(path).constData(), true,
                             TagLib::AudioProperties::Average);
@@ -69,7 +153,7 @@ bool tagFile(const QString &path, const DocumentInfo &info, int number, int tota
     if (const TagLib::AudioProperties *audio = file.audioProperties())
         *seconds = (audio->lengthInMilliseconds() + 500) / 1000;
     TagLib::ID3v2::Tag &tag = *file.ID3v2Tag(true);
-    setText(tag, "TIT2", partTitle(info.title, number, total));
+    setText(tag, "TIT2", part.title);
     setText(tag, "TALB", info.title);
     setText(tag, "TPE1", info.author);
     setText(tag, "TPE2", info.author);
@@ -77,6 +161,7 @@ bool tagFile(const QString &path, const DocumentInfo &info, int number, int tota
     setText(tag, "TCON", QStringLiteral("Audiobook"));
     setText(tag, "TDRC", info.year);
     setCover(tag, info);
+    setChapters(tag, part.marks);
     return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4,
                      TagLib::File::DoNotDuplicate);
 }
@@ -86,7 +171,8 @@ bool tagFile(const QString &path, const DocumentInfo &info, int number, int tota
 // a full disk leaves the untagged part, never a damaged one. The copy gets a
 // short name of its own: a part's name may be as long as names can be, and
 // no file of the person's is ever taken for a leftover copy.
-bool tagPart(const QString &path, const DocumentInfo &info, int number, int total, int *seconds)
+bool tagPart(const QString &path, const DocumentInfo &info, const PartTags &tags, int number, int total,
+             int *seconds)
 {
     QFile part(path);
     QTemporaryFile copy(QFileInfo(path).dir().filePath(QStringLiteral(".vilmeru-XXXXXX.mp3")));
@@ -98,7 +184,7 @@ bool tagPart(const QString &path, const DocumentInfo &info, int number, int tota
     if (part.error() != QFileDevice::NoError || !copy.flush() || !copy.setPermissions(part.permissions()))
         return false;
     copy.close();
-    if (!tagFile(copy.fileName(), info, number, total, seconds)
+    if (!tagFile(copy.fileName(), info, tags, number, total, seconds)
         || std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return false;
     copy.setAutoRemove(false);
@@ -234,17 +320,24 @@ QString playlistFileName(const QString &target)
 }
 
 AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
-                                const DocumentInfo &info, const QString &claimed)
+                                const DocumentInfo &info, const QString &claimed,
+                                const QList<PartContents> &contents, bool perChapter)
 {
     AudiobookResult result;
     if (parts.isEmpty())
         return result;
-    const DocumentInfo details = completedInfo(info, target);
+    DocumentInfo details = completedInfo(info, target);
+    fitCover(details);
     const int total = int(parts.size());
+    // The parts filed are the first ones captured.
+    const bool known = contents.size() >= total;
+    const QStringList titles = known ? partTitles(contents.mid(0, total), perChapter, details.title) : QStringList();
     QList<PlaylistEntry> entries;
     for (int i = 0; i < total; ++i) {
-        PlaylistEntry entry{QFileInfo(parts[i]).fileName(), partTitle(details.title, i + 1, total)};
-        if (!tagPart(parts[i], details, i + 1, total, &entry.seconds))
+        const PartTags part{known ? titles[i] : partTitle(details.title, i + 1, total),
+                            known ? contents[i].marks : QList<ChapterMark>()};
+        PlaylistEntry entry{QFileInfo(parts[i]).fileName(), part.title};
+        if (!tagPart(parts[i], details, part, i + 1, total, &entry.seconds))
             result.problems << QStringLiteral("Не удалось записать теги в %1.")
                                    .arg(QDir::toNativeSeparators(parts[i]));
         entries << entry;

@@ -5,6 +5,7 @@
 // number of parts is known; the window's record command, its batch and the
 // command line all finish a book through it.
 
+#include "recorder/PartCutter.h"
 #include "text/DocumentInfo.h"
 
 #include <QStringList>
@@ -45,12 +46,16 @@ PlaylistClaim claimPlaylist(const QString &target);
 bool appendToPlaylist(const QString &claimed, const QString &part, const QString &title);
 
 // Tags parts (in part order) and writes the playlist for target; details
-// without a title get the target's name. A part that
+// without a title get the target's name. contents, when given, tell each
+// part's chapters: with perChapter a part is titled (tag and playlist) by
+// its chapter, and a part that spans chapters carries their marks (CHAP
+// frames under one CTOC). A part that
 // cannot be tagged is named in problems and still listed. The playlist goes
 // into claimed, when given (and replaces only it); otherwise into a new file
 // under the first free name, and an existing playlist is kept. No playlist is
 // ever written through a link.
 AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
-                                const DocumentInfo &info, const QString &claimed = {});
+                                const DocumentInfo &info, const QString &claimed = {},
+                                const QList<PartContents> &contents = {}, bool perChapter = false);
 
 } // namespace recorder

@@ -1,12 +1,14 @@
 #include "recorder/BookRecording.h"
 
 #include "base/AppError.h"
+#include "recorder/PartCutter.h"
 #include "recorder/PartQueue.h"
 #include "recorder/PartNaming.h"
 #include "speech/WavFileStream.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -25,8 +27,12 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
 {
     if (!isOfferedBitrate(bitrate))
         throw AppError(QStringLiteral("Битрейт «%1» не поддерживается").arg(bitrate));
-    const QString root = m_workRoot.isEmpty() ? QDir::tempPath() : m_workRoot;
-    QTemporaryDir work(QDir(root).filePath(QStringLiteral("vilmeru-recording-XXXXXX")));
+    // The parts are made beside their target, in a hidden folder of the
+    // recording's own: a small temporary folder (often memory) costs
+    // nothing, filing is a link on the same disk, and a full disk shows
+    // where the parts go.
+    const QString root = m_workRoot.isEmpty() ? QFileInfo(target).absolutePath() : m_workRoot;
+    QTemporaryDir work(QDir(root).filePath(QStringLiteral(".vilmeru-recording-XXXXXX")));
     if (!work.isValid())
         throw AppError(QStringLiteral("Не удалось создать рабочую папку записи в %1 (%2)")
                            .arg(QDir::toNativeSeparators(root), work.errorString()));
@@ -89,6 +95,8 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
     for (int number = 1; queue.waitForRoom(graceOver) && !stopping(); ++number) {
         stream.Open(queue.startPart(number, partFileName(target, number), m_sampleRate), m_sampleRate);
         bool more = false;
+        if (m_cutter)
+            m_cutter->startPart();
         monitor.start();
         try {
             more = capture(stream, budget);
@@ -98,12 +106,16 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
         }
         monitor.stop();
         stream.Close();
+        if (m_cutter)
+            m_cutter->endPart(stream.dataBytes() / 2);
         // The budget may run out exactly at the end of the text; the part
         // after it would be silence, so it is not made (the first part is
         // always made, even for an empty book). Its encode cannot have ended
         // yet: it only ends once its input is closed and taken.
         if (number > 1 && !more && stream.healthy() && stream.dataBytes() == 0) {
             queue.dropLastPart();
+            if (m_cutter)
+                m_cutter->dropLastPart();
             break;
         }
         report.partsCaptured = number;

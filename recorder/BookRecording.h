@@ -20,6 +20,8 @@
 
 namespace recorder {
 
+class PartCutter;
+
 // The message shown when there is no encoder to record with.
 QString missingEncoderMessage();
 
@@ -47,8 +49,8 @@ public:
 
     explicit BookRecording(Mp3Encoder &encoder) : m_encoder(encoder) {}
 
-    // Where the private working folder is made; the system's temporary
-    // folder unless set.
+    // Where the private working folder is made; the target's folder unless
+    // set.
     void setWorkRoot(const QString &folder) { m_workRoot = folder; }
     // The rate the voice speaks at; the encoder is told it up front.
     void setSampleRate(int rate) { m_sampleRate = rate; }
@@ -60,6 +62,9 @@ public:
     // Ends the capture under way after its sentence; called when the
     // recording cannot go on (a write or an encode failed).
     void setStopCapture(std::function<void()> stop) { m_stopCapture = std::move(stop); }
+    // Told where each part begins and ends, so that it cuts the parts
+    // (the capture asks it before each sentence) and knows their chapters.
+    void setPartCutter(PartCutter *cutter) { m_cutter = cutter; }
     // Told of each part as it is filed, in part order.
     void setPartFiled(std::function<void(const QString &file)> filed) { m_partFiled = std::move(filed); }
 
@@ -77,6 +82,7 @@ private:
     std::function<bool()> m_stopRequested;
     std::function<void()> m_stopCapture;
     std::function<void(const QString &)> m_partFiled;
+    PartCutter *m_cutter = nullptr;
 };
 
 } // namespace recorder

@@ -47,6 +47,89 @@ Frame frameAt(quint32 h)
 
 } // namespace
 
+int frameBytes(QByteArrayView data)
+{
+    if (data.size() < 4)
+        return 0;
+    const auto *b = reinterpret_cast<const uchar *>(data.data());
+    return frameAt(quint32(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]).bytes;
+}
+
+qint64 frameCount(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const qint64 size = file.size();
+    qint64 at = 0, frames = 0;
+    char header[4];
+    while (at < size) {
+        if (!file.seek(at) || file.read(header, 4) != 4)
+            return -1;
+        const int bytes = frameBytes(QByteArrayView(header, 4));
+        if (bytes < 4 || at + bytes > size)
+            return -1;
+        at += bytes;
+        ++frames;
+    }
+    return frames;
+}
+
+quint16 crc16(QByteArrayView data, quint16 crc)
+{
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
+    }
+    return crc;
+}
+
+namespace {
+
+void putBig(QByteArray &to, qsizetype at, quint32 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i, value >>= 8)
+        to[at + i] = char(value & 0xFF);
+}
+
+quint32 bigAt(const QByteArray &from, qsizetype at, int bytes)
+{
+    quint32 value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = value << 8 | quint8(from[at + i]);
+    return value;
+}
+
+} // namespace
+
+bool rewriteInfoFrame(QByteArray &frame, qint64 audioFrames, qint64 fileBytes, qint64 samples, quint16 musicCrc)
+{
+    if (frameBytes(frame) != frame.size())
+        return false;
+    const quint8 b1 = quint8(frame[1]), b3 = quint8(frame[3]);
+    const bool mpeg1 = ((b1 >> 3) & 3) == 3;
+    const bool mono = (b3 >> 6) == 3;
+    const qsizetype tag = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    const qsizetype lame = tag + 120;
+    if (frame.size() < lame + 36 || (frame.mid(tag, 4) != "Info" && frame.mid(tag, 4) != "Xing")
+        || (bigAt(frame, tag + 4, 4) & 15) != 15 || !frame.mid(lame, 4).startsWith("LAME"))
+        return false;
+    putBig(frame, tag + 8, quint32(audioFrames), 4);
+    putBig(frame, tag + 12, quint32(fileBytes), 4);
+    // Constant bit rate: the bytes go evenly with the time.
+    for (int i = 0; i < 100; ++i)
+        frame[tag + 16 + i] = char(i * 256 / 100);
+    const qint64 perFrame = mpeg1 ? 1152 : 576;
+    const quint32 delay = bigAt(frame, lame + 21, 3) >> 12;
+    const qint64 padding = qBound(qint64(0), audioFrames * perFrame - qint64(delay) - samples, qint64(4095));
+    putBig(frame, lame + 21, delay << 12 | quint32(padding), 3);
+    putBig(frame, lame + 28, quint32(fileBytes), 4);
+    putBig(frame, lame + 32, musicCrc, 2);
+    putBig(frame, lame + 34, crc16(QByteArrayView(frame).first(lame + 34)), 2);
+    return true;
+}
+
 QString mp3Problem(const QString &path)
 {
     QFile file(path);

@@ -1,5 +1,6 @@
 #include "recorder/SentenceCapture.h"
 
+#include "recorder/PartCutter.h"
 #include "speech/SpVoice.h"
 #include "reader/VoiceWait.h"
 #include "speech/WavFileStream.h"
@@ -27,7 +28,12 @@ bool SentenceCapture::capture(WavFileStream &stream, qint32 budget)
     struct Walker : sentences::PlainWalker
     {
         SentenceCapture &capture;
+        const WavFileStream &stream;
         const QString &text() const { return capture.m_text; }
+        bool breakBefore(const sentences::Step &step)
+        {
+            return capture.m_cutter && capture.m_cutter->breakBefore(step, stream.dataBytes() / 2);
+        }
         bool stopped() const { return capture.m_stopped; }
         void sentence(const sentences::Step &step)
         {
@@ -39,7 +45,7 @@ bool SentenceCapture::capture(WavFileStream &stream, qint32 budget)
                 capture.m_progress(all.isEmpty() ? 1.0 : double(at.scanPos) / double(all.size()));
             }
         }
-    } walker{{m_at}, *this};
+    } walker{{m_at}, *this, stream};
     const sentences::Ended ended = sentences::walk(walker, budget);
     m_at = walker.at;
     m_finished = ended == sentences::Ended::Text;

@@ -15,6 +15,8 @@ class WavFileStream;
 
 namespace recorder {
 
+class PartCutter;
+
 class SentenceCapture
 {
 public:
@@ -24,6 +26,9 @@ public:
 
     // Called after every sentence with the share of the book done (0..1).
     void setProgress(std::function<void(double done)> progress) { m_progress = std::move(progress); }
+
+    // Ends each part where the cutter says (the one BookRecording is told of).
+    void setCutter(PartCutter *cutter) { m_cutter = cutter; }
 
     // One part, as BookRecording asks for it: true while text is left after
     // the budget was used up.
@@ -41,6 +46,7 @@ private:
     SpVoice &m_voice;
     QString m_text;
     sentences::Position m_at;
+    PartCutter *m_cutter = nullptr;
     std::function<void(double)> m_progress;
     bool m_stopped = false;
     bool m_finished = false;

@@ -1,5 +1,6 @@
 #include "recorder/StretchEncoder.h"
 
+#include "recorder/Mp3Frames.h"
 #include "recorder/StretchCutter.h"
 
 #include <QFile>
@@ -132,6 +133,7 @@ private:
             if (m_pos >= m_pending.size()) {
                 const bool closed = m_task.input->closed(); // before take: then empty means all
                 QByteArray chunk = m_task.input->take(kChunk);
+                m_received += chunk.size();
                 if (chunk.isEmpty()) {
                     if (closed && !m_inputDone) {
                         m_inputDone = true;
@@ -179,13 +181,16 @@ private:
         if (!m_slots->free())
             return false;
         ++m_slots->running;
+        const bool first = m_opened == 0;
         Stretch s;
         s.path = m_task.mp3Path + QStringLiteral(".%1.part").arg(m_opened++);
         s.pipe = std::make_shared<PcmPipe>(m_pipeCapacity);
         EncodeTask task = m_task;
         task.mp3Path = s.path;
         task.input = s.pipe;
-        task.plainFrames = true;
+        // The first stretch keeps the encoder's info frame, made to tell of
+        // the whole part once every stretch is joined.
+        task.plainFrames = m_task.plainFrames || !first;
         task.ended = [this] { step(); }; // a core is free: fill it at once
         s.job = m_inner->start(task);
         m_stretches.push_back(std::move(s));
@@ -198,21 +203,47 @@ private:
     {
         while (!m_stretches.empty() && m_stretches.front().ended) {
             Stretch &s = m_stretches.front();
+            const qint64 frames = frameCount(s.path);
+            if (frames < 0)
+                return fail(QStringLiteral("кодировщик выдал не MP3"));
+            m_audioFrames += frames;
             QFile in(s.path);
             if (!in.open(QIODevice::ReadOnly))
                 return fail(in.errorString());
+            qint64 notMusic = 0; // the info frame, which its CRC leaves out
+            if (!m_joinedAny) {
+                m_joinedAny = true;
+                const QByteArray frame = in.peek(frameBytes(in.peek(4)));
+                QByteArray probe = frame;
+                if (!frame.isEmpty() && rewriteInfoFrame(probe, 0, 0, 0, 0)) {
+                    m_info = frame;
+                    notMusic = frame.size();
+                    --m_audioFrames;
+                }
+            }
             while (!in.atEnd()) {
                 const QByteArray block = in.read(kCopyBlock);
                 if (block.isEmpty() && in.error() != QFileDevice::NoError)
                     return fail(in.errorString());
                 if (m_out.write(block) != block.size())
                     return fail(m_out.errorString());
+                m_written += block.size();
+                const qint64 skip = qMin<qint64>(notMusic, block.size());
+                notMusic -= skip;
+                m_musicCrc = crc16(QByteArrayView(block).sliced(skip), m_musicCrc);
             }
             in.close();
             QFile::remove(s.path);
             m_stretches.pop_front();
         }
         if (m_stretches.empty() && m_inputDone) {
+            // The info frame tells of the part as a whole: its frames, bytes,
+            // and the speech's length, so players show it exactly and play
+            // it without gaps.
+            if (!m_info.isEmpty()
+                && rewriteInfoFrame(m_info, m_audioFrames, m_written, m_received / 2, m_musicCrc)
+                && (!m_out.seek(0) || m_out.write(m_info) != m_info.size()))
+                return fail(m_out.errorString());
             if (!m_out.flush())
                 return fail(m_out.errorString());
             m_out.close();
@@ -265,6 +296,12 @@ private:
     QByteArray m_pending;
     QByteArray m_odd;
     qint64 m_pos = 0;
+    qint64 m_received = 0;    // bytes of speech the part was given
+    qint64 m_audioFrames = 0; // joined, the info frame left out
+    qint64 m_written = 0;
+    quint16 m_musicCrc = 0;
+    QByteArray m_info;        // the first stretch's info frame, if it has one
+    bool m_joinedAny = false;
     bool m_inputDone = false;
     bool m_stepping = false;
     bool m_ended = false;

@@ -6,10 +6,11 @@
 // finish. A stretch is cut only when an encoder is free, so a book of many
 // parts, whose parts already keep the cores busy, starts few encoders.
 //
-// Each stretch is encoded without the encoder's info frame, so the joined
-// file is one plain stream of frames that every decoder reads through; a
-// stretch starts with an empty bit reservoir, so no frame needs another
-// stretch's data. The encoder adds silence around every stretch (its delay
+// Each stretch but the first is encoded without the encoder's info frame,
+// so the joined file is one plain stream of frames that every decoder reads
+// through, led by the first stretch's info frame rewritten for the whole
+// part (frames, bytes, seek table, delay and padding); a stretch starts
+// with an empty bit reservoir, so no frame needs another stretch's data. The encoder adds silence around every stretch (its delay
 // in front, its flush and the last frame's padding behind): exactly that
 // much is taken out of the pause the next stretch starts in, so the part
 // keeps the length and timing of its speech.

@@ -9,6 +9,7 @@ packages=(
     libespeak-ng-dev espeak-ng-data espeak-ng
     libpoppler-cpp-dev libzip-dev libtag1-dev zlib1g-dev
     lame parallel
+    ffmpeg
     fonts-dejavu-core
     xvfb xauth pulseaudio
     appstream desktop-file-utils

@@ -60,8 +60,15 @@ private slots:
                                        << QStringList{u"0+3"_qs, u"3+5"_qs} << false << 8 << 9;
         QTest::newRow("question and exclamation") << u"Что?!"_qs << 0 << QStringList{u"Что?"_qs, u"!"_qs}
                                                   << QStringList{u"0+4"_qs, u"4+1"_qs} << false << 5 << 6;
-        QTest::newRow("tail without delimiter") << u"Раз. два"_qs << 0 << QStringList{u"Раз"_qs}
-                                                << QStringList{u"0+4"_qs} << false << 4 << 9;
+        QTest::newRow("tail without delimiter") << u"Раз. два"_qs << 0 << QStringList{u"Раз"_qs, u" два"_qs}
+                                                << QStringList{u"0+4"_qs, u"4+4"_qs} << false << 8 << 9;
+        QTest::newRow("tail after an ellipsis character") << u"Конец.\r\nИ всё…\r\n1887"_qs << 0
+                                                          << QStringList{u"Конец"_qs, u"\r\nИ всё…\r\n1887"_qs}
+                                                          << QStringList{u"0+6"_qs, u"6+14"_qs} << false << 20 << 21;
+        QTest::newRow("blank tail is no sentence") << u"Раз.\r\n  "_qs << 0 << QStringList{u"Раз"_qs}
+                                                   << QStringList{u"0+4"_qs} << false << 4 << 9;
+        QTest::newRow("tail after a used-up budget") << u"А. Б. В"_qs << 1 << QStringList{u"А"_qs, u" Б"_qs}
+                                                     << QStringList{u"0+2"_qs, u"2+3"_qs} << true << 5 << 5;
         QTest::newRow("three periods") << u"Ну..."_qs << 0 << QStringList{u"Ну"_qs}
                                        << QStringList{u"0+3"_qs, u"3+1"_qs, u"4+1"_qs} << false << 5 << 6;
         QTest::newRow("decimal number") << u"Пи 3.14;"_qs << 0 << QStringList{u"Пи 3"_qs, u"14;"_qs}
@@ -78,8 +85,9 @@ private slots:
         QTest::newRow("line break is no delimiter") << u"А\r\nБ!"_qs << 0 << QStringList{u"А\r\nБ!"_qs}
                                                     << QStringList{u"0+5"_qs} << false << 5 << 6;
         QTest::newRow("empty text") << QString() << 0 << QStringList{} << QStringList{} << false << 0 << 1;
-        QTest::newRow("no delimiter") << u"просто слова, «и» (всё)…"_qs << 0 << QStringList{} << QStringList{}
-                                      << false << 0 << 25;
+        QTest::newRow("no delimiter") << u"просто слова, «и» (всё)…"_qs << 0
+                                      << QStringList{u"просто слова, «и» (всё)…"_qs} << QStringList{u"0+24"_qs}
+                                      << false << 24 << 25;
         QTest::newRow("budget 2") << u"А. Б. В. Г."_qs << 2 << QStringList{u"А"_qs, u" Б"_qs, u" В"_qs}
                                   << QStringList{u"0+2"_qs, u"2+3"_qs, u"5+3"_qs} << true << 8 << 8;
         QTest::newRow("budget larger than the text") << u"А. Б."_qs << 5 << QStringList{u"А"_qs, u" Б"_qs}
@@ -112,6 +120,11 @@ private slots:
         QCOMPARE(second.ranges, (QStringList{u"8+0"_qs, u"8+3"_qs}));
         QCOMPARE(second.spoken, QStringList{u" Г"_qs});
         QVERIFY(!second.budgetUsedUp);
+        // A tail is spoken by the run that reaches the end, once.
+        const Walk a = walk(u"А. Б. В"_qs, 1);
+        const Walk b = walk(u"А. Б. В"_qs, 1, a.end);
+        QCOMPARE(b.spoken, QStringList{u" В"_qs});
+        QCOMPARE(walk(u"А. Б. В"_qs, 1, b.end).spoken, QStringList{});
     }
 
     // The positions come from outside (Stop, an edit shortening the text):

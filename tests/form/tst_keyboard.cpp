@@ -138,7 +138,7 @@ private slots:
         w.PageControl1->setCurrentIndex(page);
         showActive(w);
         const QStringList expected = QStringList{u"cbVoices"_qs, u"tbRate"_qs, u"PageControl1"_qs} + pageControls
-            + QStringList{u"bbtnPlay"_qs, u"bbtnPause"_qs, u"bbtnStop"_qs, u"Edit2"_qs, u"ComboBoxFF"_qs,
+            + QStringList{u"bbtnPlay"_qs, u"bbtnPause"_qs, u"bbtnStop"_qs, u"Edit2"_qs, u"CheckBoxChapters"_qs, u"ComboBoxFF"_qs,
                           u"SpeedButton1"_qs};
         w.cbVoices->setFocus();
         QStringList walked{focused()};

@@ -130,12 +130,13 @@ private slots:
         QTest::addColumn<QStringList>("spoken");
         QTest::addColumn<int>("charactersRead");
         QTest::newRow("two delimiters") << u"Что?!"_qs << QStringList{u"Что?"_qs, u"!"_qs} << 5;
-        QTest::newRow("tail without delimiter") << u"Раз. два"_qs << QStringList{u"Раз"_qs} << 4;
+        QTest::newRow("tail without delimiter") << u"Раз. два"_qs << QStringList{u"Раз"_qs, u" два"_qs} << 8;
         QTest::newRow("three periods") << u"Ну..."_qs << QStringList{u"Ну"_qs} << 5;
         QTest::newRow("decimal number") << u"Пи 3.14 и всё;"_qs << QStringList{u"Пи 3"_qs, u"14 и всё;"_qs} << 14;
         QTest::newRow("line break kept as CR LF") << u"А.\nБ:"_qs << QStringList{u"А"_qs, u"\r\nБ:"_qs} << 6;
         QTest::newRow("empty text") << QString() << QStringList{} << 0;
-        QTest::newRow("no delimiter at all") << u"просто слова"_qs << QStringList{} << 0;
+        QTest::newRow("no delimiter at all") << u"просто слова"_qs << QStringList{u"просто слова"_qs} << 12;
+        QTest::newRow("blank tail") << u"Раз.\n  "_qs << QStringList{u"Раз"_qs} << 4;
     }
     void cutting()
     {

@@ -19,9 +19,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +39,10 @@ QString sentences(int n)
         text += QStringLiteral("Предложение номер %1. ").arg(i);
     return text;
 }
+
+// Samples the fake voice makes per character so that eight of these
+// sentences last a little over a minute: parts of 8 sentences at 1 minute.
+constexpr int kEightSentencesAMinute = 8600;
 
 } // namespace
 
@@ -89,7 +95,8 @@ private slots:
         QTest::newRow("one part") << 5 << 0 << u"64"_qs << QStringList{u"0001Tale.mp3"_qs};
         QTest::newRow("part length 1") << 20 << 1 << u"128"_qs
                                        << QStringList{u"0001Tale.mp3"_qs, u"0002Tale.mp3"_qs, u"0003Tale.mp3"_qs};
-        QTest::newRow("budget ends with the text") << 17 << 1 << u"32"_qs
+        // The second minute is full with the last sentence: no silent third part.
+        QTest::newRow("minute ends with the text") << 16 << 1 << u"32"_qs
                                                    << QStringList{u"0001Tale.mp3"_qs, u"0002Tale.mp3"_qs};
         QTest::newRow("empty book") << 0 << 0 << u"96"_qs << QStringList{u"0001Tale.mp3"_qs};
     }
@@ -99,6 +106,7 @@ private slots:
         QFETCH(int, partMinutes);
         QFETCH(QString, bitrate);
         QFETCH(QStringList, files);
+        fx.engine->samplesPerCharacter = kEightSentencesAMinute;
         memText()->setPlainText(sentences(sentenceCount));
         fx.control<QSpinBox>("Edit2")->setValue(partMinutes);
         fx.control<QComboBox>("ComboBoxFF")->setCurrentText(bitrate);
@@ -145,6 +153,7 @@ private slots:
     {
         QFETCH(QString, buttonName);
         fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 3);
+        fx.engine->samplesPerCharacter = kEightSentencesAMinute;
         memText()->setPlainText(sentences(30));
         fx.control<QSpinBox>("Edit2")->setValue(1);
         QTimer watch;
@@ -162,6 +171,37 @@ private slots:
         QVERIFY(fx.engine->spoken().size() < 25);
         QCOMPARE(fx.messages->informations, QStringList());
         checkIdle();
+    }
+
+    // The parts are made beside their target: a temporary folder of 1 MB
+    // (a small memory disk) does not stop a part of ten minutes.
+    void smallTemporaryFolderCostsNothing()
+    {
+        QTemporaryDir small;
+        QProcess mount;
+        mount.start(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=1m"_qs, u"tmpfs"_qs, small.path()});
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            QSKIP("a small file system cannot be mounted here");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_qs, {small.path()}); });
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(small.path()));
+        const auto restore = qScopeGuard([&] {
+            if (oldTemp.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", oldTemp);
+        });
+        QCOMPARE(QDir::tempPath(), small.path());
+        fx.engine->samplesPerCharacter = kEightSentencesAMinute;
+        memText()->setPlainText(sentences(80)); // ten minutes and more
+        QVERIFY(!fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
+        QCOMPARE(fx.messages->informations, QStringList());
+        QCOMPARE(outFiles(), QStringList{u"0001Tale.mp3"_qs});
+        QVERIFY(FakeEncoder::pcmOf(out.filePath(u"0001Tale.mp3"_qs)).size() > 10 * 60 * 22050 * 2);
+        // Nothing of the work is left, hidden or not.
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{u"0001Tale.mp3"_qs, u"Tale.m3u8"_qs}));
+        QCOMPARE(QDir(small.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     void cancelledDialogRecordsNothing()
@@ -188,7 +228,8 @@ private slots:
     }
 
     // Opening a text file forgets the details of a document extracted
-    // before: its recording is named after the file and has no author.
+    // before: a text file says nothing of itself, so its recording is named
+    // by the name typed for it, and has no author.
     void openedTextFileReplacesTheBookDetails()
     {
         const QString book = out.filePath(u"Сказка.txt"_qs);
@@ -203,8 +244,8 @@ private slots:
         button("SpeedButton1")->click();
         QCOMPARE(fx.messages->informations, QStringList());
         const id3check::Tags tags = id3check::read(out.filePath(u"0001Tale.mp3"_qs));
-        QCOMPARE(tags.text.value(u"TALB"_qs), u"Сказка"_qs);
-        QCOMPARE(tags.text.value(u"TIT2"_qs), u"Сказка"_qs);
+        QCOMPARE(tags.text.value(u"TALB"_qs), u"Tale"_qs);
+        QCOMPARE(tags.text.value(u"TIT2"_qs), u"Tale"_qs);
         QVERIFY(!tags.text.contains(u"TPE1"_qs));
         QVERIFY(!tags.text.contains(u"TDRC"_qs));
         QCOMPARE(tags.frontCovers, 0);
@@ -215,6 +256,7 @@ private slots:
     // playlist lists them.
     void typedTextIsNamedAfterTheTarget()
     {
+        fx.engine->samplesPerCharacter = kEightSentencesAMinute;
         memText()->setPlainText(sentences(20));
         fx.control<QSpinBox>("Edit2")->setValue(1);
         fx.dialogs->answers.enqueue(out.filePath(u"Tale.txt"_qs));
@@ -272,6 +314,32 @@ private slots:
         QFile::remove(book);
     }
 
+    // «По главам»: each chapter of the extracted book starts a part titled
+    // by it; the box sits by the part length.
+    void recordsByChapter()
+    {
+        QCheckBox *box = fx.control<QCheckBox>("CheckBoxChapters");
+        QCOMPARE(box->text(), u"По главам"_qs);
+        QVERIFY(!box->accessibleName().isEmpty());
+        QCOMPARE(box->parentWidget(), fx.control<QSpinBox>("Edit2")->parentWidget());
+        QTemporaryDir books;
+        const QString book = books.filePath(u"tales.epub"_qs);
+        QVERIFY(documents::writeZip(book, documents::epub({{"c1", "<h1>Первая</h1><p>" + sentences(2).toUtf8() + "</p>"},
+                                                           {"c2", "<h1>Вторая</h1><p>" + sentences(3).toUtf8() + "</p>"}},
+                                                          "<itemref idref=\"c1\"/><itemref idref=\"c2\"/>")));
+        fx.dialogs->answers.enqueue(book);
+        fx.control<QPushButton>("Button2")->click();
+        box->setChecked(true);
+        QVERIFY(!fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
+        QCOMPARE(fx.messages->informations, QStringList());
+        QCOMPARE(outFiles(), (QStringList{u"0001Tale.mp3"_qs, u"0002Tale.mp3"_qs}));
+        QCOMPARE(id3check::read(out.filePath(u"0001Tale.mp3"_qs)).text.value(u"TIT2"_qs), u"Первая"_qs);
+        QCOMPARE(id3check::read(out.filePath(u"0002Tale.mp3"_qs)).text.value(u"TIT2"_qs), u"Вторая"_qs);
+        const QByteArray playlist = testfiles::read(out.filePath(u"Tale.m3u8"_qs));
+        QVERIFY(playlist.contains(u",Вторая\n0002Tale.mp3"_qs.toUtf8()));
+        QFile::remove(out.filePath(u"Tale.m3u8"_qs));
+    }
+
     void takenPartNameIsReportedOnce()
     {
         {
@@ -311,6 +379,7 @@ private slots:
     void progressShowsPartAndShare()
     {
         fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 5);
+        fx.engine->samplesPerCharacter = kEightSentencesAMinute;
         memText()->setPlainText(sentences(30));
         fx.control<QSpinBox>("Edit2")->setValue(1);
         QProgressBar *bar = fx.form->ProgressBar1;

@@ -152,7 +152,8 @@ private slots:
         QFETCH(QString, said);
         QTemporaryDir out;
         memText()->setPlainText(testfiles::sentences(120));
-        fx.control<QSpinBox>("Edit2")->setValue(10); // 81 sentences in the first part
+        fx.control<QSpinBox>("Edit2")->setValue(10);
+        fx.engine->samplesPerCharacter = 5700; // 8 s a sentence: about 75 in the first part
         fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 2);
         if (stop)
             fx.engine->onStart = [this](const QString &text) {

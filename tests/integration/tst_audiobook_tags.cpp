@@ -47,6 +47,57 @@ private slots:
         QVERIFY(out.isValid());
     }
 
+    // A large cover is made small once for every part: JPEG, at most 600 px
+    // on its longest side, at most 200 KB; a small one stays as it was.
+    void coverIsFitted_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("noise"); // compresses badly
+        QTest::addColumn<QSize>("tagged"); // invalid: the cover's own bytes; 0 x 0: any size that fits
+        QTest::newRow("small PNG kept") << QSize(40, 30) << false << QSize();
+        QTest::newRow("large PNG") << QSize(2400, 1600) << false << QSize(600, 400);
+        QTest::newRow("large noise") << QSize(1200, 1800) << true << QSize(0, 0);
+        QTest::newRow("tall, small but heavy") << QSize(500, 600) << true << QSize(0, 0);
+    }
+    void coverIsFitted()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, noise);
+        QFETCH(QSize, tagged);
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(QColor(200, 30, 30, 128));
+        if (noise)
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixel(x, y, qRgb(std::rand() & 255, std::rand() & 255, std::rand() & 255));
+        QByteArray cover;
+        QBuffer buffer(&cover);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "PNG"));
+        const QString target = out.filePath(u"Обложка.mp3"_qs);
+        const QStringList parts = record(target, 2, 0);
+        QCOMPARE(parts.size(), 1);
+        DocumentInfo info;
+        info.title = u"Книга"_qs;
+        info.cover = cover;
+        QVERIFY(finishAudiobook(target, parts, info).problems.isEmpty());
+        const id3check::Tags tags = id3check::read(parts.first());
+        QCOMPARE(tags.frontCovers, 1);
+        if (!tagged.isValid()) {
+            QCOMPARE(tags.cover, cover);
+            return;
+        }
+        QCOMPARE(tags.coverMimeType, u"image/jpeg"_qs);
+        QVERIFY2(tags.cover.size() <= 200 * 1024, qPrintable(QString::number(tags.cover.size())));
+        QImage read;
+        QVERIFY(read.loadFromData(tags.cover, "JPEG"));
+        QVERIFY(qMax(read.width(), read.height()) <= 600);
+        if (tagged.width() > 0)
+            QCOMPARE(read.size(), tagged);
+        QFile::remove(parts.first());
+        QFile::remove(playlistFileName(target));
+    }
+
     void partsCarryTheBookAndAPlaylistListsThem_data()
     {
         QTest::addColumn<int>("sentenceCount");

@@ -1,9 +1,12 @@
 #include "recorder/BookRecording.h"
 #include "recorder/LameEncoder.h"
+#include "recorder/PartCutter.h"
 #include "recorder/PartNaming.h"
+#include "support/Corpus.h"
 #include "support/RealVoice.h"
 #include "support/Mp3Check.h"
 #include "support/TestFiles.h"
+#include "text/BookFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -11,72 +14,126 @@
 
 using namespace recorder;
 
+namespace {
+
+struct Recorded
+{
+    RecordingReport report;
+    QList<qint64> samplesPerPart; // as spoken into each part
+    QList<int> sentencesPerPart;
+};
+
+// The text spoken by the real voice into lame, cut every partSeconds of speech.
+Recorded record(const QString &target, const QString &text, qint64 partSeconds)
+{
+    Recorded r;
+    const QString lamePath = findLame(QCoreApplication::applicationDirPath());
+    LameEncoder lame(lamePath);
+    BookRecording recording(lame);
+    RealVoice voice(text);
+    PartCutter cutter(partSeconds * voice.sampleRate(), voice.sampleRate(), {}, false, u"Сказка"_qs);
+    voice.setCutter(&cutter);
+    recording.setPartCutter(&cutter);
+    recording.setSampleRate(voice.sampleRate());
+    r.report = recording.run(normaliseTargetName(target), u"64"_qs, 0, [&](WavFileStream &stream, qint32 b) {
+        const int before = voice.sentencesSpoken();
+        const bool more = voice.capture(stream, b);
+        r.sentencesPerPart << voice.sentencesSpoken() - before;
+        r.samplesPerPart << stream.dataBytes() / 2;
+        return more;
+    });
+    return r;
+}
+
+} // namespace
+
 class TestRecordingEspeak : public QObject
 {
     Q_OBJECT
 private slots:
-    // The real voice into the real encoder, part by part.
+    void initTestCase()
+    {
+        if (findLame(QCoreApplication::applicationDirPath()).isEmpty())
+            QSKIP("lame is not installed");
+    }
+
+    // The real voice into the real encoder, part by part: a part ends at the
+    // first sentence end after its length of speech.
     void recordsBookIntoParts_data()
     {
         QTest::addColumn<int>("sentenceCount");
-        QTest::addColumn<int>("partMinutes");
-        QTest::addColumn<QStringList>("expectedParts");
-        QTest::addColumn<QList<int>>("sentencesPerPart");
-        QTest::newRow("whole book, part length 0") << 12 << 0 << QStringList{u"0001Сказка.mp3"_qs}
-                                                   << QList<int>{12};
-        // First part 9 sentences (the budget plus the one that exceeds it),
-        // then 8 each.
-        QTest::newRow("part length 1") << 20 << 1
-                                       << QStringList{u"0001Сказка.mp3"_qs, u"0002Сказка.mp3"_qs, u"0003Сказка.mp3"_qs}
-                                       << QList<int>{9, 8, 3};
-        // The budget runs out on the very last sentence: no silent third part.
-        QTest::newRow("budget ends with the text") << 17 << 1
-                                                   << QStringList{u"0001Сказка.mp3"_qs, u"0002Сказка.mp3"_qs}
-                                                   << QList<int>{9, 8};
-        QTest::newRow("empty book") << 0 << 1 << QStringList{u"0001Сказка.mp3"_qs} << QList<int>{0};
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<int>("partSeconds");
+        QTest::addColumn<int>("parts"); // 0: several, as many as the speech fills
+        QTest::addColumn<int>("sentences");
+        QTest::newRow("whole book, part length 0") << 12 << QString() << 0 << 1 << 12;
+        QTest::newRow("parts of 8 seconds") << 14 << QString() << 8 << 0 << 14;
+        QTest::newRow("empty book") << 0 << QString() << 8 << 1 << 0;
+        // A run of dots at the end makes no part of its own.
+        QTest::newRow("dots after the last sentence") << 3 << u"....."_qs << 1 << 3 << 4; // " ." is handed over
+        // The book ends without a delimiter: its last words are spoken too.
+        QTest::newRow("tail without a delimiter") << 2 << u"\nИ жили они долго…\n1887"_qs << 0 << 1 << 3;
     }
     void recordsBookIntoParts()
     {
         QFETCH(int, sentenceCount);
-        QFETCH(int, partMinutes);
-        QFETCH(QStringList, expectedParts);
-        QFETCH(QList<int>, sentencesPerPart);
-        const QString lamePath = findLame(QCoreApplication::applicationDirPath());
-        if (lamePath.isEmpty())
-            QSKIP("lame is not installed");
+        QFETCH(QString, tail);
+        QFETCH(int, partSeconds);
+        QFETCH(int, parts);
+        QFETCH(int, sentences);
         QTemporaryDir out;
-        LameEncoder lame(lamePath);
-        BookRecording recording(lame);
-        RealVoice voice(testfiles::sentences(sentenceCount));
-        QList<int> spokenPerPart;
-        QList<qint64> samplesPerPart;
-        const qint32 budget = sentenceBudget(parsePartMinutes(QString::number(partMinutes)));
-        const RecordingReport report = recording.run(
-            normaliseTargetName(out.filePath(u"Сказка.txt"_qs)), u"64"_qs, budget,
-            [&](WavFileStream &stream, qint32 b) {
-                const int before = voice.sentencesSpoken();
-                const bool more = voice.capture(stream, b);
-                spokenPerPart << voice.sentencesSpoken() - before;
-                samplesPerPart << stream.dataBytes() / 2;
-                return more;
-            });
-        QVERIFY2(report.problems.isEmpty(), qPrintable(report.message()));
-        QStringList expectedFiles;
-        for (const QString &name : expectedParts)
-            expectedFiles << out.filePath(name);
-        QCOMPARE(report.files, expectedFiles);
+        const Recorded r = record(out.filePath(u"Сказка.txt"_qs), testfiles::sentences(sentenceCount) + tail, partSeconds);
+        QVERIFY2(r.report.problems.isEmpty(), qPrintable(r.report.message()));
+        if (parts == 0) {
+            QVERIFY(r.report.files.size() > 1);
+            parts = int(r.report.files.size());
+        }
+        QStringList expectedParts;
+        for (int i = 1; i <= parts; ++i)
+            expectedParts << partNumberText(i) + u"Сказка.mp3"_qs;
         QCOMPARE(QDir(out.path()).entryList(QDir::Files, QDir::Name), expectedParts);
-        QCOMPARE(spokenPerPart.mid(0, expectedParts.size()), sentencesPerPart);
-        for (int i = 0; i < expectedFiles.size(); ++i) {
-            const mp3check::FrameHeader h = mp3check::firstFrame(expectedFiles[i]);
+        QCOMPARE(r.report.files.size(), parts);
+        int spoken = 0;
+        for (int n : r.sentencesPerPart.mid(0, parts))
+            spoken += n;
+        QCOMPARE(spoken, sentences);
+        for (int i = 0; i < parts; ++i) {
+            const QString file = r.report.files[i];
+            const mp3check::FrameHeader h = mp3check::firstFrame(file);
             QVERIFY(h.valid);
             QCOMPARE(h.bitrateKbps, 64);
             QCOMPARE(h.sampleRate, 22050);
-            const qint64 decoded = mp3check::decodedSamples(expectedFiles[i]);
-            QVERIFY2(mp3check::sameLength(decoded, samplesPerPart[i]),
-                     qPrintable(QStringLiteral("%1 decoded, %2 spoken").arg(decoded).arg(samplesPerPart[i])));
+            const qint64 decoded = mp3check::decodedSamples(file);
+            QVERIFY2(mp3check::sameLength(decoded, r.samplesPerPart[i]),
+                     qPrintable(QStringLiteral("%1 decoded, %2 spoken").arg(decoded).arg(r.samplesPerPart[i])));
             // About a second of speech per sentence at the least.
-            QVERIFY(samplesPerPart[i] >= qint64(sentencesPerPart[i]) * 11025);
+            QVERIFY(r.samplesPerPart[i] >= qint64(r.sentencesPerPart[i]) * 11025);
+            if (partSeconds > 0 && i + 1 < parts) {
+                // The length asked, plus at most one sentence (about 3 s).
+                QVERIFY2(decoded >= partSeconds * 22050 && decoded < (partSeconds + 4) * 22050,
+                         qPrintable(QStringLiteral("part %1: %2 samples").arg(i + 1).arg(decoded)));
+            }
+        }
+    }
+
+    // A real book at one minute a part: every part but the last lasts a
+    // minute plus at most one sentence, read back from the files.
+    void realMinutePartsOfACorpusBook()
+    {
+        CORPUS_FILE_OR_SKIP(book, "books/pushkin_kapitanskaya_dochka.utf8.txt");
+        // The first chapters, about three minutes of speech.
+        QString text = bookfile::load(book).left(3000);
+        text.truncate(text.lastIndexOf(QLatin1Char('.')) + 1);
+        QTemporaryDir out;
+        const Recorded r = record(out.filePath(u"Дочка.mp3"_qs), text, 60);
+        QVERIFY2(r.report.problems.isEmpty(), qPrintable(r.report.message()));
+        QVERIFY(r.report.files.size() >= 3);
+        for (int i = 0; i < r.report.files.size(); ++i) {
+            const double seconds = mp3check::decodedSamples(r.report.files[i]) / 22050.0;
+            if (i + 1 < r.report.files.size())
+                QVERIFY2(seconds >= 60.0 && seconds < 60.0 + 20.0, qPrintable(QString::number(seconds)));
+            else
+                QVERIFY2(seconds > 0.5, qPrintable(QString::number(seconds)));
         }
     }
 };

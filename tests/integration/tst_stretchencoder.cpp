@@ -8,6 +8,7 @@
 #include "support/Mp3Check.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -60,7 +61,8 @@ public:
     {
         ++started;
         mostAtOnce = qMax(mostAtOnce, ++running);
-        plain = plain && task.plainFrames;
+        // Only the first stretch of a part keeps the encoder's info frame.
+        plain = plain && task.plainFrames == (started > 1);
         return std::make_unique<Job>(m_inner->start(task), running);
     }
     int started = 0;
@@ -170,14 +172,23 @@ private slots:
         QVERIFY2(mp3check::decodePcm(mp3, &decoded), "lame cannot decode the joined part cleanly");
         const qint64 in = pcm.size() / 2;
         const qint64 out = decoded.size() / 2;
-        // The encoder's lead and padding once, whatever the number of joins:
-        // every join took exactly what the encoder added out of its pause.
-        QVERIFY2(out >= in && out <= in + 2 * 576 + 576,
+        // The info frame tells the decoder the encoder's delay and padding:
+        // the part is as long as its speech, within one frame, whatever the
+        // number of joins.
+        QVERIFY2(out >= in && out <= in + 576,
                  qPrintable(u"%1 samples in, %2 out, %3 stretches"_qs.arg(in).arg(out).arg(counting->started)));
+        // Its frame count, byte count and seek table are the part's.
+        const mp3check::InfoFrame info = mp3check::infoFrame(mp3);
+        QVERIFY(info.valid);
+        QCOMPARE(info.frames, mp3check::frameCount(mp3) - 1);
+        QCOMPARE(info.bytes, QFileInfo(mp3).size());
+        QCOMPARE(info.delay, 576);
+        QCOMPARE(info.frames * 576 - info.delay - info.padding, in);
+        QVERIFY(info.tagCrcMatches);
 
         // Sound where it was spoken and silence (no click) in every pause,
         // wherever the joins fell.
-        const qint64 delay = 576;
+        const qint64 delay = 0;
         const qint64 sound = 1300 * kRate / 1000, pause = 400 * kRate / 1000;
         for (int k = 0; k < 10; ++k) {
             const qint64 start = k * (sound + pause) + delay;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -88,7 +89,9 @@ private slots:
     void textFileIntoTaggedParts()
     {
         const QString books = folder(u"text"_qs);
-        const QString book = writeBook(books, u"Сказка.txt"_qs, testfiles::sentences(20));
+        // About two and a half minutes of speech: parts of a minute, a minute
+        // and the rest.
+        const QString book = writeBook(books, u"Сказка.txt"_qs, testfiles::sentences(62));
         const Run r = run({u"-m"_qs, u"1"_qs, u"-b"_qs, u"32"_qs, book});
         QVERIFY2(r.status == 0, qPrintable(r.errors));
         const QStringList parts{u"0001Сказка.mp3"_qs, u"0002Сказка.mp3"_qs, u"0003Сказка.mp3"_qs};
@@ -109,6 +112,114 @@ private slots:
         QVERIFY(!r.errors.contains(u"part 4"_qs));
         // No working files are left behind.
         QCOMPARE(QDir(books).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+    }
+
+    // A book without a title of its own is named by its recording; --title
+    // and --author name any book.
+    void titleAndAuthor_data()
+    {
+        QTest::addColumn<bool>("document");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("album");
+        QTest::addColumn<QString>("author");
+        QTest::newRow("text file") << false << QStringList{} << u"ryaba"_qs << QString();
+        QTest::newRow("text file, both given") << false
+                                               << QStringList{u"--title"_qs, u"Курочка\nРяба"_qs, u"--author"_qs, u"Народ"_qs}
+                                               << u"Курочка Ряба"_qs << u"Народ"_qs;
+        QTest::newRow("document, title given") << true << QStringList{u"--title"_qs, u"Ряба"_qs} << u"Ряба"_qs
+                                               << u"Народная сказка"_qs;
+    }
+    void titleAndAuthor()
+    {
+        QFETCH(bool, document);
+        QFETCH(QStringList, options);
+        QFETCH(QString, album);
+        QFETCH(QString, author);
+        const QString books = folder(u"titles"_qs);
+        const QString book = QDir(books).filePath(document ? u"ryaba.epub"_qs : u"ryaba.txt"_qs);
+        if (document)
+            QVERIFY(documents::writeZip(book, documents::epubWithDetails("<p>" + testfiles::sentences(1).toUtf8() + "</p>", {})));
+        else
+            QVERIFY(testfiles::write(book, testfiles::sentences(1).toUtf8()));
+        const Run r = run(options + QStringList{book});
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        const id3check::Tags tags = id3check::read(QDir(books).filePath(u"0001ryaba.mp3"_qs));
+        QCOMPARE(tags.text.value(u"TALB"_qs), album);
+        QCOMPARE(tags.text.value(u"TIT2"_qs), album);
+        QCOMPARE(tags.text.value(u"TPE1"_qs), author);
+    }
+
+    // An EPUB of three chapters: a part per chapter, titled by it in tags
+    // and playlist (a long chapter cut further at the minutes asked), or one
+    // file with a chapter mark each.
+    void epubByChapters_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("titles"); // of the parts, in order
+        QTest::addColumn<int>("chapterMarks");    // in the first part
+        QTest::newRow("a part per chapter") << QStringList{u"--chapters"_qs}
+                                            << QStringList{u"Глава первая"_qs, u"Глава вторая"_qs, u"Глава третья"_qs}
+                                            << 0;
+        QTest::newRow("per chapter, a minute at most")
+            << QStringList{u"--chapters"_qs, u"-m"_qs, u"1"_qs}
+            << QStringList{u"Глава первая"_qs, u"Глава вторая — часть 1"_qs, u"Глава вторая — часть 2"_qs,
+                           u"Глава третья"_qs}
+            << 0;
+        QTest::newRow("one file with marks") << QStringList{} << QStringList{u"Сказки"_qs} << 3;
+    }
+    void epubByChapters()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, titles);
+        QFETCH(int, chapterMarks);
+        const QString books = folder(u"chapters"_qs);
+        const QString book = QDir(books).filePath(u"Сказки.epub"_qs);
+        const QByteArray second = testfiles::sentences(32).toUtf8(); // over a minute of speech
+        QVERIFY(documents::writeZip(book, documents::epub({{"c1", "<h1>Глава первая</h1><p>" + testfiles::sentences(2).toUtf8() + "</p>"},
+                                                           {"c2", "<h1>Глава вторая</h1><p>" + second + "</p>"},
+                                                           {"c3", "<h1>Глава третья</h1><p>Конец.</p>"}},
+                                                          "<itemref idref=\"c1\"/><itemref idref=\"c2\"/><itemref idref=\"c3\"/>")));
+        const Run r = run(options + QStringList{book});
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        const QStringList parts = mp3s(books);
+        QCOMPARE(parts.size(), titles.size());
+        const QString playlist = QString::fromUtf8(testfiles::read(QDir(books).filePath(u"Сказки.m3u8"_qs)));
+        for (int i = 0; i < parts.size(); ++i) {
+            const id3check::Tags tags = id3check::read(QDir(books).filePath(parts[i]));
+            QCOMPARE(tags.text.value(u"TIT2"_qs), titles[i]);
+            QCOMPARE(tags.text.value(u"TALB"_qs), u"Сказки"_qs);
+            QVERIFY2(playlist.contains(u',' + titles[i] + u'\n' + parts[i] + u'\n'), qPrintable(playlist));
+            QCOMPARE(tags.chapters.size(), i == 0 ? chapterMarks : 0);
+        }
+        if (chapterMarks == 0)
+            return;
+        // The marks follow each other on the spoken audio, from its start to its end.
+        const id3check::Tags tags = id3check::read(QDir(books).filePath(parts[0]));
+        QVERIFY(tags.chapterTableTopLevel);
+        const QRegularExpression mark(u"^(.*) (\\d+)-(\\d+)$"_qs);
+        QStringList names;
+        qint64 previousEnd = 0;
+        for (const QString &chapter : tags.chapters) {
+            const QRegularExpressionMatch m = mark.match(chapter);
+            QVERIFY2(m.hasMatch(), qPrintable(chapter));
+            names << m.captured(1);
+            QCOMPARE(m.captured(2).toLongLong(), previousEnd);
+            QVERIFY(m.captured(3).toLongLong() > previousEnd);
+            previousEnd = m.captured(3).toLongLong();
+        }
+        QCOMPARE(names, (QStringList{u"Глава первая"_qs, u"Глава вторая"_qs, u"Глава третья"_qs}));
+        QVERIFY(qAbs(previousEnd - tags.seconds * 1000) <= 1000);
+        // A player's reading of them.
+        const QString ffprobe = QStandardPaths::findExecutable(u"ffprobe"_qs);
+        if (ffprobe.isEmpty())
+            QSKIP("ffprobe is not installed");
+        QProcess probe;
+        probe.start(ffprobe, {u"-v"_qs, u"error"_qs, u"-show_chapters"_qs, u"-of"_qs, u"csv=p=0"_qs,
+                              QDir(books).filePath(parts[0])});
+        QVERIFY(probe.waitForFinished(60000));
+        const QString listed = QString::fromUtf8(probe.readAllStandardOutput());
+        QCOMPARE(listed.count(u'\n'), 3);
+        QVERIFY2(listed.contains(u"Глава вторая"_qs), qPrintable(listed));
     }
 
     // A document is read as Extract reads it.
@@ -241,19 +352,19 @@ private slots:
         QCOMPARE(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
-    // The rules rewrite the text before it is cut: doubling every sentence
-    // doubles the parts' worth of sentences.
+    // The rules rewrite the text before it is spoken: tripling every
+    // sentence makes 45 seconds of speech 90, two parts of a minute.
     void rulesAreApplied()
     {
         const QString books = folder(u"rules"_qs);
-        const QString book = writeBook(books, u"Ряба.txt"_qs, testfiles::sentences(10));
-        const QString rules = writeBook(books, u"rules.txt"_qs, u"курица;курица. Снова курица\r\n"_qs);
+        const QString book = writeBook(books, u"Ряба.txt"_qs, testfiles::sentences(20));
+        const QString rules = writeBook(books, u"rules.txt"_qs, u"курица;курица. Снова курица. И опять курица\r\n"_qs);
         const QString plainOut = dir.filePath(u"rules-plain"_qs), ruledOut = dir.filePath(u"rules-ruled"_qs);
         QCOMPARE(run({u"-m"_qs, u"1"_qs, u"-o"_qs, plainOut, book}).status, 0);
         QCOMPARE(run({u"-m"_qs, u"1"_qs, u"--rules"_qs, rules, u"-o"_qs, ruledOut, book}).status, 0);
-        QCOMPARE(mp3s(plainOut).size(), 2); // 10 sentences: 9 + 1
-        QCOMPARE(mp3s(ruledOut).size(), 3); // 20 sentences: 9 + 8 + 3
-        QCOMPARE(testfiles::read(book), testfiles::sentences(10).toUtf8());
+        QCOMPARE(mp3s(plainOut).size(), 1);
+        QCOMPARE(mp3s(ruledOut).size(), 2);
+        QCOMPARE(testfiles::read(book), testfiles::sentences(20).toUtf8());
     }
 
     // GNU parallel spreads books over workers as it would over hosts.
@@ -266,8 +377,10 @@ private slots:
         const QString out = dir.filePath(u"parallel-out"_qs);
         QStringList arguments{u"--will-cite"_qs, u"-S"_qs, u"2/:"_qs, program, u"-j"_qs, u"1"_qs,
                               u"-m"_qs, u"1"_qs, u"-o"_qs, out, u"{}"_qs, u":::"_qs};
+        // About 22, 75 and 105 seconds of speech.
+        const int sentenceCounts[] = {10, 32, 44};
         for (int i = 1; i <= 3; ++i)
-            arguments << writeBook(books, QStringLiteral("book%1.txt").arg(i), testfiles::sentences(8 + i));
+            arguments << writeBook(books, QStringLiteral("book%1.txt").arg(i), testfiles::sentences(sentenceCounts[i - 1]));
         QProcess process;
         process.setProcessEnvironment(environment());
         process.start(parallel, arguments);

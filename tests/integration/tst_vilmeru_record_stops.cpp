@@ -338,7 +338,8 @@ private slots:
     void concurrentRecordingsKeepApart()
     {
         const QString out = folder(u"twice"_qs);
-        const QString tale = book(folder(u"twice-books"_qs), u"Tale.txt"_qs, 24);
+        // About two and a half minutes of speech: three parts of a minute.
+        const QString tale = book(folder(u"twice-books"_qs), u"Tale.txt"_qs, 62);
         auto first = start({u"-m"_qs, u"1"_qs, u"-o"_qs, out, tale});
         auto second = start({u"-m"_qs, u"1"_qs, u"-o"_qs, out, tale});
         QCOMPARE(finish(*first).status, 0);

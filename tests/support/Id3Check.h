@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <attachedpictureframe.h>
+#include <chapterframe.h>
+#include <tableofcontentsframe.h>
 #include <id3v2tag.h>
 #include <mpegfile.h>
 
@@ -21,6 +24,8 @@ struct Tags
     QString coverMimeType;
     int frontCovers = 0;
     int seconds = -1;
+    QStringList chapters;     // "title start-end" (ms) of each CHAP frame, in the CTOC's order
+    bool chapterTableTopLevel = false;
 };
 
 inline QString fromTag(const TagLib::String &s)
@@ -49,6 +54,22 @@ inline Tags read(const QString &path)
             }
         } else if (id.startsWith(u'T')) {
             tags.text.insert(id, fromTag(frame->toString()));
+        }
+    }
+    for (TagLib::ID3v2::Frame *frame : tag->frameList("CTOC")) {
+        auto *toc = dynamic_cast<TagLib::ID3v2::TableOfContentsFrame *>(frame);
+        if (!toc)
+            continue;
+        tags.chapterTableTopLevel = toc->isTopLevel();
+        for (const TagLib::ByteVector &child : toc->childElements()) {
+            auto *chapter = TagLib::ID3v2::ChapterFrame::findByElementID(tag, child);
+            if (!chapter)
+                continue;
+            QString title;
+            const TagLib::ID3v2::FrameList titles = chapter->embeddedFrameList("TIT2");
+            if (!titles.isEmpty())
+                title = fromTag(titles.front()->toString());
+            tags.chapters << QStringLiteral("%1 %2-%3").arg(title).arg(chapter->startTime()).arg(chapter->endTime());
         }
     }
     return tags;

@@ -98,4 +98,81 @@ inline bool sameLength(qint64 decoded, qint64 written)
     return decoded >= written && decoded <= written + 2 * 576;
 }
 
+// The encoder's info frame (Xing "Info" with its LAME extension) at the
+// start of a file without tags, as a player reads it.
+struct InfoFrame
+{
+    bool valid = false;
+    qint64 frames = 0; // after it
+    qint64 bytes = 0;  // of the whole stream
+    int delay = 0;
+    int padding = 0;
+    bool tagCrcMatches = false;
+};
+
+inline quint16 crc16(const QByteArray &data)
+{
+    quint16 crc = 0;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
+    }
+    return crc;
+}
+
+inline InfoFrame infoFrame(const QString &path)
+{
+    InfoFrame info;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return info;
+    const QByteArray b = f.read(1024);
+    const qsizetype tag = qMax(b.indexOf("Info"), b.indexOf("Xing"));
+    if (tag < 0 || tag > 40 || b.size() < tag + 156)
+        return info;
+    auto big = [&](qsizetype at, int n) {
+        qint64 v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | quint8(b[at + i]);
+        return v;
+    };
+    if ((big(tag + 4, 4) & 3) != 3 || !b.mid(tag + 120, 4).startsWith("LAME"))
+        return info;
+    info.frames = big(tag + 8, 4);
+    info.bytes = big(tag + 12, 4);
+    const qint64 dp = big(tag + 120 + 21, 3);
+    info.delay = int(dp >> 12);
+    info.padding = int(dp & 0xFFF);
+    info.tagCrcMatches = crc16(b.first(tag + 120 + 34)) == quint16(big(tag + 120 + 34, 2));
+    info.valid = true;
+    return info;
+}
+
+// MPEG audio frames of a file without tags, from its start.
+inline qint64 frameCount(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray b = f.readAll();
+    qint64 at = 0, frames = 0;
+    while (at + 4 <= b.size()) {
+        const uchar b1 = uchar(b[at + 1]), b2 = uchar(b[at + 2]);
+        if (uchar(b[at]) != 0xFF || (b1 & 0xE0) != 0xE0)
+            return -1;
+        const int version = (b1 >> 3) & 3;
+        static const int v1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+        static const int v2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+        const int kbps = (version == 3 ? v1 : v2)[b2 >> 4];
+        static const int rates[] = {44100, 48000, 32000, 0};
+        const int hz = rates[(b2 >> 2) & 3] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+        if (kbps == 0 || hz == 0)
+            return -1;
+        at += (version == 3 ? 144 : 72) * kbps * 1000 / hz + ((b2 >> 1) & 1);
+        ++frames;
+    }
+    return at == b.size() ? frames : -1;
+}
+
 } // namespace mp3check

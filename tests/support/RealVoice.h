@@ -22,6 +22,7 @@ public:
 
     // One part, as BookRecording asks for it.
     bool capture(WavFileStream &stream, qint32 budget) { return m_capture.capture(stream, budget); }
+    void setCutter(recorder::PartCutter *cutter) { m_capture.setCutter(cutter); }
     int sampleRate() const { return m_voice.sampleRate(); }
     // Sentences handed to the engine so far.
     int sentencesSpoken() const;
