@@ -79,7 +79,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     std::printf("%-48s %9s %6s %9s %6s %9s %6s  %s\n", "fixture", "CPU s", "MB", "fifth s", "ratio", "plain s",
                 "ratio", "first line");
-    for (const documents::HostileDocument &d : documents::hostileDocuments()) {
+    for (const documents::HostileDocument &d : documents::hostileDocuments() + documents::hostilePdfs()) {
         if (!filter.isEmpty() && !d.name.contains(filter))
             continue;
         const QByteArray bytes = d.bytes(1);

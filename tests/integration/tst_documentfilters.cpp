@@ -56,21 +56,6 @@ private:
         return children;
     }
 
-    // A PDF of the given objects (numbered from 1, the first the catalog),
-    // with a cross-reference table that finds them.
-    static QByteArray pdf(const QList<QByteArray> &objects)
-    {
-        QByteArray out = "%PDF-1.4\n";
-        QByteArray xref = "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-        for (int i = 0; i < objects.size(); ++i) {
-            xref += QByteArray::number(out.size()).rightJustified(10, '0') + " 00000 n \n";
-            out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-        }
-        const QByteArray start = QByteArray::number(out.size());
-        return out + xref + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
-            + " /Root 1 0 R >>\nstartxref\n" + start + "\n%%EOF\n";
-    }
-
     // The archive with a byte in the middle of member's compressed data
     // turned over, as a bad copy leaves it.
     static QByteArray corruptMember(QByteArray zip, const QByteArray &member)
@@ -404,16 +389,16 @@ private slots:
             + "\nendstream";
         QTest::newRow("pdf whose page tree loops is damaged, not scanned")
             << u"loop.pdf"_qs
-            << pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            << documents::pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                     "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"})
             << QStringList{} << O::Damaged << u"повреждён"_qs;
         QTest::newRow("pdf whose pages are no pages is damaged, not scanned")
             << u"nopages.pdf"_qs
-            << pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>", "(text)"})
+            << documents::pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>", "(text)"})
             << QStringList{} << O::Damaged << u"повреждён"_qs;
         QTest::newRow("pdf with one page of two missing")
             << u"half.pdf"_qs
-            << pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>", page,
+            << documents::pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>", page,
                     stream, font})
             << QStringList{u"Readable page."_qs} << O::ReadInPart << u"не найдены страницы 2 из 2"_qs;
         QTest::newRow("odt without content.xml")
@@ -500,7 +485,7 @@ private slots:
         const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
                                 "/Resources << /Font << /F1 5 0 R >> >> >>";
         // Both pages show the same slow stream.
-        const QByteArray slow = pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+        const QByteArray slow = documents::pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
                                      page,
                                      "<< /Length " + QByteArray::number(deflated.size()) + " /Filter /FlateDecode >>\nstream\n"
                                          + deflated + "\nendstream",
@@ -525,24 +510,8 @@ private slots:
     // no process of it is left behind.
     void neverEndingPdfPageStops()
     {
-        const auto stream = [](const QByteArray &dictionary, const QByteArray &content) {
-            return "<< " + dictionary + " /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
-                + "\nendstream";
-        };
-        QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-                                  "/Resources << /XObject << /X9 15 0 R >> >> >>",
-                                  stream({}, "/X9 Do"), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-        const QByteArray form = "/Type /XObject /Subtype /Form /BBox [0 0 1 1]";
-        objects.append(stream(form, QByteArray("q Q\n").repeated(100)));
-        for (int level = 1; level <= 9; ++level) {
-            const QByteArray inner = "X" + QByteArray::number(level - 1);
-            objects.append(stream(form + " /Resources << /XObject << /" + inner + " " + QByteArray::number(5 + level)
-                                      + " 0 R >> >>",
-                                  ("/" + inner + " Do\n").repeated(10)));
-        }
         const QString path = file(u"endless.pdf"_qs);
-        QVERIFY(documents::writeFile(path, pdf(objects)));
+        QVERIFY(documents::writeFile(path, documents::nestedFormsPdf(QByteArray("q Q\n").repeated(100))));
         int passes = 0;
         extraction::Sink sink;
         sink.append = [](QStringView) {};

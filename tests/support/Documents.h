@@ -130,6 +130,21 @@ inline QByteArray fb2(const QByteArray &bodies, const QByteArray &encoding = "ut
            + bodies + "<binary id=\"c.jpg\" content-type=\"image/jpeg\">AAAA</binary></FictionBook>";
 }
 
+// A PDF of the given objects (numbered from 1, the first the catalog),
+// with a cross-reference table that finds them.
+inline QByteArray pdf(const QList<QByteArray> &objects)
+{
+    QByteArray out = "%PDF-1.4\n";
+    QByteArray xref = "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int i = 0; i < objects.size(); ++i) {
+        xref += QByteArray::number(out.size()).rightJustified(10, '0') + " 00000 n \n";
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const QByteArray start = QByteArray::number(out.size());
+    return out + xref + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
+        + " /Root 1 0 R >>\nstartxref\n" + start + "\n%%EOF\n";
+}
+
 // An EPUB that names its title (Курочка Ряба), author (Народная сказка),
 // year (1873) and a PNG cover.
 Entries epubWithDetails(const QByteArray &body, const QByteArray &cover)

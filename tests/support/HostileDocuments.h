@@ -71,6 +71,43 @@ inline QByteArray epubWithOpf(const QByteArray &packageAttributes, int items)
     return zipBytes(entries);
 }
 
+// A PDF of one page that shows a form that shows another ten times, and so
+// on levels deep, the last showing leaf: nine levels of "q Q" take hours.
+inline QByteArray nestedFormsPdf(const QByteArray &leaf, int levels = 9)
+{
+    const auto stream = [](const QByteArray &dictionary, const QByteArray &content) {
+        return "<< " + dictionary + " /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+            + "\nendstream";
+    };
+    const QByteArray top = "X" + QByteArray::number(levels);
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << "
+                              "/Font << /F1 5 0 R >> /XObject << /" + top + " " + QByteArray::number(6 + levels)
+                                  + " 0 R >> >> >>",
+                              stream({}, "/" + top + " Do"), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    const QByteArray form = "/Type /XObject /Subtype /Form /BBox [0 0 1 1]";
+    objects.append(stream(form + " /Resources << /Font << /F1 5 0 R >> >>", leaf));
+    for (int level = 1; level <= levels; ++level) {
+        const QByteArray inner = "X" + QByteArray::number(level - 1);
+        objects.append(stream(form + " /Resources << /XObject << /" + inner + " " + QByteArray::number(5 + level)
+                                  + " 0 R >> >>",
+                              ("/" + inner + " Do\n").repeated(10)));
+    }
+    return pdf(objects);
+}
+
+// Pages that never end or would take gigabytes: they are not read, and the
+// extraction goes on.
+inline QList<HostileDocument> hostilePdfs()
+{
+    return {
+        {QStringLiteral("pdf: a page that never ends"), QStringLiteral("endless.pdf"), false,
+         [](int) { return nestedFormsPdf(QByteArray("q Q\n").repeated(100)); }},
+        {QStringLiteral("pdf: a page of ten billion letters"), QStringLiteral("letters.pdf"), false,
+         [](int) { return nestedFormsPdf("BT /F1 1 Tf 0 0 Td (" + QByteArray(10, 'a') + ") Tj ET"); }},
+    };
+}
+
 inline QList<HostileDocument> hostileDocuments()
 {
     const QByteArray wordType = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
