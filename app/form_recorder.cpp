@@ -11,7 +11,9 @@
 #include "speech/SpVoice.h"
 #include "speech/WavFileStream.h"
 #include "text/BookFile.h"
+#include "text/BookContents.h"
 #include "text/BookText.h"
+#include "text/TextHeadings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -273,6 +275,8 @@ void TForm1::ButtonGoGoClick()
             memText->setPlainText(bookfile::load(book));
             startNewText();
             BookInfo = {};
+            m_contents->reset(textheadings::find(m_book->plain()));
+            BookInfo.contents = m_contents->entries();
             setTabCaption(TabSheet1, QFileInfo(book).fileName());
             setWindowTitle(book);
             UpdateTextStatistics();

@@ -5,6 +5,7 @@
 
 #include "app/TForm1.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,8 @@ void TForm1::loadSettings()
     const int bitrate = ComboBoxFF->findText(s.value(u"bitrate"_qs).toString());
     if (bitrate >= 0)
         ComboBoxFF->setCurrentIndex(bitrate);
+    if (const auto perChapter = number(s, u"partPerChapter"_qs))
+        CheckBoxChapters->setChecked(*perChapter != 0);
     if (const auto steps = number(s, u"bookTextSize"_qs))
         zoom(memText, *steps);
     if (const auto steps = number(s, u"wordsTextSize"_qs))
@@ -76,6 +79,7 @@ void TForm1::saveSettings()
     s.setValue(u"rate"_qs, tbRate->value());
     s.setValue(u"partMinutes"_qs, Edit2->value());
     s.setValue(u"bitrate"_qs, ComboBoxFF->currentText());
+    s.setValue(u"partPerChapter"_qs, CheckBoxChapters->isChecked() ? 1 : 0);
     s.setValue(u"bookTextSize"_qs, m_zoom.value(memText).steps);
     s.setValue(u"wordsTextSize"_qs, m_zoom.value(Memo1).steps);
     s.setValue(u"openFolder"_qs, OpenDialog1.InitialDir);

@@ -110,6 +110,24 @@ private slots:
         QTest::newRow("RTF outline levels") << "a.rtf"
             << QByteArray("{\\rtf1\\ansi\\pard\\outlinelevel0 Part\\par\\pard Body.\\par\\pard\\outlinelevel1 Sub\\par}")
             << "1 0 Part | 2 13 Sub";
+        // Two pages and an outline that names them.
+        auto stream = [](const QByteArray &content) {
+            return "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+        };
+        auto page = [](const QByteArray &contents) {
+            return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " + contents
+                + " /Resources << /Font << /F1 7 0 R >> >> >>";
+        };
+        QTest::newRow("PDF outline") << "a.pdf"
+            << documents::pdf({"<< /Type /Catalog /Pages 2 0 R /Outlines 8 0 R >>",
+                               "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+                               page("4 0 R"), stream("BT /F1 12 Tf 72 700 Td (Opening) Tj 0 -40 Td (Body one.) Tj ET"),
+                               page("6 0 R"), stream("BT /F1 12 Tf 72 700 Td (Closing) Tj 0 -40 Td (Body two.) Tj ET"),
+                               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                               "<< /Type /Outlines /First 9 0 R /Last 10 0 R /Count 2 >>",
+                               "<< /Title (Opening) /Parent 8 0 R /Next 10 0 R /Dest [3 0 R /Fit] >>",
+                               "<< /Title (Closing) /Parent 8 0 R /Prev 9 0 R /Dest [5 0 R /Fit] >>"})
+            << "1 0 Opening | 1 20 Closing";
         QTest::newRow("EPUB without a table: headings") << "a.epub"
             << documents::zipBytes(documents::epub({{"c1", "<p>Да.</p><h2>Начало</h2>"}}, "<itemref idref=\"c1\"/>"))
             << "2 5 Начало";

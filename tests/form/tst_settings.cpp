@@ -3,6 +3,7 @@
 
 #include "support/FormFixture.h"
 
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -47,6 +48,7 @@ private slots:
         w.tbRate->setValue(4);
         w.Edit2->setValue(45);
         w.ComboBoxFF->setCurrentIndex(w.ComboBoxFF->count() - 1);
+        w.CheckBoxChapters->setChecked(true);
         const QString bitrate = w.ComboBoxFF->currentText();
         w.show();
         QApplication::setActiveWindow(&w);
@@ -64,6 +66,7 @@ private slots:
         QCOMPARE(again.tbRate->value(), 4);
         QCOMPARE(again.Edit2->value(), 45);
         QCOMPARE(again.ComboBoxFF->currentText(), bitrate);
+        QVERIFY(again.CheckBoxChapters->isChecked());
         QCOMPARE(again.memText->font(), larger);
         QCOMPARE(again.OpenDialog1.InitialDir, folder.path());
     }
