@@ -27,7 +27,7 @@ QString placesFile()
 QString ReadingPlaces::folder()
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification asks for an absolute path.
+    // A relative XDG_STATE_HOME is not to be trusted: fall back to the usual place.
     if (state.isEmpty() || QDir::isRelativePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
     return state + QStringLiteral("/vilmeru");
