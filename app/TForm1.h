@@ -242,6 +242,8 @@ public:
     void moveBySentence(int direction);
     void moveByParagraph(int direction);
     void moveByChapter(int direction);
+    // The place found, or the end of the text said when there is none (-1).
+    void moveOrSayEnd(qsizetype viewPosition, int direction, const QString &said);
     void goToChapter(qsizetype index);
 
 public slots:

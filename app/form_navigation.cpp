@@ -121,24 +121,24 @@ void TForm1::moveBySentence(int direction)
 {
     const QString &text = m_book->plain();
     const qsizetype at = m_book->toDocument(SentenceStart);
-    const qsizetype to = direction > 0 ? nextSentence(text, at) : previousSentence(text, at);
-    if (to < 0)
-        sayStatus(direction > 0 ? QStringLiteral("Конец текста") : QStringLiteral("Начало текста"));
-    else
-        moveReadingPosition(to, direction > 0 ? QStringLiteral("Следующее предложение")
-                                               : QStringLiteral("Предыдущее предложение"));
+    moveOrSayEnd(direction > 0 ? nextSentence(text, at) : previousSentence(text, at), direction,
+                 direction > 0 ? QStringLiteral("Следующее предложение") : QStringLiteral("Предыдущее предложение"));
 }
 
 void TForm1::moveByParagraph(int direction)
 {
     const QString &text = m_book->plain();
     const qsizetype at = m_book->toDocument(SentenceStart);
-    const qsizetype to = direction > 0 ? nextParagraph(text, at) : previousParagraph(text, at);
-    if (to < 0)
+    moveOrSayEnd(direction > 0 ? nextParagraph(text, at) : previousParagraph(text, at), direction,
+                 direction > 0 ? QStringLiteral("Следующий абзац") : QStringLiteral("Предыдущий абзац"));
+}
+
+void TForm1::moveOrSayEnd(qsizetype viewPosition, int direction, const QString &said)
+{
+    if (viewPosition < 0)
         sayStatus(direction > 0 ? QStringLiteral("Конец текста") : QStringLiteral("Начало текста"));
     else
-        moveReadingPosition(to, direction > 0 ? QStringLiteral("Следующий абзац")
-                                               : QStringLiteral("Предыдущий абзац"));
+        moveReadingPosition(viewPosition, said);
 }
 
 void TForm1::moveByChapter(int direction)

@@ -13,6 +13,7 @@
 #include "text/BookFile.h"
 #include "text/ExtractDocumentText.h"
 #include "text/TextCodec.h"
+#include "text/TextHeadings.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +54,9 @@ QString loadBookText(const QString &path, DocumentInfo *info, bool russian, QStr
                            .arg(QDir::toNativeSeparators(path), why));
     if (bookfile::isPlainText(path)) {
         *info = {};
-        return bookfile::load(path);
+        QString text = bookfile::load(path);
+        info->contents = textheadings::find(text);
+        return text;
     }
     QString text;
     extraction::Sink sink;
@@ -75,6 +78,55 @@ QString loadBookText(const QString &path, DocumentInfo *info, bool russian, QStr
     return text;
 }
 
+namespace {
+
+QList<qsizetype> lineStarts(QStringView text)
+{
+    QList<qsizetype> starts{0};
+    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), at + 1))
+        starts.append(at + 1);
+    return starts;
+}
+
+// A rule is one line of its file, so it neither adds nor removes a line
+// break: a chapter keeps its line and its place in that line, whatever the
+// rules make of the text before it. Positions count a line break as two
+// characters, so line i begins at starts[i] + i.
+void applyRulesKeepingChapters(QString &text, const QStringList &ruleLines, QList<ContentsEntry> &contents)
+{
+    if (ruleLines.isEmpty())
+        return;
+    struct Place
+    {
+        qsizetype line;
+        qint64 column;
+    };
+    const QList<qsizetype> before = lineStarts(text);
+    QList<Place> places;
+    for (const ContentsEntry &entry : std::as_const(contents)) {
+        qsizetype low = 0, high = before.size(); // the first line beginning after the entry
+        while (low < high) {
+            const qsizetype mid = (low + high) / 2;
+            if (before[mid] + mid <= entry.position)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        const qsizetype line = qMax<qsizetype>(0, low - 1);
+        places.append({line, qMax<qint64>(0, entry.position - (before[line] + line))});
+    }
+    for (const QString &rule : ruleLines)
+        text = rules::applyRuleLine(text, rule);
+    const QList<qsizetype> after = lineStarts(text);
+    for (qsizetype i = 0; i < contents.size(); ++i) {
+        const qsizetype line = qMin(places[i].line, after.size() - 1);
+        const qsizetype end = line + 1 < after.size() ? after[line + 1] - 1 : text.size();
+        contents[i].position = after[line] + line + qMin<qint64>(places[i].column, end - after[line]);
+    }
+}
+
+} // namespace
+
 QString bookTarget(const QString &book, const QString &outputFolder)
 {
     const QFileInfo file(book);
@@ -94,8 +146,7 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
             info.title = options.title;
         if (!options.author.isEmpty())
             info.author = options.author;
-        for (const QString &rule : options.ruleLines)
-            text = rules::applyRuleLine(text, rule);
+        applyRulesKeepingChapters(text, options.ruleLines, info.contents);
 
         // The playlist is made first: its name, and the parts' after it, are
         // this recording's alone.

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <array>
+
 namespace recorder {
 
 namespace {
@@ -55,18 +57,59 @@ int frameBytes(QByteArrayView data)
     return frameAt(quint32(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]).bytes;
 }
 
+namespace {
+
+// A file's bytes in memory, mapped where the file system allows: walking
+// the frames of hours of audio then costs no call per frame.
+class FileBytes
+{
+public:
+    explicit FileBytes(const QString &path) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            return;
+        m_open = true;
+        m_size = m_file.size();
+        if (m_size > 0)
+            m_data = m_file.map(0, m_size);
+        if (!m_data && m_size > 0) {
+            m_copy = m_file.readAll();
+            m_data = reinterpret_cast<const uchar *>(m_copy.constData());
+            m_size = m_copy.size();
+        }
+    }
+
+    bool open() const { return m_open; }
+    QString errorString() const { return m_file.errorString(); }
+    qint64 size() const { return m_size; }
+    const uchar *at(qint64 offset) const { return m_data + offset; }
+    quint32 header(qint64 offset) const
+    {
+        const uchar *b = at(offset);
+        return quint32(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+    }
+
+private:
+    QFile m_file;
+    QByteArray m_copy;
+    const uchar *m_data = nullptr;
+    qint64 m_size = 0;
+    bool m_open = false;
+};
+
+} // namespace
+
 qint64 frameCount(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileBytes file(path);
+    if (!file.open())
         return -1;
     const qint64 size = file.size();
     qint64 at = 0, frames = 0;
-    char header[4];
     while (at < size) {
-        if (!file.seek(at) || file.read(header, 4) != 4)
+        if (size - at < 4)
             return -1;
-        const int bytes = frameBytes(QByteArrayView(header, 4));
+        const int bytes = frameAt(file.header(at)).bytes;
         if (bytes < 4 || at + bytes > size)
             return -1;
         at += bytes;
@@ -75,13 +118,28 @@ qint64 frameCount(const QString &path)
     return frames;
 }
 
-quint16 crc16(QByteArrayView data, quint16 crc)
+namespace {
+
+constexpr std::array<quint16, 256> crcTable()
 {
-    for (const char c : data) {
-        crc ^= quint8(c);
+    std::array<quint16, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        quint16 crc = quint16(i);
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 1) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
+        table[i] = crc;
     }
+    return table;
+}
+
+constexpr std::array<quint16, 256> kCrcTable = crcTable();
+
+} // namespace
+
+quint16 crc16(QByteArrayView data, quint16 crc)
+{
+    for (const char c : data)
+        crc = quint16((crc >> 8) ^ kCrcTable[(crc ^ quint8(c)) & 0xFF]);
     return crc;
 }
 
@@ -132,24 +190,24 @@ bool rewriteInfoFrame(QByteArray &frame, qint64 audioFrames, qint64 fileBytes, q
 
 QString mp3Problem(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileBytes file(path);
+    if (!file.open())
         return QStringLiteral("файл MP3 не читается (%1)").arg(file.errorString());
     const qint64 size = file.size();
     qint64 at = 0;
-    uchar header[10];
-    if (file.read(reinterpret_cast<char *>(header), 10) == 10 && header[0] == 'I' && header[1] == 'D'
-        && header[2] == '3')
-        at = 10 + (qint64(header[6] & 0x7F) << 21 | (header[7] & 0x7F) << 14 | (header[8] & 0x7F) << 7
-                   | (header[9] & 0x7F));
+    if (size >= 10 && file.at(0)[0] == 'I' && file.at(0)[1] == 'D' && file.at(0)[2] == '3') {
+        const uchar *h = file.at(0);
+        at = 10 + (qint64(h[6] & 0x7F) << 21 | (h[7] & 0x7F) << 14 | (h[8] & 0x7F) << 7 | (h[9] & 0x7F));
+    }
     qint64 frames = 0;
     quint32 stream = 0;
     while (at < size) {
-        if (!file.seek(at) || file.read(reinterpret_cast<char *>(header), 4) != 4)
+        if (size - at < 4)
             break;
-        if (size - at == 128 && header[0] == 'T' && header[1] == 'A' && header[2] == 'G')
+        const uchar *b = file.at(at);
+        if (size - at == 128 && b[0] == 'T' && b[1] == 'A' && b[2] == 'G')
             break; // an ID3v1 tag ends the file
-        const Frame frame = frameAt(quint32(header[0]) << 24 | header[1] << 16 | header[2] << 8 | header[3]);
+        const Frame frame = frameAt(file.header(at));
         if (frame.bytes < 4 || (frames > 0 && frame.stream != stream) || at + frame.bytes > size)
             return frames == 0 ? QStringLiteral("кодировщик выдал не MP3")
                                : QStringLiteral("кодировщик выдал повреждённый MP3 (байт %1)").arg(at);

@@ -63,23 +63,25 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("problem"); // empty: a good MP3
-        QTest::newRow("frames of two bit rates") << frames(20) << QString();
-        QTest::newRow("one frame") << frames(1) << QString();
-        QTest::newRow("behind an ID3v2 tag") << id3v2(300) + frames(5) << QString();
-        QTest::newRow("ID3v1 tag at the end") << frames(5) + "TAG" + QByteArray(125, ' ') << QString();
-        QTest::newRow("empty") << QByteArray() << u"не MP3"_qs;
-        QTest::newRow("random bytes") << randomBytes(20000) << u"не MP3"_qs;
-        QTest::newRow("a tag and nothing else") << id3v2(300) << u"не MP3"_qs;
-        QTest::newRow("garbage after frames") << frames(5) + randomBytes(500) << u"повреждённый MP3 (байт 728)"_qs;
-        QTest::newRow("last frame cut short") << frames(5).chopped(7) << u"повреждённый MP3"_qs;
-        QTest::newRow("rate changes") << frames(3) + frame(8, 1) << u"повреждённый MP3"_qs;
-        QTest::newRow("junk before the first frame") << "junk" + frames(5) << u"не MP3"_qs;
+        QTest::addColumn<qint64>("frameCount");
+        QTest::newRow("frames of two bit rates") << frames(20) << QString() << qint64(20);
+        QTest::newRow("one frame") << frames(1) << QString() << qint64(1);
+        QTest::newRow("behind an ID3v2 tag") << id3v2(300) + frames(5) << QString() << qint64(-1);
+        QTest::newRow("ID3v1 tag at the end") << frames(5) + "TAG" + QByteArray(125, ' ') << QString() << qint64(-1);
+        QTest::newRow("empty") << QByteArray() << u"не MP3"_qs << qint64(0);
+        QTest::newRow("random bytes") << randomBytes(20000) << u"не MP3"_qs << qint64(-1);
+        QTest::newRow("a tag and nothing else") << id3v2(300) << u"не MP3"_qs << qint64(-1);
+        QTest::newRow("garbage after frames") << frames(5) + randomBytes(500) << u"повреждённый MP3 (байт 728)"_qs << qint64(-1);
+        QTest::newRow("last frame cut short") << frames(5).chopped(7) << u"повреждённый MP3"_qs << qint64(-1);
+        QTest::newRow("rate changes") << frames(3) + frame(8, 1) << u"повреждённый MP3"_qs << qint64(4);
+        QTest::newRow("junk before the first frame") << "junk" + frames(5) << u"не MP3"_qs << qint64(-1);
     }
 
     void check()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, problem);
+        QFETCH(qint64, frameCount); // of a file of frames alone, -1 for anything else
         QTemporaryDir dir;
         const QString path = dir.filePath(u"part.mp3"_qs);
         QVERIFY(testfiles::write(path, bytes));
@@ -88,6 +90,16 @@ private slots:
             QVERIFY2(found.isEmpty(), qPrintable(found));
         else
             QVERIFY2(found.contains(problem), qPrintable(found));
+        QCOMPARE(recorder::frameCount(path), frameCount);
+    }
+
+    // The check value the encoder's info frame carries (CRC-16/ARC), also
+    // when it is taken over a file in pieces.
+    void crc16()
+    {
+        QCOMPARE(recorder::crc16("123456789"), quint16(0xBB3D));
+        QCOMPARE(recorder::crc16("56789", recorder::crc16("1234")), quint16(0xBB3D));
+        QCOMPARE(recorder::crc16(""), quint16(0));
     }
 };
 

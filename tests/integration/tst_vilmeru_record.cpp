@@ -222,6 +222,37 @@ private slots:
         QVERIFY2(listed.contains(u"Глава вторая"_qs), qPrintable(listed));
     }
 
+    // A text file's chapters are its heading lines, and they stay where they
+    // are when the rules shorten or lengthen the text before them.
+    void textByChapters_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::newRow("no rules") << QString();
+        QTest::newRow("a rule that shortens") << u"лишнее слово ;"_qs;
+        QTest::newRow("a rule that lengthens") << u"Ряба;Ряба Ряба Ряба Ряба Ряба Ряба Ряба Ряба"_qs;
+    }
+    void textByChapters()
+    {
+        QFETCH(QString, rule);
+        const QString books = folder(u"text-chapters"_qs);
+        const QString book = writeBook(books, u"Ряба.txt"_qs,
+                                       u"Глава 1\n\n"_qs + u"Лишнее слово "_qs.repeated(60) + testfiles::sentences(1)
+                                           + u"\n\nГлава 2\n\nВторая глава.\n\nГлава 3\n\nТретья глава.\n"_qs);
+        QStringList arguments{u"--chapters"_qs};
+        if (!rule.isEmpty())
+            arguments << u"--rules"_qs << writeBook(books, u"rules.txt"_qs, rule + u"\r\n"_qs);
+        const Run r = run(arguments << book);
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        const QStringList parts = mp3s(books);
+        QCOMPARE(parts.size(), 3);
+        const QStringList titles{u"Глава 1"_qs, u"Глава 2"_qs, u"Глава 3"_qs};
+        for (int i = 0; i < parts.size(); ++i)
+            QCOMPARE(id3check::read(QDir(books).filePath(parts[i])).text.value(u"TIT2"_qs), titles[i]);
+        // The last two chapters are one short sentence each, whatever came before.
+        for (int i = 1; i < parts.size(); ++i)
+            QVERIFY(id3check::read(QDir(books).filePath(parts[i])).seconds < 4);
+    }
+
     // A document is read as Extract reads it.
     void epubIntoTaggedParts()
     {
