@@ -119,8 +119,10 @@ int main(int argc, char *argv[])
                 return more;
             });
         // Tagged, with a playlist, as every recording is.
+        const qint64 recorded = clock.nsecsElapsed();
         report.problems += finishAudiobook(target, report.files, info).problems;
         const double wall = clock.nsecsElapsed() / 1e9;
+        const double finishing = wall - recorded / 1e9;
 
         rusage self{}, children{};
         getrusage(RUSAGE_SELF, &self);
@@ -131,6 +133,7 @@ int main(int argc, char *argv[])
         std::printf("audio_seconds: %.1f\n", audio);
         std::printf("wall_seconds: %.2f\n", wall);
         std::printf("audio_per_wall: %.1f\n", audio / wall);
+        std::printf("tagging_seconds: %.2f\n", finishing);
         std::printf("cpu_seconds: %.2f (voice and feeding %.2f, encoders %.2f)\n",
                     cpuSeconds(self) + cpuSeconds(children), cpuSeconds(self), cpuSeconds(children));
         std::printf("peak_rss_mb: %.1f\n", self.ru_maxrss / 1024.0);

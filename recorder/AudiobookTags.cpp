@@ -142,17 +142,8 @@ struct PlaylistEntry
     int seconds = -1;
 };
 
-bool tagFile(const QString &path, const DocumentInfo &info, const PartTags &part, int number, int total,
-             int *seconds)
+void fillTag(TagLib::ID3v2::Tag &tag, const DocumentInfo &info, const PartTags &part, int number, int total)
 {
-    TagLib::MPEG::File file(QFile::encodeName(path).constData(), true,
-                            TagLib::AudioProperties::Average);
-    // TagLib would put a tag in front of anything; a part must hold audio.
-    if (!file.isValid() || file.firstFrameOffset() < 0)
-        return false;
-    if (const TagLib::AudioProperties *audio = file.audioProperties())
-        *seconds = (audio->lengthInMilliseconds() + 500) / 1000;
-    TagLib::ID3v2::Tag &tag = *file.ID3v2Tag(true);
     setText(tag, "TIT2", part.title);
     setText(tag, "TALB", info.title);
     setText(tag, "TPE1", info.author);
@@ -162,30 +153,50 @@ bool tagFile(const QString &path, const DocumentInfo &info, const PartTags &part
     setText(tag, "TDRC", info.year);
     setCover(tag, info);
     setChapters(tag, part.marks);
-    return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4,
-                     TagLib::File::DoNotDuplicate);
 }
 
-// Tags one part; its length in seconds for the playlist, or -1. TagLib
-// rewrites a file in place, so a copy is tagged and renamed over the part:
-// a full disk leaves the untagged part, never a damaged one. The copy gets a
-// short name of its own: a part's name may be as long as names can be, and
-// no file of the person's is ever taken for a leftover copy.
+// Tags one part; its length in seconds for the playlist, or -1. The tag is
+// made in memory and written, followed by the part's audio, into a copy
+// that is renamed over the part: a full disk leaves the untagged part, never
+// a damaged one, and the audio is read and written once, in large blocks
+// (a tag put in front of a file in place moves the whole file in steps of
+// the tag's size). The copy gets a short name of its own: a part's name may
+// be as long as names can be, and no file of the person's is ever taken for
+// a leftover copy.
 bool tagPart(const QString &path, const DocumentInfo &info, const PartTags &tags, int number, int total,
              int *seconds)
 {
+    qint64 audioStart = 0, audioEnd = 0;
+    TagLib::ByteVector tagBytes;
+    {
+        TagLib::MPEG::File file(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Average);
+        // TagLib would put a tag in front of anything; a part must hold audio.
+        if (!file.isValid() || file.firstFrameOffset() < 0 || file.hasAPETag())
+            return false;
+        if (const TagLib::AudioProperties *audio = file.audioProperties())
+            *seconds = (audio->lengthInMilliseconds() + 500) / 1000;
+        // Tags the part already has give way to the new one.
+        audioStart = file.firstFrameOffset();
+        audioEnd = file.length() - (file.hasID3v1Tag() ? 128 : 0);
+        TagLib::ID3v2::Tag tag;
+        fillTag(tag, info, tags, number, total);
+        tagBytes = tag.render(TagLib::ID3v2::v4);
+    }
     QFile part(path);
     QTemporaryFile copy(QFileInfo(path).dir().filePath(QStringLiteral(".vilmeru-XXXXXX.mp3")));
-    if (!part.open(QIODevice::ReadOnly) || !copy.open())
+    if (audioEnd <= audioStart || !part.open(QIODevice::ReadOnly) || !part.seek(audioStart) || !copy.open()
+        || copy.write(tagBytes.data(), qint64(tagBytes.size())) != qint64(tagBytes.size()))
         return false;
-    for (QByteArray chunk; !(chunk = part.read(256 * 1024)).isEmpty();)
-        if (copy.write(chunk) != chunk.size())
+    for (qint64 left = audioEnd - audioStart; left > 0;) {
+        const QByteArray chunk = part.read(qMin<qint64>(left, 1024 * 1024));
+        if (chunk.isEmpty() || copy.write(chunk) != chunk.size())
             return false;
-    if (part.error() != QFileDevice::NoError || !copy.flush() || !copy.setPermissions(part.permissions()))
+        left -= chunk.size();
+    }
+    if (!copy.flush() || !copy.setPermissions(part.permissions()))
         return false;
     copy.close();
-    if (!tagFile(copy.fileName(), info, tags, number, total, seconds)
-        || std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    if (std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return false;
     copy.setAutoRemove(false);
     return true;

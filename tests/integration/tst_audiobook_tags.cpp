@@ -17,6 +17,19 @@
 
 using namespace recorder;
 
+namespace {
+
+// What follows the ID3v2 tag in front: the audio, byte for byte.
+QByteArray withoutId3v2(const QByteArray &file)
+{
+    if (!file.startsWith("ID3") || file.size() < 10)
+        return file;
+    const auto *h = reinterpret_cast<const uchar *>(file.constData());
+    return file.mid(10 + (h[6] << 21 | h[7] << 14 | h[8] << 7 | h[9]));
+}
+
+} // namespace
+
 class TestAudiobookTags : public QObject
 {
     Q_OBJECT
@@ -119,9 +132,11 @@ private slots:
         DocumentInfo info;
         if (withDetails)
             info = {u"Курочка Ряба"_qs, u"Народная сказка"_qs, u"1873"_qs, documents::pngCover(), u"image/png"_qs};
+        const QByteArray lastAudio = testfiles::read(parts.last());
         const AudiobookResult result = finishAudiobook(target, parts, info);
         QCOMPARE(result.problems, QStringList());
         QCOMPARE(result.playlist, dir.filePath(u"Курочка Ряба.m3u8"_qs));
+        QCOMPARE(withoutId3v2(testfiles::read(parts.last())), lastAudio);
 
         const int total = int(parts.size());
         QCOMPARE(total, withDetails ? 3 : 1);
@@ -158,6 +173,7 @@ private slots:
         const id3check::Tags retagged = id3check::read(parts.first());
         QCOMPARE(retagged.frontCovers, withDetails ? 1 : 0);
         QCOMPARE(retagged.text.value(u"TRCK"_qs), QStringLiteral("1/%1").arg(total));
+        QCOMPARE(withoutId3v2(testfiles::read(parts.last())), lastAudio);
     }
 
     // A part that is no MP3 (damaged after filing) is named; the others are
