@@ -3,6 +3,7 @@
 #include "app/TForm1.h"
 #include "reader/VoiceWait.h"
 #include "speech/SpVoice.h"
+#include "text/BookContents.h"
 #include "text/BookText.h"
 
 #include <QPlainTextEdit>
@@ -53,5 +54,9 @@ void TForm1::N7Click()
     QTextCursor all(memText->document());
     all.select(QTextCursor::Document);
     all.removeSelectedText();
+    // What is typed next is a new book: the details of a document extracted
+    // before would name its recording wrongly.
+    BookInfo = {};
+    BookInfo.contents = m_contents->entries();
     startNewText();
 }

@@ -106,7 +106,7 @@ limit() { # -> "audio_seconds wall_seconds" of the last reference
 
 if [ "$mode" != "--memory-only" ]; then
     compare "100 KB text, one part" "$work/100k.txt" 0 1.7
-    compare "600 KB book, part length 10 (80 sentences a part)" "$work/600k.txt" 10 1.7
+    compare "600 KB book, parts of 10 minutes" "$work/600k.txt" 10 1.7
 fi
 
 if [ "$mode" != "--no-memory" ]; then

@@ -227,19 +227,31 @@ private slots:
         checkIdle();
     }
 
-    // Opening a text file forgets the details of a document extracted
-    // before: a text file says nothing of itself, so its recording is named
-    // by the name typed for it, and has no author.
-    void openedTextFileReplacesTheBookDetails()
+    // Opening a text file, or clearing the book and typing a new one,
+    // forgets the details of a document extracted before: such a text says
+    // nothing of itself, so its recording is named by the name typed for
+    // it, and has no author.
+    void newTextForgetsTheBookDetails_data()
     {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("a text file opened") << false;
+        QTest::newRow("cleared and typed anew") << true;
+    }
+    void newTextForgetsTheBookDetails()
+    {
+        QFETCH(bool, typed);
         const QString book = out.filePath(u"Сказка.txt"_qs);
-        QFile f(book);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(sentences(2).toUtf8());
-        f.close();
+        QVERIFY(testfiles::write(book, sentences(2).toUtf8()));
         fx.form->BookInfo = {u"Другая книга"_qs, u"Автор"_qs, u"1900"_qs, QByteArray("\xFF\xD8 cover"), {}};
-        fx.dialogs->answers.enqueue(book);
-        fx.control<QPushButton>("Button3")->click();
+        if (typed) {
+            memText()->setPlainText(sentences(3));
+            fx.form->findChild<QAction *>(u"N7"_qs)->trigger();
+            QVERIFY(memText()->toPlainText().isEmpty());
+            QTest::keyClicks(memText(), u"Once upon a time there was a hen."_qs);
+        } else {
+            fx.dialogs->answers.enqueue(book);
+            fx.control<QPushButton>("Button3")->click();
+        }
         fx.dialogs->answers.enqueue(out.filePath(u"Tale.mp3"_qs));
         button("SpeedButton1")->click();
         QCOMPARE(fx.messages->informations, QStringList());
