@@ -59,41 +59,43 @@ int frameBytes(QByteArrayView data)
 
 namespace {
 
-// A file's bytes in memory, mapped where the file system allows: walking
-// the frames of hours of audio then costs no call per frame.
-class FileBytes
+// A file read through a window of a megabyte: the frames of hours of audio
+// are walked with a call per megabyte instead of one per frame, in little
+// memory.
+class FileWindow
 {
 public:
-    explicit FileBytes(const QString &path) : m_file(path)
-    {
-        if (!m_file.open(QIODevice::ReadOnly))
-            return;
-        m_open = true;
-        m_size = m_file.size();
-        if (m_size > 0)
-            m_data = m_file.map(0, m_size);
-        if (!m_data && m_size > 0) {
-            m_copy = m_file.readAll();
-            m_data = reinterpret_cast<const uchar *>(m_copy.constData());
-            m_size = m_copy.size();
-        }
-    }
+    explicit FileWindow(const QString &path) : m_file(path) { m_open = m_file.open(QIODevice::ReadOnly); }
 
     bool open() const { return m_open; }
     QString errorString() const { return m_file.errorString(); }
-    qint64 size() const { return m_size; }
-    const uchar *at(qint64 offset) const { return m_data + offset; }
-    quint32 header(qint64 offset) const
+    qint64 size() const { return m_file.size(); }
+
+    // The n bytes at offset, or nullptr when the file ends before them.
+    const uchar *at(qint64 offset, int n)
     {
-        const uchar *b = at(offset);
-        return quint32(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+        if (offset < m_start || offset + n > m_start + m_window.size()) {
+            if (!m_file.seek(offset))
+                return nullptr;
+            m_window = m_file.read(qMax<qint64>(n, kWindow));
+            m_start = offset;
+            if (m_window.size() < n)
+                return nullptr;
+        }
+        return reinterpret_cast<const uchar *>(m_window.constData()) + (offset - m_start);
+    }
+
+    quint32 header(qint64 offset)
+    {
+        const uchar *b = at(offset, 4);
+        return b ? quint32(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3] : 0;
     }
 
 private:
+    static constexpr qint64 kWindow = 1 << 20;
     QFile m_file;
-    QByteArray m_copy;
-    const uchar *m_data = nullptr;
-    qint64 m_size = 0;
+    QByteArray m_window;
+    qint64 m_start = 0;
     bool m_open = false;
 };
 
@@ -101,7 +103,7 @@ private:
 
 qint64 frameCount(const QString &path)
 {
-    const FileBytes file(path);
+    FileWindow file(path);
     if (!file.open())
         return -1;
     const qint64 size = file.size();
@@ -190,21 +192,19 @@ bool rewriteInfoFrame(QByteArray &frame, qint64 audioFrames, qint64 fileBytes, q
 
 QString mp3Problem(const QString &path)
 {
-    const FileBytes file(path);
+    FileWindow file(path);
     if (!file.open())
         return QStringLiteral("файл MP3 не читается (%1)").arg(file.errorString());
     const qint64 size = file.size();
     qint64 at = 0;
-    if (size >= 10 && file.at(0)[0] == 'I' && file.at(0)[1] == 'D' && file.at(0)[2] == '3') {
-        const uchar *h = file.at(0);
+    if (const uchar *h = file.at(0, 10); h && h[0] == 'I' && h[1] == 'D' && h[2] == '3')
         at = 10 + (qint64(h[6] & 0x7F) << 21 | (h[7] & 0x7F) << 14 | (h[8] & 0x7F) << 7 | (h[9] & 0x7F));
-    }
     qint64 frames = 0;
     quint32 stream = 0;
     while (at < size) {
-        if (size - at < 4)
+        const uchar *b = file.at(at, 4);
+        if (!b)
             break;
-        const uchar *b = file.at(at);
         if (size - at == 128 && b[0] == 'T' && b[1] == 'A' && b[2] == 'G')
             break; // an ID3v1 tag ends the file
         const Frame frame = frameAt(file.header(at));

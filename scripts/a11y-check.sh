@@ -5,7 +5,8 @@
 #     idle, while a book is read aloud, while it is recorded, and after;
 #   - how many accessibility events a short recording sends;
 #   - the names of the count labels, the bit rate box and the playback keys,
-#     where the focus is after "Извлечь", and what Pause says.
+#     where the focus is after "Извлечь", and what Pause says;
+#   - what moving by chapter and sentence and the list of chapters say.
 # With --orca it also runs the Orca screen reader with a debug log and
 # shows what Orca said for "Пауза" and "Запись завершена". A11Y_KEEP=1
 # keeps the working folder (logs, Orca's debug file).
@@ -84,6 +85,8 @@ work = sys.argv[1]
 words = ["утро", "дорога", "лес", "река", "город", "книга", "окно", "песня"]
 with open(f"{work}/book.txt", "w", encoding="utf-8") as f:
     for i in range(4000):
+        if i % 1000 == 0:
+            f.write(f"\nГлава {i // 1000 + 1}\n\n")
         f.write(f"Предложение номер {i + 1}: {words[i % 8]} и {words[(i * 3) % 8]}. ")
         if i % 10 == 9:
             f.write("\n")
@@ -109,7 +112,7 @@ if [ "$orca" = 1 ]; then
         sleep 1
     done
     echo "Orca said:"
-    grep -E "SPEECH OUTPUT: .*(Пауза|Стоп|Запись|Извлечено|Битрейт)" "$work/orca.log" \
+    grep -E "SPEECH OUTPUT: .*(Пауза|Стоп|Запись|Извлечено|Битрейт|Глава|Главы|предложение)" "$work/orca.log" \
         | sort | uniq -c | head -20 || { echo "  nothing of the status"; status=1; }
 fi
 exit $status

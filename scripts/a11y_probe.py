@@ -158,6 +158,29 @@ def main():
     key("F7")
     check(wait_for(lambda: status.name == "Стоп", 3), f"Stop says {status.name!r}")
 
+    # Moving through the book by chapter and sentence, and the list of
+    # chapters, each said on the status line.
+    time.sleep(2)
+    key("alt+Next")
+    check(wait_for(lambda: status.name == "Глава 2", 3), f"Alt+PgDown says {status.name!r}")
+    time.sleep(2)
+    key("alt+Right")
+    check(wait_for(lambda: status.name == "Следующее предложение", 3), f"Alt+Right says {status.name!r}")
+    time.sleep(2)
+    key("ctrl+g")
+    chapters = None
+    if wait_for(lambda: find(app, lambda a: a is not None and a.getRole() == pyatspi.ROLE_LIST
+                             and a.name == "Главы") is not None, 5):
+        chapters = find(app, lambda a: a is not None and a.getRole() == pyatspi.ROLE_LIST and a.name == "Главы")
+    check(chapters is not None and chapters.getState().contains(pyatspi.STATE_FOCUSED),
+          "Ctrl+G opens the list of chapters, focused")
+    time.sleep(2)
+    key("Down")
+    time.sleep(1)
+    key("Return")
+    check(wait_for(lambda: status.name == "Глава 3", 3), f"the list's Enter says {status.name!r}")
+    time.sleep(2)
+
     # Recording: the target is typed into the save dialog.
     out = os.path.join(args.work, "out")
     os.makedirs(out, exist_ok=True)
