@@ -1,4 +1,5 @@
 #include "app/Dialogs.h"
+#include "app/FocusReturn.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -38,33 +39,6 @@ QString TFileDialog::withDefaultExtension(const QString &fileName, const QString
     return fileName;
 }
 
-namespace {
-
-// A closed file dialog does not always give the activation back: without it
-// a screen reader answers no key in the window. The window is made active
-// again and the focus goes back where it was.
-class FocusReturn
-{
-public:
-    explicit FocusReturn(QWidget *parent)
-        : m_window(parent ? parent->window() : nullptr), m_focus(QApplication::focusWidget()) {}
-    ~FocusReturn()
-    {
-        if (!m_window || !m_window->isVisible())
-            return;
-        m_window->activateWindow();
-        if (m_focus && m_focus->window() == m_window && m_focus->isVisible())
-            m_focus->setFocus(Qt::OtherFocusReason);
-    }
-    FocusReturn(const FocusReturn &) = delete;
-    FocusReturn &operator=(const FocusReturn &) = delete;
-
-private:
-    QPointer<QWidget> m_window;
-    QPointer<QWidget> m_focus;
-};
-
-} // namespace
 
 bool TFileDialog::Execute()
 {

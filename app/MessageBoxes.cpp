@@ -1,4 +1,5 @@
 #include "app/MessageBoxes.h"
+#include "app/FocusReturn.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -6,16 +7,19 @@
 
 void QtMessageBoxes::error(QWidget *parent, const QString &text)
 {
+    const FocusReturn back(parent);
     QMessageBox::critical(parent, QApplication::applicationDisplayName(), text);
 }
 
 void QtMessageBoxes::information(QWidget *parent, const QString &text)
 {
+    const FocusReturn back(parent);
     QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
 }
 
 bool QtMessageBoxes::abortOrIgnore(QWidget *parent, const QString &text)
 {
+    const FocusReturn back(parent);
     return QMessageBox::warning(parent, QApplication::applicationDisplayName(), text,
                                 QMessageBox::Abort | QMessageBox::Ignore, QMessageBox::Abort)
         == QMessageBox::Abort;
@@ -23,6 +27,7 @@ bool QtMessageBoxes::abortOrIgnore(QWidget *parent, const QString &text)
 
 bool QtMessageBoxes::yesNo(QWidget *parent, const QString &text)
 {
+    const FocusReturn back(parent);
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
                     QMessageBox::NoButton, parent);
     QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);

@@ -3,6 +3,7 @@
 // paused or stopped. A reading under way goes on from the new place.
 
 #include "app/TForm1.h"
+#include "app/FocusReturn.h"
 #include "reader/Sentences.h"
 #include "text/BookContents.h"
 #include "text/BookText.h"
@@ -14,6 +15,8 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -167,6 +170,7 @@ void TForm1::showChapterList()
         sayStatus(QStringLiteral("В тексте нет глав"));
         return;
     }
+    auto back = std::make_shared<FocusReturn>(this);
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("ChapterDialog"));
     dialog->setWindowTitle(QStringLiteral("Главы"));
@@ -180,6 +184,7 @@ void TForm1::showChapterList()
     auto *layout = new QVBoxLayout(dialog);
     layout->addWidget(list);
     connect(list, &QListWidget::itemActivated, dialog, &QDialog::accept);
+    connect(dialog, &QDialog::finished, this, [back] { back->giveBack(); });
     connect(dialog, &QDialog::accepted, this, [this, list] {
         const int row = list->currentRow();
         if (row >= 0 && row < m_contents->entries().size())

@@ -86,7 +86,7 @@ words = ["утро", "дорога", "лес", "река", "город", "кни
 with open(f"{work}/book.txt", "w", encoding="utf-8") as f:
     for i in range(4000):
         if i % 1000 == 0:
-            f.write(f"\nГлава {i // 1000 + 1}\n\n")
+            f.write(("\n" if i else "") + f"Глава {i // 1000 + 1}\n\n")
         f.write(f"Предложение номер {i + 1}: {words[i % 8]} и {words[(i * 3) % 8]}. ")
         if i % 10 == 9:
             f.write("\n")
