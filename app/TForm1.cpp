@@ -7,7 +7,7 @@
 #include "recorder/LameEncoder.h"
 #include "rules/ReplacementRule.h"
 #include "speech/AudioDeviceOutput.h"
-#include "speech/EspeakEngine.h"
+#include "speech/EngineSet.h"
 #include "speech/ExceptionFile.h"
 #include "speech/SpVoice.h"
 #include "recorder/PartNaming.h"
@@ -55,7 +55,7 @@
 FormServices FormServices::real()
 {
     FormServices s;
-    s.engine = std::make_shared<EspeakEngine>();
+    s.engine = systemEngines();
     s.soundOutput = std::make_shared<AudioDeviceOutput>();
     s.dialogs = std::make_shared<QtFileDialogBackend>();
     s.messages = std::make_shared<QtMessageBoxes>();

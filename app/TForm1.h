@@ -26,7 +26,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(VoiceToken)
 
 class AudioOutput;
 class BookContents;

@@ -24,6 +24,9 @@ namespace {
 // looked through without the voice: the window handles its events at most
 // this often meanwhile.
 constexpr qint64 kScanEventsMs = 20;
+// The next sentence is made while one is heard, when it ends within this
+// many characters: a longer one would fill memory with its sound.
+constexpr qint32 kPrepareReach = 3000;
 
 // Underlining a sentence makes the view lay its paragraph out again, and
 // selecting it scrolls: both are done for all sentences ended since in one
@@ -133,7 +136,11 @@ public:
             // Stop, Pause or a say-aloud pressed just now: the sentence is not begun.
             if (!f.StopRequested || f.recording()) {
                 f.m_sentenceStage = TForm1::SentenceStage::Speaking;
-                sentences::speakToEnd(*f.SpVoice1, step.spoken);
+                f.SpVoice1->Speak(step.spoken, SVSFlagsAsync);
+                const sentences::Step next = sentences::peekNext(text(), step.start + step.length, kPrepareReach);
+                if (next.kind == sentences::Step::Kind::Sentence)
+                    f.SpVoice1->Prepare(next.spoken);
+                sentences::waitForVoice(*f.SpVoice1);
                 m_sinceEvents.restart();
             }
         }

@@ -42,7 +42,12 @@ void TForm1::loadSettings()
     const QSettings s(settingsFile(), QSettings::IniFormat);
     if (s.status() != QSettings::NoError)
         return;
-    const int voice = cbVoices->findData(s.value(u"voice"_qs).toString(), Qt::UserRole + 1);
+    // The voice is kept as engine and name; an older file has the name alone,
+    // which was always espeak-ng's.
+    const QString kept = s.value(u"voice"_qs).toString();
+    int voice = cbVoices->findData(kept, Qt::UserRole + 1);
+    if (voice < 0 && !kept.contains(u':'))
+        voice = cbVoices->findData(u"eSpeak NG:"_qs + kept, Qt::UserRole + 1);
     if (voice >= 0 && voice != cbVoices->currentIndex())
         cbVoices->setCurrentIndex(voice);
     if (const auto rate = number(s, u"rate"_qs))

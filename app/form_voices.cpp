@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "app/TForm1.h"
+#include "speech/EngineSet.h"
 #include "speech/SpVoice.h"
 
 #include <QComboBox>
@@ -18,13 +19,17 @@ void TForm1::FormCreate()
             const QSignalBlocker block(cbVoices);
             for (const VoiceToken &voice : voices) {
                 cbVoices->addItem(voice.description, QVariant::fromValue(voice));
-                // The engine's name of the voice, by which the settings know it.
-                cbVoices->setItemData(cbVoices->count() - 1, voice.id, Qt::UserRole + 1);
+                // Engine and voice, by which the settings know it.
+                cbVoices->setItemData(cbVoices->count() - 1, voice.key(), Qt::UserRole + 1);
             }
             cbVoices->setCurrentIndex(0);
         }
         cbVoicesChange();
     }
+    // Voices that could not be loaded are left out of the list; why is said once.
+    if (const auto *engines = dynamic_cast<const EngineSet *>(m_services.engine.get()))
+        if (!engines->problems().isEmpty())
+            sayStatus(engines->problems().join(QLatin1Char(' ')));
     SentenceStart = 0;
     ScanPos = 1;
 }

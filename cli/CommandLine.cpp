@@ -6,7 +6,7 @@
 #include "recorder/LameEncoder.h"
 #include "cli/ProgressLines.h"
 #include "cli/StopSignals.h"
-#include "speech/EspeakEngine.h"
+#include "speech/EngineSet.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -177,7 +177,7 @@ int runCommandLine(const QStringList &arguments)
     // Standard error may be a pipe whose reader is gone (a worker's parent
     // killed outright): the recording still ends in order.
     std::signal(SIGPIPE, SIG_IGN);
-    auto engine = std::make_shared<EspeakEngine>();
+    std::shared_ptr<SpeechEngine> engine = systemEngines();
     CommandLineOptions options;
     try {
         options = parseCommandLine(arguments, *engine);

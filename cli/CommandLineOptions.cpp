@@ -39,8 +39,9 @@ QString voiceList(const QList<VoiceToken> &voices)
 {
     QString text;
     for (const VoiceToken &voice : voices)
-        text += QStringLiteral("%1\t%2\t%3\n").arg(voice.id, voice.attributes.value(QStringLiteral("Name")),
-                                                   voice.attributes.value(QStringLiteral("Language")));
+        text += QStringLiteral("%1\t%2\t%3\t%4\n")
+                    .arg(voice.id, voice.attributes.value(QStringLiteral("Name")),
+                         voice.attributes.value(QStringLiteral("Language")), voice.engine);
     return text;
 }
 
@@ -57,9 +58,12 @@ VoiceToken chooseVoice(const QList<VoiceToken> &voices, const QString &wanted)
             return voices.first();
         throw UsageError(tr2("Голоса речевого движка не найдены.", "The speech engine has no voices."));
     }
-    for (const QString &key : {QStringLiteral("id"), QStringLiteral("Name"), QStringLiteral("Language")})
+    for (const QString &key : {QStringLiteral("key"), QStringLiteral("id"), QStringLiteral("Name"),
+                               QStringLiteral("Language")})
         for (const VoiceToken &voice : voices) {
-            const QString value = key == QLatin1String("id") ? voice.id : voice.attributes.value(key);
+            const QString value = key == QLatin1String("key") ? voice.key()
+                : key == QLatin1String("id")                  ? voice.id
+                                                              : voice.attributes.value(key);
             if (value.compare(wanted, Qt::CaseInsensitive) == 0)
                 return voice;
         }
@@ -119,7 +123,7 @@ QStringList CommandLineOptions::workerArguments(const QString &book) const
 {
     QStringList args{QStringLiteral("--worker"), QStringLiteral("-j"), QStringLiteral("1"),
                      QStringLiteral("-m"), QString::number(job.partMinutes), QStringLiteral("-b"), job.bitrate,
-                     QStringLiteral("-v"), job.voice.id, QStringLiteral("-r"), QString::number(job.rate)};
+                     QStringLiteral("-v"), job.voice.key(), QStringLiteral("-r"), QString::number(job.rate)};
     if (!job.outputFolder.isEmpty())
         args << QStringLiteral("-o") << job.outputFolder;
     if (job.partPerChapter)

@@ -66,6 +66,26 @@ Step tail(const Text &text, const Position &at)
     return {Step::Kind::Sentence, at.sentenceStart, length - at.sentenceStart, spokenText(rest)};
 }
 
+// The next sentence the voice will say after one that ends just before
+// `end`, as walk() would find it, looking at no more than `limit` characters:
+// what a reader hands its voice ahead. Kind End when there is none in reach.
+template<typename Text>
+Step peekNext(const Text &text, qint32 end, qint32 limit)
+{
+    Position at{end, end + 1};
+    for (qint32 looked = 0; looked < limit; ++looked, ++at.scanPos) {
+        const Step step = examine(text, at);
+        if (step.kind == Step::Kind::End)
+            return tail(text, at);
+        if (step.kind != Step::Kind::Sentence)
+            continue;
+        if (!step.spoken.isEmpty())
+            return step;
+        at.sentenceStart = at.scanPos;
+    }
+    return {};
+}
+
 // The sentence budget of one run: 0 or less is no limit.
 class Budget
 {

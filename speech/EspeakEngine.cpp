@@ -8,23 +8,72 @@
 #include <QObject>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
-// The synthesis callback is a plain function; the sink of the call in
-// progress is reached through this pointer, guarded by the engine's mutex.
-const SpeechEngine::PcmSink *g_sink = nullptr;
-bool g_stopped = false;
-
-int synthCallback(short *wav, int count, espeak_EVENT *)
+// The synthesis callback is a plain function; the call in progress is
+// reached through this pointer, guarded by the engine's mutex.
+struct Call
 {
-    if (!wav || count <= 0 || !g_sink)
+    const SpeechEngine::PcmSink *sink = nullptr;
+    const SpeechEngine::EventSink *events = nullptr;
+    // UTF-16 offset of each code point of the text, for its events; empty
+    // when the text went in as phonemes and positions mean nothing.
+    std::vector<qsizetype> offsets;
+    int sampleRate = 22050;
+    qint64 samples = 0;
+    bool stopped = false;
+};
+Call *g_call = nullptr;
+
+bool passEvents(Call &call, const espeak_EVENT *event)
+{
+    if (!call.events || !*call.events || call.offsets.empty())
+        return true;
+    for (; event && event->type != espeakEVENT_LIST_TERMINATED; ++event) {
+        if (event->type != espeakEVENT_WORD && event->type != espeakEVENT_SENTENCE)
+            continue;
+        const qsizetype last = qsizetype(call.offsets.size()) - 1;
+        const qsizetype from = qBound(qsizetype(0), qsizetype(event->text_position) - 1, last);
+        const qsizetype to = qBound(from, from + qsizetype(qMax(0, event->length)), last);
+        SpeechEvent e;
+        e.kind = event->type == espeakEVENT_WORD ? SpeechEvent::Kind::Word : SpeechEvent::Kind::Sentence;
+        e.position = call.offsets[size_t(from)];
+        e.length = event->type == espeakEVENT_WORD ? call.offsets[size_t(to)] - e.position : 0;
+        e.sample = qMax(call.samples, qint64(event->audio_position) * call.sampleRate / 1000);
+        if (!(*call.events)(e))
+            return false;
+    }
+    return true;
+}
+
+int synthCallback(short *wav, int count, espeak_EVENT *events)
+{
+    if (!g_call)
         return 0;
-    if (!(*g_sink)(wav, count)) {
-        g_stopped = true;
+    Call &call = *g_call;
+    if (!passEvents(call, events) || (wav && count > 0 && !(*call.sink)(wav, count))) {
+        call.stopped = true;
         return 1;
     }
+    if (wav && count > 0)
+        call.samples += count;
     return 0;
+}
+
+// Code points to UTF-16 offsets, with one past the end.
+std::vector<qsizetype> codePointOffsets(const QString &text)
+{
+    std::vector<qsizetype> offsets;
+    offsets.reserve(size_t(text.size()) + 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        offsets.push_back(i);
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    }
+    offsets.push_back(text.size());
+    return offsets;
 }
 
 QString genderName(unsigned char g)
@@ -79,6 +128,24 @@ bool EspeakEngine::start(QString *error)
     return ensureInitialized(error);
 }
 
+QString EspeakEngine::name() const
+{
+    return QStringLiteral("eSpeak NG");
+}
+
+EngineCapabilities EspeakEngine::capabilities() const
+{
+    EngineCapabilities c;
+    c.phonemes = true;
+    c.wordEvents = true;
+    c.sentenceEvents = true;
+    // Below its slowest words per minute the engine stretches the pauses
+    // between words: measured, the bar's slow end is over four times slower.
+    c.slowest = 0.23;
+    c.fastest = 3.0;
+    return c;
+}
+
 int EspeakEngine::sampleRate() const
 {
     return m_sampleRate > 0 ? m_sampleRate : 22050;
@@ -102,7 +169,10 @@ bool EspeakEngine::listVoices(QList<VoiceToken> *voices, QString *error)
         const espeak_VOICE *v = list[i];
         VoiceToken t;
         t.id = QString::fromUtf8(v->identifier ? v->identifier : v->name);
-        t.description = QString::fromUtf8(v->name);
+        t.engine = name();
+        t.description = QStringLiteral("%1 — %2").arg(QString::fromUtf8(v->name), t.engine);
+        t.sampleRate = m_sampleRate;
+        t.capabilities = capabilities();
         t.attributes.insert(QStringLiteral("Name"), QString::fromUtf8(v->name));
         t.attributes.insert(QStringLiteral("Vendor"), QStringLiteral("eSpeak NG"));
         if (v->age)
@@ -120,8 +190,8 @@ bool EspeakEngine::listVoices(QList<VoiceToken> *voices, QString *error)
     return true;
 }
 
-bool EspeakEngine::synthesize(const QString &text, const VoiceToken &voice, int rate,
-                              const PcmSink &sink, QString *error)
+bool EspeakEngine::synthesize(const QString &text, const VoiceToken &voice, int rate, const PcmSink &sink,
+                              const EventSink &events, QString *error)
 {
     std::lock_guard lock(m_mutex);
     if (!ensureInitialized(error))
@@ -145,19 +215,24 @@ bool EspeakEngine::synthesize(const QString &text, const VoiceToken &voice, int 
     // is; marks exist only for the Russian voices.
     unsigned flags = espeakCHARS_UTF8 | espeakENDPAUSE;
     QByteArray utf8;
+    Call call;
+    call.sink = &sink;
+    call.events = &events;
+    call.sampleRate = sampleRate();
     if (espeakmarkup::hasMarks(text) && voice.isRussian()) {
         utf8 = espeakmarkup::toEspeakInput(text, [this](const QString &word) { return phonemeTokens(word); })
                    .toUtf8();
         flags |= espeakPHONEMES;
     } else {
         utf8 = text.toUtf8();
+        if (events)
+            call.offsets = codePointOffsets(text);
     }
-    g_sink = &sink;
-    g_stopped = false;
+    g_call = &call;
     const espeak_ERROR result = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER,
                                              0, flags, nullptr, nullptr);
-    g_sink = nullptr;
-    if (result != EE_OK && !g_stopped) {
+    g_call = nullptr;
+    if (result != EE_OK && !call.stopped) {
         if (error)
             *error = QStringLiteral("Синтезатор речи не смог произнести текст (ошибка %1).").arg(int(result));
         return false;

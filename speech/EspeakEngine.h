@@ -15,11 +15,15 @@ public:
     EspeakEngine() = default;
     ~EspeakEngine() override;
 
+    using SpeechEngine::synthesize;
+
+    QString name() const override;
+    EngineCapabilities capabilities() const override;
     bool listVoices(QList<VoiceToken> *voices, QString *error) override;
     bool start(QString *error) override;
-    int sampleRate() const override;
-    bool synthesize(const QString &text, const VoiceToken &voice, int rate,
-                    const PcmSink &sink, QString *error) override;
+    int sampleRate() const;
+    bool synthesize(const QString &text, const VoiceToken &voice, int rate, const PcmSink &sink,
+                    const EventSink &events, QString *error) override;
 
     // Words per minute for a rate of -10..10: 0 is the engine's default,
     // each end about three times slower or faster.

@@ -63,5 +63,5 @@ QString ExceptionFile::pronounce(const QString &text, const VoiceToken &voice)
 {
     if (!voice.isRussian())
         return text;
-    return current()->apply(text);
+    return current()->apply(text, voice.capabilities.phonemes);
 }

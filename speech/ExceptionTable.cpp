@@ -255,6 +255,7 @@ bool ExceptionTable::parse(QStringView line, Entry *entry)
     qsizetype close = -1;
     if (!pronunciationArea(line, colon, &body, &phonetic, &close))
         return false;
+    entry->phonetic = phonetic;
     if (tooLong(body, phonetic) && (phonetic || body.size() > kLongestPronunciation))
         entry->asWritten = true;
     else if (tooLong(body, phonetic))
@@ -340,7 +341,7 @@ qsizetype ExceptionTable::matchAt(const Entry &entry, QStringView text, qsizetyp
     return to;
 }
 
-QString ExceptionTable::apply(const QString &text) const
+QString ExceptionTable::apply(const QString &text, bool phonemes) const
 {
     if (m_entries.empty())
         return text;
@@ -392,8 +393,9 @@ QString ExceptionTable::apply(const QString &text) const
         if (!changed)
             out.reserve(n + 16);
         changed = true;
-        out.append(view.sliced(copied, matched->asWritten ? matchedEnd - copied : i - copied));
-        if (!matched->asWritten)
+        const bool asWritten = matched->asWritten || (matched->phonetic && !phonemes);
+        out.append(view.sliced(copied, asWritten ? matchedEnd - copied : i - copied));
+        if (!asWritten)
             out.append(matched->spoken);
         copied = i = matchedEnd;
     }

@@ -60,8 +60,9 @@ public:
     // first (among equals, the earlier line). Letter pronunciations come in
     // with their stress marks as U+0301, phoneme codes between the voice's
     // phoneme markers (speech/VoiceMarks.h). A text without exceptions comes
-    // back as the same string.
-    QString apply(const QString &text) const;
+    // back as the same string. For a voice that reads no phoneme codes
+    // (phonemes false), an entry in codes leaves the book's words as written.
+    QString apply(const QString &text, bool phonemes = true) const;
 
 private:
     // Views into m_texts: most entries are parts of the file's text itself,
@@ -73,6 +74,7 @@ private:
         qsizetype words = 0;
         bool ignoreCase = false;
         bool asWritten = false; // too long for the voice: the book's own words are said
+        bool phonetic = false;  // in the engine's phoneme codes
 
     };
 

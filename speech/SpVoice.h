@@ -76,6 +76,12 @@ public:
 
     // Throws AppError when the engine cannot be started at all.
     void Speak(const QString &text, int flags);
+    // The text that will most likely be spoken next, in the voice and rate
+    // now set: it is made meanwhile on a thread of its own, so that the
+    // pause between two sentences is the voice's own, not the time the
+    // engine takes to begin the next one. A Speak of anything else, a
+    // change of voice or rate, Purge or the next Prepare drop it.
+    void Prepare(const QString &text);
     // ms < 0 waits without limit. True once all queued speech is finished
     // and no output is written to any more (a cut-off utterance stops at
     // its next block of samples).
@@ -86,9 +92,14 @@ public:
     // Emits ended() each time the queue runs empty.
     const SpeechEnded *endSignal() const { return &m_ended; }
 
-    int sampleRate() const { return m_engine->sampleRate(); }
+    // The sample rate of the voice now set.
+    int sampleRate() const;
+    // Called on the speech thread with each event of the utterance under
+    // way (positions in the text as given to Speak, before the dictionary).
+    void setEventHandler(SpeechEngine::EventSink handler) { m_events = std::move(handler); }
 
 private:
+    struct Prepared;
     struct Job
     {
         QString text;
@@ -98,10 +109,16 @@ private:
         int volume = 100;
         AudioOutput *output = nullptr;
         quint64 generation = 0;
+        std::shared_ptr<Prepared> prepared; // made ahead, when it was
     };
 
     void run();
+    void prepareLoop();
     void speakJob(const Job &job);
+    QString engineText(const QString &text, bool marked, const VoiceToken &voice) const;
+    std::shared_ptr<Prepared> takePreparedLocked(const Job &job);
+    bool playPrepared(Prepared &prepared, const SpeechEngine::PcmSink &sink, QString *error);
+    void dropPreparedLocked();
     void reportPendingError();
     bool purgeLocked();
 
@@ -127,5 +144,13 @@ private:
     std::atomic<quint64> m_generation{0};
     std::atomic<bool> m_cancel{false};
     SpeechEnded m_ended;
+    SpeechEngine::EventSink m_events;
     std::thread m_worker;
+
+    // Guarded by m_mutex: the text asked for ahead, and the one being made.
+    std::deque<std::shared_ptr<Prepared>> m_prepareQueue;
+    std::shared_ptr<Prepared> m_prepared;
+    std::condition_variable m_prepareWake;
+    std::condition_variable m_preparedGrew;
+    std::thread m_preparer;
 };

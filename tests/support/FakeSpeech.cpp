@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 void FakeSpeechEngine::setMode(Mode mode, int millisecondsPerUtterance)
@@ -62,11 +63,18 @@ bool FakeSpeechEngine::listVoices(QList<VoiceToken> *out, QString *error)
         return false;
     }
     *out = voices;
+    for (VoiceToken &voice : *out) {
+        if (voice.engine.isEmpty())
+            voice.engine = name();
+        if (voice.sampleRate == 0)
+            voice.sampleRate = sampleRate;
+        voice.capabilities = abilities;
+    }
     return true;
 }
 
-bool FakeSpeechEngine::synthesize(const QString &text, const VoiceToken &voice, int rate,
-                                  const PcmSink &sink, QString *)
+bool FakeSpeechEngine::synthesize(const QString &text, const VoiceToken &voice, int rate, const PcmSink &sink,
+                                  const EventSink &events, QString *)
 {
     using namespace std::chrono;
     Mode mode;
@@ -81,8 +89,38 @@ bool FakeSpeechEngine::synthesize(const QString &text, const VoiceToken &voice, 
     }
     if (onStart)
         onStart(text);
-    const std::vector<qint16> pcm(size_t(text.size()) * size_t(samplesPerCharacter), qint16(1000));
-    bool cutOff = !sink(pcm.data(), qsizetype(pcm.size()));
+    // Speech whose level follows the letters, handed out a word at a time,
+    // with a word event where each word begins; the rate stretches it as a
+    // real voice's rate does (half to twice the length), pauses too.
+    const double stretch = std::pow(2.0, -qBound(-10, rate, 10) / 10.0);
+    const qsizetype perCharacter = qMax<qsizetype>(1, qsizetype(std::lround(samplesPerCharacter * stretch)));
+    bool cutOff = false;
+    if (events)
+        cutOff = !events({SpeechEvent::Kind::Sentence, 0, text.size(), 0});
+    std::vector<qint16> pcm;
+    qint64 handed = 0;
+    const auto hand = [&] {
+        if (!cutOff && !pcm.empty())
+            cutOff = !sink(pcm.data(), qsizetype(pcm.size()));
+        handed += qint64(pcm.size());
+        pcm.clear();
+    };
+    for (qsizetype i = 0; i < text.size() && !cutOff; ++i) {
+        const bool wordStart = text[i].isLetterOrNumber() && (i == 0 || !text[i - 1].isLetterOrNumber());
+        if (wordStart) {
+            hand();
+            qsizetype end = i;
+            while (end < text.size() && text[end].isLetterOrNumber())
+                ++end;
+            if (events && !cutOff)
+                cutOff = !events({SpeechEvent::Kind::Word, i, end - i, handed});
+        }
+        pcm.insert(pcm.end(), size_t(perCharacter), qint16(1000 + (text[i].unicode() % 32) * 16));
+    }
+    const qsizetype pause = qsizetype(std::lround(pauseSamples * stretch));
+    for (qsizetype i = 0; i < pause; ++i)
+        pcm.push_back(qint16(i % 2 ? 300 : -300));
+    hand();
     const auto deadline = steady_clock::now() + milliseconds(ms);
     while (!cutOff && mode != Mode::Instant) {
         std::unique_lock lock(m_mutex);

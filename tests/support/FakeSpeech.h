@@ -19,10 +19,15 @@ class FakeSpeechEngine : public SpeechEngine
 public:
     enum class Mode { Instant, Timed, Manual };
 
-    QList<VoiceToken> voices;     // what listVoices returns
+    QList<VoiceToken> voices;     // what listVoices returns (with this engine's name and rate)
     bool failListing = false;
     QString startFailure;         // non-empty: the engine cannot start, with this reason
     int samplesPerCharacter = 10;
+    int sampleRate = 22050;       // any rate: the voices carry it
+    // Each sentence ends with a pause this long of quiet noise, as a natural
+    // voice's pauses are: never digital silence.
+    int pauseSamples = 0;
+    EngineCapabilities abilities{false, true, true, 0.5, 2.0};
     // Called on the speech thread as each utterance begins.
     std::function<void(const QString &text)> onStart;
 
@@ -36,6 +41,10 @@ public:
     int started() const;          // utterances begun (also cut-off ones)
     void clearRecord();
 
+    using SpeechEngine::synthesize;
+
+    QString name() const override { return QStringLiteral("Fake"); }
+    EngineCapabilities capabilities() const override { return abilities; }
     bool listVoices(QList<VoiceToken> *out, QString *error) override;
     bool start(QString *error) override
     {
@@ -43,9 +52,8 @@ public:
             *error = startFailure;
         return startFailure.isEmpty();
     }
-    int sampleRate() const override { return 22050; }
-    bool synthesize(const QString &text, const VoiceToken &voice, int rate,
-                    const PcmSink &sink, QString *error) override;
+    bool synthesize(const QString &text, const VoiceToken &voice, int rate, const PcmSink &sink,
+                    const EventSink &events, QString *error) override;
 
 private:
     mutable std::mutex m_mutex;

@@ -24,7 +24,7 @@ public:
     QString pronounce(const QString &text, const VoiceToken &voice) override
     {
         std::lock_guard lock(m_mutex);
-        return voice.isRussian() ? m_table.apply(text) : text;
+        return voice.isRussian() ? m_table.apply(text, voice.capabilities.phonemes) : text;
     }
 
 private:

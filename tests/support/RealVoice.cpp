@@ -15,14 +15,17 @@ public:
         m_inner = shared;
     }
 
+    using SpeechEngine::synthesize;
+
+    QString name() const override { return m_inner->name(); }
+    EngineCapabilities capabilities() const override { return m_inner->capabilities(); }
     bool listVoices(QList<VoiceToken> *voices, QString *error) override { return m_inner->listVoices(voices, error); }
     bool start(QString *error) override { return m_inner->start(error); }
-    int sampleRate() const override { return m_inner->sampleRate(); }
     bool synthesize(const QString &text, const VoiceToken &voice, int rate, const PcmSink &sink,
-                    QString *error) override
+                    const EventSink &events, QString *error) override
     {
         ++spoken;
-        return m_inner->synthesize(text, voice, rate, sink, error);
+        return m_inner->synthesize(text, voice, rate, sink, events, error);
     }
 
     std::atomic<int> spoken{0};

@@ -1,0 +1,255 @@
+// What every speech engine promises, checked on the fake and on each real
+// engine alike: its voices, speech, events, Stop, rate, stress, the voice's
+// dictionary and bad input.
+
+#include "support/Engines.h"
+#include "support/FakeSpeech.h"
+#include "support/MemoryVoiceDictionary.h"
+
+#include "speech/SpVoice.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Spoken
+{
+    std::vector<qint16> pcm;
+    QList<SpeechEvent> events;
+    bool ok = false;
+    QString error;
+};
+
+Spoken speak(SpeechEngine &engine, const VoiceToken &voice, const QString &text, int rate = 0,
+             qsizetype stopAfter = -1)
+{
+    Spoken s;
+    const auto sink = [&](const qint16 *samples, qsizetype count) {
+        s.pcm.insert(s.pcm.end(), samples, samples + count);
+        return stopAfter < 0 || qsizetype(s.pcm.size()) < stopAfter;
+    };
+    const auto events = [&](const SpeechEvent &event) {
+        s.events.append(event);
+        return true;
+    };
+    s.ok = engine.synthesize(text, voice, rate, sink, events, &s.error);
+    return s;
+}
+
+bool audible(const std::vector<qint16> &pcm)
+{
+    qsizetype loud = 0;
+    for (const qint16 sample : pcm)
+        loud += std::abs(int(sample)) > 500;
+    return loud > qsizetype(pcm.size()) / 20;
+}
+
+} // namespace
+
+// A missing engine or voice fails, but for RHVoice in a build made without
+// its sources at hand.
+#define USE_ENGINE()                                                                                         \
+    do {                                                                                                     \
+        if (!useEngine()) {                                                                                  \
+            QFETCH(QString, engineName);                                                                     \
+            QVERIFY2(engineName == u"rhvoice"_qs && !engines::rhvoiceExpected(),                             \
+                     qPrintable(u"no Russian voice of the engine "_qs + engineName));                        \
+            QSKIP("built without RHVoice");                                                                  \
+        }                                                                                                    \
+    } while (false)
+
+class TestEngineContract : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<SpeechEngine> m_engine;
+    VoiceToken m_voice;
+
+    // The same text gives the same samples. espeak-ng carries a little of
+    // its waveform's state from one text to the next within a process, so
+    // its texts match to a few samples of length only.
+    bool sameSpeech(const std::vector<qint16> &a, const std::vector<qint16> &b) const
+    {
+        if (m_engine->name() != u"eSpeak NG"_qs)
+            return a == b;
+        return std::abs(qsizetype(a.size()) - qsizetype(b.size())) < qsizetype(a.size()) / 500 + 50;
+    }
+
+    // Every test runs once per engine.
+    void engineRows()
+    {
+        QTest::addColumn<QString>("engineName");
+        for (const QString &name : engines::names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    // Sets m_engine and m_voice; false when this build has no such engine.
+    bool useEngine()
+    {
+        QFETCH(QString, engineName);
+        QString why;
+        m_engine = engines::make(engineName, &why);
+        m_voice = m_engine ? engines::russianVoice(*m_engine) : VoiceToken{};
+        return !m_voice.id.isEmpty();
+    }
+
+private slots:
+    void listsRussianVoicesNamingTheEngine_data() { engineRows(); }
+    void listsRussianVoicesNamingTheEngine()
+    {
+        USE_ENGINE();
+        QList<VoiceToken> voices;
+        QString error;
+        QVERIFY2(m_engine->listVoices(&voices, &error), qPrintable(error));
+        QVERIFY(voices.first().isRussian());
+        for (const VoiceToken &voice : std::as_const(voices)) {
+            QCOMPARE(voice.engine, m_engine->name());
+            QVERIFY(voice.sampleRate >= 8000);
+            QVERIFY2(voice.description.contains(m_engine->name()) || m_engine->name() == u"Fake"_qs,
+                     qPrintable(voice.description));
+        }
+    }
+
+    // What a voice says is its samples: the same text gives the same ones.
+    void speaksTheSameSamplesEveryTime_data() { engineRows(); }
+    void speaksTheSameSamplesEveryTime()
+    {
+        USE_ENGINE();
+        const QString text = u"Мороз и солнце; день чудесный!"_qs;
+        const Spoken first = speak(*m_engine, m_voice, text);
+        const Spoken second = speak(*m_engine, m_voice, text);
+        QVERIFY2(first.ok, qPrintable(first.error));
+        QVERIFY(first.pcm.size() > size_t(m_voice.sampleRate)); // over a second
+        QVERIFY(audible(first.pcm));
+        QVERIFY(sameSpeech(first.pcm, second.pcm));
+    }
+
+    // Word events point at the words of the text, in order, and come no
+    // later than their sound.
+    void tellsWhereWordsBegin_data() { engineRows(); }
+    void tellsWhereWordsBegin()
+    {
+        USE_ENGINE();
+        QVERIFY(m_voice.capabilities.wordEvents);
+        const QString text = u"Мороз и солнце, день чудесный."_qs;
+        const Spoken s = speak(*m_engine, m_voice, text);
+        QVERIFY2(s.ok, qPrintable(s.error));
+        QList<qsizetype> starts;
+        qint64 lastSample = -1;
+        for (const SpeechEvent &e : s.events) {
+            if (e.kind != SpeechEvent::Kind::Word)
+                continue;
+            starts << e.position;
+            QVERIFY(e.sample >= lastSample && e.sample <= qint64(s.pcm.size()));
+            lastSample = e.sample;
+        }
+        QCOMPARE(starts, (QList<qsizetype>{0, 6, 8, 16, 21}));
+    }
+
+    // A sink that says stop ends the synthesis at once, with nothing more
+    // handed out, and the engine then speaks as new.
+    void stopsAtOnce_data() { engineRows(); }
+    void stopsAtOnce()
+    {
+        USE_ENGINE();
+        QString text;
+        for (int i = 0; i < 40; ++i)
+            text += u"Это длинное предложение, которое говорится очень долго, "_qs;
+        QElapsedTimer timer;
+        timer.start();
+        const Spoken cut = speak(*m_engine, m_voice, text + u'.', 0, 1);
+        QVERIFY(cut.ok);
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(cut.pcm.size() < size_t(m_voice.sampleRate)); // one chunk, not the sentence
+        const Spoken fresh = speak(*m_engine, m_voice, u"Да."_qs);
+        QVERIFY(fresh.ok && audible(fresh.pcm));
+        QVERIFY(sameSpeech(fresh.pcm, speak(*m_engine, m_voice, u"Да."_qs).pcm));
+    }
+
+    // The rate bar's ends are about the speeds the engine says it has.
+    void rateSpansTheEnginesRange_data() { engineRows(); }
+    void rateSpansTheEnginesRange()
+    {
+        USE_ENGINE();
+        const QString text = u"Мой дядя самых честных правил, когда не в шутку занемог."_qs;
+        const double normal = double(speak(*m_engine, m_voice, text, 0).pcm.size());
+        const double slow = speak(*m_engine, m_voice, text, -10).pcm.size() / normal;
+        const double fast = speak(*m_engine, m_voice, text, 10).pcm.size() / normal;
+        const EngineCapabilities c = m_voice.capabilities;
+        QVERIFY2(slow > 0.7 / c.slowest && slow < 1.3 / c.slowest, qPrintable(QString::number(slow)));
+        QVERIFY2(fast > 0.7 / c.fastest && fast < 1.3 / c.fastest, qPrintable(QString::number(fast)));
+        // The normal rate after a fast one is the normal rate again.
+        const double again = speak(*m_engine, m_voice, text, 0).pcm.size() / normal;
+        QVERIFY2(qAbs(again - 1) < 0.02, qPrintable(QString::number(again)));
+    }
+
+    // A stress mark moves the stress: «за́мок» and «замо́к» sound apart, and a
+    // dictionary entry with a stress says what the mark says.
+    void stressAndDictionaryChangeTheWord_data() { engineRows(); }
+    void stressAndDictionaryChangeTheWord()
+    {
+        USE_ENGINE();
+        const auto castle = speak(*m_engine, m_voice, u"Старый за\u0301мок."_qs).pcm;
+        const auto lock = speak(*m_engine, m_voice, u"Старый замо\u0301к."_qs).pcm;
+        QVERIFY(castle != lock);
+
+        auto dictionary = std::make_shared<MemoryVoiceDictionary>();
+        dictionary->setLines({u"замок :\t<замо+к> /i"_qs});
+        MemoryAudioOutput out;
+        SpVoice voice(m_engine, &out, dictionary);
+        voice.setVoice(m_voice);
+        voice.Speak(u"Старый замок."_qs, SVSFDefault);
+        const QByteArray heard = out.pcm();
+        const auto *samples = reinterpret_cast<const qint16 *>(heard.constData());
+        QVERIFY(sameSpeech(std::vector<qint16>(samples, samples + heard.size() / 2), lock));
+        QCOMPARE(out.sampleRate(), m_voice.sampleRate);
+    }
+
+    // Odd text never crashes or hangs a voice; what can be said is said.
+    void badInputIsSpokenOrSkipped_data()
+    {
+        QTest::addColumn<QString>("engineName");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("sounds");
+        const QString longWord = QString(5000, u'ы');
+        QString unpunctuated;
+        for (int i = 0; i < 20000; ++i)
+            unpunctuated += u"слово "_qs;
+        for (const QString &name : engines::names()) {
+            const auto row = [&](const char *what, const QString &text, bool sounds) {
+                QTest::newRow(qPrintable(name + u' ' + QLatin1String(what))) << name << text << sounds;
+            };
+            row("empty", QString(), false);
+            row("blanks", u"  \r\n\t "_qs, false);
+            row("lone surrogate", u"Да"_qs + QChar(0xD800) + u" нет."_qs, true);
+            row("controls", u"Один\u0001два\u0007три\u007fчетыре."_qs, true);
+            row("plus", u"Два+два, +пять, C++."_qs, true);
+            row("long word", longWord, true);
+            row("no punctuation", unpunctuated, true);
+            row("markup", u"<speak><mark name=\"x\"/>Привет &amp; пока</speak>"_qs, true);
+            row("only punctuation", u"...!?"_qs, false);
+        }
+    }
+    void badInputIsSpokenOrSkipped()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, sounds);
+        USE_ENGINE();
+        // A few seconds are enough to know it speaks.
+        const qsizetype enough = 3 * m_voice.sampleRate;
+        QElapsedTimer timer;
+        timer.start();
+        const Spoken s = speak(*m_engine, m_voice, text, 0, enough);
+        QVERIFY2(s.ok, qPrintable(s.error));
+        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+        if (sounds)
+            QVERIFY(audible(s.pcm));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngineContract)
+#include "tst_engine_contract.moc"
