@@ -10,6 +10,7 @@
 #include "dictionary/WordAnalysis.h"
 #include "speech/ExceptionFile.h"
 #include "speech/SpVoice.h"
+#include "speech/VoiceMarks.h"
 #include "text/BookText.h"
 #include "text/Cp1251.h"
 
@@ -169,10 +170,20 @@ void TForm1::ListBox1DblClick()
     // Said as the voice says the entry: its stress marks and phoneme codes
     // count, not read out as characters.
     const QString line = cp1251::decode(lb::lineAt(ListBox1, ListBox1->currentRow()));
-    const QString spoken = dictionary::spokenPronunciation(line)
-                               .value_or(dictionary::spokenLetters(cp1251::decode(EntryPronunciation)));
+    QString spoken = dictionary::spokenPronunciation(line)
+                         .value_or(dictionary::spokenLetters(cp1251::decode(EntryPronunciation)));
+    const VoiceToken voice = SpVoice1->Voice();
+    const bool codesUnread = spoken.contains(QChar(voicemarks::kPhonemesOpen)) && !voice.capabilities.phonemes;
+    // Phoneme codes are espeak-ng's own: another engine's voice says the
+    // words as written, as it does in the book, and the listener is told.
+    if (codesUnread)
+        spoken = EditWord->text();
     SpVoice1->Speak(spoken, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFVoiceMarks);
-    if (dictionary::pronunciationTooLong(line))
+    if (codesUnread)
+        messages().information(this, QStringLiteral("Произношение «%1» записано фонемами espeak-ng: голос «%2» их "
+                                                    "не читает и говорит слово как написано.")
+                                         .arg(EditWord->text(), voice.description));
+    else if (dictionary::pronunciationTooLong(line))
         messages().information(this, QStringLiteral("Произношение «%1» слишком длинное для голоса: "
                                                     "он произносит эту строку как обычный текст.")
                                          .arg(EditWord->text()));

@@ -137,9 +137,11 @@ public:
             if (!f.StopRequested || f.recording()) {
                 f.m_sentenceStage = TForm1::SentenceStage::Speaking;
                 f.SpVoice1->Speak(step.spoken, SVSFlagsAsync);
-                const sentences::Step next = sentences::peekNext(text(), step.start + step.length, kPrepareReach);
-                if (next.kind == sentences::Step::Kind::Sentence)
-                    f.SpVoice1->Prepare(next.spoken);
+                if (f.SpVoice1->Voice().capabilities.makeAhead) {
+                    const sentences::Step next = sentences::peekNext(text(), step.start + step.length, kPrepareReach);
+                    if (next.kind == sentences::Step::Kind::Sentence)
+                        f.SpVoice1->Prepare(next.spoken);
+                }
                 sentences::waitForVoice(*f.SpVoice1);
                 m_sinceEvents.restart();
             }

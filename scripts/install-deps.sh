@@ -34,3 +34,15 @@ if [ ${#missing[@]} -gt 0 ]; then
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# RHVoice's natural Russian voices: Debian has no package of them. Where its
+# source snapshot sits beside the project, it is built and installed into
+# /usr/local once (about a minute of two cores); the program is then built
+# with those voices, and without them otherwise.
+rhvoice_src=${VILMERU_RHVOICE_SRC:-$(dirname "$0")/../../shared/rhvoice}
+if [ -f "$rhvoice_src/build.sh" ] && ! pkg-config --exists 'RHVoice = 0.6' 2>/dev/null; then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    echo "Building RHVoice from $rhvoice_src ..."
+    $SUDO sh "$rhvoice_src/build.sh" /usr/local
+fi

@@ -101,6 +101,7 @@ EngineCapabilities RhvoiceEngine::capabilities() const
     EngineCapabilities c;
     c.wordEvents = true;
     c.sentenceEvents = true;
+    c.makeAhead = true; // a sentence is computed whole before its first sample
     c.slowest = 0.5;
     c.fastest = 2.0;
     return c;

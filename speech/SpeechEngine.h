@@ -17,6 +17,10 @@ struct EngineCapabilities
     bool phonemes = false;      // reads the dictionary's phoneme codes
     bool wordEvents = false;    // tells where each word begins
     bool sentenceEvents = false;
+    // Its first samples come late enough (a tenth of a second and more) to
+    // be heard between two sentences: a reader has the next one made while
+    // one is heard.
+    bool makeAhead = false;
     // Speed at the rate bar's ends (-10 and 10) against the normal speed.
     double slowest = 1.0;
     double fastest = 1.0;

@@ -256,6 +256,11 @@ private slots:
     void listenSpeaksThePronunciation()
     {
         FormFixture f;
+        VoiceToken russian;
+        russian.id = u"ru"_qs;
+        russian.attributes.insert(u"Language"_qs, u"ru"_qs);
+        f.engine->voices = {russian};
+        f.engine->abilities.phonemes = true; // as espeak-ng's voices
         f.make();
         TForm1 &w = *f.form;
         w.EditWord->setText(u"замок"_qs);
@@ -279,23 +284,36 @@ private slots:
     }
 
     // An entry too long for the voice is heard as plain text, and the
-    // editor says so; an ordinary one says nothing.
+    // editor says so; so is an entry in phoneme codes for a voice whose
+    // engine reads none; an ordinary one says nothing.
     void listenToAnOverlongEntry_data()
     {
         QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("phonemes");
         QTest::addColumn<QString>("spoken");
         QTest::addColumn<int>("messages");
-        QTest::newRow("codes of 353 vowels") << u"крик :\t["_qs + QString(353, u'a') + u"] /i"_qs << u"крик"_qs << 1;
-        QTest::newRow("stressed letters of 900") << u"крик :\t<+"_qs + QString(900, u'а') + u"> /i"_qs
-                                                 << QString(900, u'а') << 1;
-        QTest::newRow("ordinary codes") << u"крик :\t[kr'ik] /i"_qs << u"\uE000kr'ik\uE001"_qs << 0;
+        QTest::addColumn<QString>("says");
+        QTest::newRow("codes of 353 vowels") << u"крик :\t["_qs + QString(353, u'a') + u"] /i"_qs << true << u"крик"_qs
+                                             << 1 << u"слишком длинное"_qs;
+        QTest::newRow("stressed letters of 900") << u"крик :\t<+"_qs + QString(900, u'а') + u"> /i"_qs << true
+                                                 << QString(900, u'а') << 1 << u"слишком длинное"_qs;
+        QTest::newRow("ordinary codes") << u"крик :\t[kr'ik] /i"_qs << true << u"\uE000kr'ik\uE001"_qs << 0 << QString();
+        QTest::newRow("codes, a voice without phonemes") << u"крик :\t[kr'ik] /i"_qs << false << u"крик"_qs << 1
+                                                         << u"фонемами espeak-ng"_qs;
     }
     void listenToAnOverlongEntry()
     {
         QFETCH(QString, line);
+        QFETCH(bool, phonemes);
         QFETCH(QString, spoken);
         QFETCH(int, messages);
+        QFETCH(QString, says);
         FormFixture f;
+        VoiceToken russian;
+        russian.id = u"ru"_qs;
+        russian.attributes.insert(u"Language"_qs, u"ru"_qs);
+        f.engine->voices = {russian};
+        f.engine->abilities.phonemes = phonemes;
         f.make();
         TForm1 &w = *f.form;
         w.ListBox1->addItem(line);
@@ -306,8 +324,7 @@ private slots:
         QCOMPARE(f.engine->spoken(), QStringList{spoken});
         QCOMPARE(f.messages->informations.size(), messages);
         if (messages)
-            QVERIFY2(f.messages->informations.first().contains(u"слишком длинное"_qs),
-                     qPrintable(f.messages->informations.first()));
+            QVERIFY2(f.messages->informations.first().contains(says), qPrintable(f.messages->informations.first()));
     }
 
     void savedDictionaryChangesTheVoice()

@@ -209,6 +209,39 @@ private slots:
         QCOMPARE(out.sampleRate(), m_voice.sampleRate);
     }
 
+    // A text made ahead is heard exactly as it would be without; a text made
+    // ahead and then not spoken is dropped unheard.
+    void madeAheadSoundsTheSame_data() { engineRows(); }
+    void madeAheadSoundsTheSame()
+    {
+        USE_ENGINE();
+        const QString first = u"Жила-была кошка."_qs;
+        const QString second = u"Она любила молоко!"_qs;
+        MemoryAudioOutput plain;
+        {
+            SpVoice v(m_engine, &plain);
+            v.setVoice(m_voice);
+            v.Speak(first, SVSFDefault);
+            v.Speak(second, SVSFDefault);
+        }
+        MemoryAudioOutput ahead;
+        {
+            SpVoice v(m_engine, &ahead);
+            v.setVoice(m_voice);
+            v.Prepare(first);
+            v.Speak(first, SVSFlagsAsync);
+            v.Prepare(u"Этого никто не услышит."_qs);
+            v.WaitUntilDone(-1);
+            v.Speak(second, SVSFDefault);
+        }
+        QCOMPARE(ahead.utterances(), 2);
+        const auto samples = [](const QByteArray &pcm) {
+            const auto *s = reinterpret_cast<const qint16 *>(pcm.constData());
+            return std::vector<qint16>(s, s + pcm.size() / 2);
+        };
+        QVERIFY(sameSpeech(samples(plain.pcm()), samples(ahead.pcm())));
+    }
+
     // Odd text never crashes or hangs a voice; what can be said is said.
     void badInputIsSpokenOrSkipped_data()
     {

@@ -2,6 +2,8 @@
 // real espeak-ng and lame, books and documents written by the test.
 #include "support/Documents.h"
 #include "support/Id3Check.h"
+#include "support/Engines.h"
+#include "support/Mp3Check.h"
 #include "support/RecorderProgram.h"
 #include "support/TestFiles.h"
 
@@ -47,7 +49,7 @@ class TestVilmeruRecord : public QObject
         QProcess process;
         process.setProcessEnvironment(environment(lang));
         process.setWorkingDirectory(dir.path());
-        process.start(program, arguments);
+        process.start(program, espeakUnlessAsked(arguments));
         Run result;
         if (!process.waitForFinished(300000))
             return result;
@@ -112,6 +114,36 @@ private slots:
         QVERIFY(!r.errors.contains(u"part 4"_qs));
         // No working files are left behind.
         QCOMPARE(QDir(books).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+    }
+
+    // The voices of every engine are listed, each naming its engine; a
+    // natural voice, where the build has one, is the first Russian voice and
+    // records at its own rate.
+    void naturalVoiceFirstAndRecorded()
+    {
+        const Run listed = run({u"-v"_qs, u"Russian"_qs, u"--list-voices"_qs});
+        QCOMPARE(listed.status, 0);
+        QProcess list;
+        list.setProcessEnvironment(environment());
+        list.start(program, {u"--list-voices"_qs});
+        QVERIFY(list.waitForFinished(60000));
+        const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.size() > 10);
+        QVERIFY2(lines.filter(u"\teSpeak NG"_qs).size() > 10, qPrintable(lines.join(u'\n')));
+        if (lines.filter(u"\tRHVoice"_qs).isEmpty()) {
+            QVERIFY2(!engines::rhvoiceExpected(), "RHVoice's sources are here, yet the build has no RHVoice");
+            QSKIP("built without RHVoice");
+        }
+        QVERIFY2(lines.first().startsWith(u"Aleksandr\tAleksandr\tru\tRHVoice"_qs), qPrintable(lines.first()));
+        const QString books = folder(u"natural"_qs);
+        const QString book = writeBook(books, u"ryaba.txt"_qs, u"Жили-были дед да баба. Была у них курочка Ряба."_qs);
+        const Run r = run({u"-v"_qs, u"Aleksandr"_qs, book});
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        const mp3check::FrameHeader h = mp3check::firstFrame(QDir(books).filePath(u"0001ryaba.mp3"_qs));
+        QVERIFY(h.valid);
+        QCOMPARE(h.sampleRate, 24000);
+        const double seconds = mp3check::decodedSamples(QDir(books).filePath(u"0001ryaba.mp3"_qs)) / 24000.0;
+        QVERIFY2(seconds > 2.0 && seconds < 8.0, qPrintable(QString::number(seconds)));
     }
 
     // A book without a title of its own is named by its recording; --title
@@ -406,7 +438,7 @@ private slots:
             QSKIP("GNU parallel is not installed");
         const QString books = folder(u"parallel"_qs);
         const QString out = dir.filePath(u"parallel-out"_qs);
-        QStringList arguments{u"--will-cite"_qs, u"-S"_qs, u"2/:"_qs, program, u"-j"_qs, u"1"_qs,
+        QStringList arguments{u"--will-cite"_qs, u"-S"_qs, u"2/:"_qs, program, u"-v"_qs, u"Russian"_qs, u"-j"_qs, u"1"_qs,
                               u"-m"_qs, u"1"_qs, u"-o"_qs, out, u"{}"_qs, u":::"_qs};
         // About 22, 75 and 105 seconds of speech.
         const int sentenceCounts[] = {10, 32, 44};

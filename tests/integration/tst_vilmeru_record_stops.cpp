@@ -69,7 +69,7 @@ class TestVilmeruRecordStops : public QObject
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(dir.path());
-        process->start(program, arguments);
+        process->start(program, espeakUnlessAsked(arguments));
         process->waitForStarted();
         return process;
     }

@@ -1,7 +1,7 @@
 #include "RealVoice.h"
 
+#include "Engines.h"
 #include "MemoryVoiceDictionary.h"
-#include "speech/EspeakEngine.h"
 
 #include <atomic>
 #include <stdexcept>
@@ -9,10 +9,12 @@
 class CountingEngine : public SpeechEngine
 {
 public:
-    CountingEngine()
+    explicit CountingEngine(const QString &engineName)
     {
-        static const auto shared = std::make_shared<EspeakEngine>();
-        m_inner = shared;
+        QString why;
+        m_inner = engines::make(engineName, &why);
+        if (!m_inner)
+            throw std::runtime_error(why.toStdString());
     }
 
     using SpeechEngine::synthesize;
@@ -31,7 +33,7 @@ public:
     std::atomic<int> spoken{0};
 
 private:
-    std::shared_ptr<EspeakEngine> m_inner;
+    std::shared_ptr<SpeechEngine> m_inner;
 };
 
 namespace {
@@ -41,15 +43,15 @@ VoiceToken russianVoice(SpeechEngine &engine)
     QList<VoiceToken> voices;
     QString error;
     if (!engine.listVoices(&voices, &error) || voices.isEmpty())
-        throw std::runtime_error("espeak-ng lists no voices: " + error.toStdString());
+        throw std::runtime_error("the engine lists no voices: " + error.toStdString());
     const VoiceToken *russian = firstRussianVoice(voices);
     return russian ? *russian : voices.first();
 }
 
 } // namespace
 
-RealVoice::RealVoice(const QString &text)
-    : m_engine(std::make_shared<CountingEngine>()),
+RealVoice::RealVoice(const QString &text, const QString &engineName)
+    : m_engine(std::make_shared<CountingEngine>(engineName)),
       m_voice(m_engine, nullptr, std::make_shared<MemoryVoiceDictionary>()),
       m_capture(m_voice, text)
 {

@@ -1,8 +1,8 @@
 #pragma once
-// A book spoken by the real espeak-ng through the program's own part
-// capture (the voice object and the sentence reader's cut), for tests that
-// record what the record button would. One engine serves the whole process:
-// libespeak-ng is set up once.
+// A book spoken by a real engine (espeak-ng, or RHVoice in a build with it)
+// through the program's own part capture (the voice object and the sentence
+// reader's cut), for tests that record what the record button would. One
+// engine of each kind serves the whole process: libespeak-ng is set up once.
 
 #include "recorder/SentenceCapture.h"
 #include "speech/SpVoice.h"
@@ -16,8 +16,8 @@ class CountingEngine;
 class RealVoice
 {
 public:
-    // Throws std::runtime_error when espeak-ng has no voices.
-    explicit RealVoice(const QString &text);
+    // Throws std::runtime_error when the engine is missing or has no voices.
+    explicit RealVoice(const QString &text, const QString &engineName = QStringLiteral("espeak"));
     ~RealVoice();
 
     // One part, as BookRecording asks for it.

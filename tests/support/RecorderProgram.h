@@ -4,7 +4,18 @@
 
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTest>
+
+// These tests are about recording, not about a voice: they record with
+// espeak-ng's Russian voice, many times faster than a natural voice, unless
+// they ask for another.
+inline QStringList espeakUnlessAsked(QStringList arguments)
+{
+    if (!arguments.contains(QStringLiteral("-v")) && !arguments.contains(QStringLiteral("--worker")))
+        return QStringList{QStringLiteral("-v"), QStringLiteral("Russian")} + arguments;
+    return arguments;
+}
 
 #define VILMERU_FIND_RECORDER(program)                                                  \
     do {                                                                                \

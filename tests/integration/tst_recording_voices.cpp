@@ -3,6 +3,7 @@
 #include "recorder/PartCutter.h"
 #include "recorder/PartNaming.h"
 #include "support/Corpus.h"
+#include "support/Engines.h"
 #include "support/RealVoice.h"
 #include "support/Mp3Check.h"
 #include "support/TestFiles.h"
@@ -21,16 +22,18 @@ struct Recorded
     RecordingReport report;
     QList<qint64> samplesPerPart; // as spoken into each part
     QList<int> sentencesPerPart;
+    int sampleRate = 0;
 };
 
 // The text spoken by the real voice into lame, cut every partSeconds of speech.
-Recorded record(const QString &target, const QString &text, qint64 partSeconds)
+Recorded record(const QString &target, const QString &text, qint64 partSeconds, const QString &engine)
 {
     Recorded r;
     const QString lamePath = findLame(QCoreApplication::applicationDirPath());
     LameEncoder lame(lamePath);
     BookRecording recording(lame);
-    RealVoice voice(text);
+    RealVoice voice(text, engine);
+    r.sampleRate = voice.sampleRate();
     PartCutter cutter(partSeconds * voice.sampleRate(), voice.sampleRate(), {}, false, u"Сказка"_qs);
     voice.setCutter(&cutter);
     recording.setPartCutter(&cutter);
@@ -47,7 +50,18 @@ Recorded record(const QString &target, const QString &text, qint64 partSeconds)
 
 } // namespace
 
-class TestRecordingEspeak : public QObject
+// This build's real engines, one row each; RHVoice is missing only from a
+// build made without its sources at hand.
+#define ENGINE_OR_SKIP(engine)                                                                               \
+    do {                                                                                                     \
+        QString why;                                                                                         \
+        if (!engines::make(engine, &why)) {                                                                  \
+            QVERIFY2(!engines::rhvoiceExpected(), qPrintable(why));                                          \
+            QSKIP(qPrintable(why));                                                                          \
+        }                                                                                                    \
+    } while (false)
+
+class TestRecordingVoices : public QObject
 {
     Q_OBJECT
 private slots:
@@ -61,28 +75,37 @@ private slots:
     // first sentence end after its length of speech.
     void recordsBookIntoParts_data()
     {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<int>("sentenceCount");
         QTest::addColumn<QString>("tail");
         QTest::addColumn<int>("partSeconds");
         QTest::addColumn<int>("parts"); // 0: several, as many as the speech fills
         QTest::addColumn<int>("sentences");
-        QTest::newRow("whole book, part length 0") << 12 << QString() << 0 << 1 << 12;
-        QTest::newRow("parts of 8 seconds") << 14 << QString() << 8 << 0 << 14;
-        QTest::newRow("empty book") << 0 << QString() << 8 << 1 << 0;
-        // A run of dots at the end makes no part of its own.
-        QTest::newRow("dots after the last sentence") << 3 << u"....."_qs << 1 << 3 << 4; // " ." is handed over
-        // The book ends without a delimiter: its last words are spoken too.
-        QTest::newRow("tail without a delimiter") << 2 << u"\nИ жили они долго…\n1887"_qs << 0 << 1 << 3;
+        for (const QString engine : {u"espeak"_qs, u"rhvoice"_qs}) {
+            const auto row = [&](const char *name) -> QTestData & {
+                return QTest::newRow(qPrintable(engine + u": "_qs + QLatin1String(name))) << engine;
+            };
+            row("whole book, part length 0") << 12 << QString() << 0 << 1 << 12;
+            row("parts of 8 seconds") << 14 << QString() << 8 << 0 << 14;
+            row("empty book") << 0 << QString() << 8 << 1 << 0;
+            // A run of dots at the end makes no part of its own.
+            row("dots after the last sentence") << 3 << u"....."_qs << 1 << 3 << 4; // " ." is handed over
+            // The book ends without a delimiter: its last words are spoken too.
+            row("tail without a delimiter") << 2 << u"\nИ жили они долго…\n1887"_qs << 0 << 1 << 3;
+        }
     }
     void recordsBookIntoParts()
     {
+        QFETCH(QString, engine);
+        ENGINE_OR_SKIP(engine);
         QFETCH(int, sentenceCount);
         QFETCH(QString, tail);
         QFETCH(int, partSeconds);
         QFETCH(int, parts);
         QFETCH(int, sentences);
         QTemporaryDir out;
-        const Recorded r = record(out.filePath(u"Сказка.txt"_qs), testfiles::sentences(sentenceCount) + tail, partSeconds);
+        const Recorded r = record(out.filePath(u"Сказка.txt"_qs), testfiles::sentences(sentenceCount) + tail, partSeconds, engine);
+        const int rate = r.sampleRate;
         QVERIFY2(r.report.problems.isEmpty(), qPrintable(r.report.message()));
         if (parts == 0) {
             QVERIFY(r.report.files.size() > 1);
@@ -102,15 +125,15 @@ private slots:
             const mp3check::FrameHeader h = mp3check::firstFrame(file);
             QVERIFY(h.valid);
             QCOMPARE(h.bitrateKbps, 64);
-            QCOMPARE(h.sampleRate, 22050);
+            QCOMPARE(h.sampleRate, rate); // the voice's own
             const qint64 decoded = mp3check::decodedSamples(file);
             QVERIFY2(mp3check::sameLength(decoded, r.samplesPerPart[i]),
                      qPrintable(QStringLiteral("%1 decoded, %2 spoken").arg(decoded).arg(r.samplesPerPart[i])));
             // About a second of speech per sentence at the least.
-            QVERIFY(r.samplesPerPart[i] >= qint64(r.sentencesPerPart[i]) * 11025);
+            QVERIFY(r.samplesPerPart[i] >= qint64(r.sentencesPerPart[i]) * rate / 2);
             if (partSeconds > 0 && i + 1 < parts) {
                 // The length asked, plus at most one sentence (about 3 s).
-                QVERIFY2(decoded >= partSeconds * 22050 && decoded < (partSeconds + 4) * 22050,
+                QVERIFY2(decoded >= partSeconds * rate && decoded < (partSeconds + 4) * rate,
                          qPrintable(QStringLiteral("part %1: %2 samples").arg(i + 1).arg(decoded)));
             }
         }
@@ -125,7 +148,7 @@ private slots:
         QString text = bookfile::load(book).left(3000);
         text.truncate(text.lastIndexOf(QLatin1Char('.')) + 1);
         QTemporaryDir out;
-        const Recorded r = record(out.filePath(u"Дочка.mp3"_qs), text, 60);
+        const Recorded r = record(out.filePath(u"Дочка.mp3"_qs), text, 60, u"espeak"_qs);
         QVERIFY2(r.report.problems.isEmpty(), qPrintable(r.report.message()));
         QVERIFY(r.report.files.size() >= 3);
         for (int i = 0; i < r.report.files.size(); ++i) {
@@ -138,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecordingEspeak)
-#include "tst_recording_espeak.moc"
+QTEST_GUILESS_MAIN(TestRecordingVoices)
+#include "tst_recording_voices.moc"
