@@ -9,7 +9,28 @@
 #include <QTimer>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
+
+namespace {
+
+// The sound server's thread may still report a state change of a stream
+// after the sink that owned it has stopped it: a sink deleted then is written
+// to after its death (seen as a crash, one run in a few hundred, when a voice
+// changes or the window closes). So a sink is never deleted: a stopped one
+// is started again for the next utterance of the same format, and one of
+// another format is set aside for the life of the process (one or two per
+// voice's rate, a few hundred bytes each).
+void setAside(QAudioSink *sink)
+{
+    static std::mutex mutex;
+    static std::vector<QAudioSink *> kept;
+    std::lock_guard lock(mutex);
+    kept.push_back(sink);
+}
+
+} // namespace
 
 class AudioDevicePlayer : public QObject
 {
@@ -22,9 +43,15 @@ public:
     // Runs on the audio thread. Empty on success.
     QString start(int sampleRate)
     {
-        if (m_sink && m_rate == sampleRate && m_io)
-            return {};
-        stop();
+        if (m_sink && m_rate == sampleRate) {
+            if (!m_io)
+                m_io = m_sink->start();
+            if (m_io && m_sink->error() == QAudio::NoError) {
+                m_timer->start();
+                return {};
+            }
+        }
+        retire();
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull())
             return QCoreApplication::translate("AudioDeviceOutput", "Нет устройства вывода звука");
@@ -35,14 +62,14 @@ public:
         if (!device.isFormatSupported(format))
             return QCoreApplication::translate("AudioDeviceOutput",
                                                "Устройство вывода звука не принимает формат речи");
-        m_sink = new QAudioSink(device, format, this);
+        m_sink = new QAudioSink(device, format);
+        m_rate = sampleRate;
         m_io = m_sink->start();
         if (!m_io || m_sink->error() != QAudio::NoError) {
-            stop();
+            retire();
             return QCoreApplication::translate("AudioDeviceOutput",
                                                "Устройство вывода звука не открывается");
         }
-        m_rate = sampleRate;
         if (!m_timer) {
             m_timer = new QTimer(this);
             m_timer->setInterval(5);
@@ -52,16 +79,23 @@ public:
         return {};
     }
 
+    // Silences the device at once; the sink stays for the next utterance.
     void stop()
     {
         if (m_timer)
             m_timer->stop();
-        if (m_sink) {
+        if (m_sink)
             m_sink->stop();
-            delete m_sink;
-        }
-        m_sink = nullptr;
         m_io = nullptr;
+    }
+
+    // Done with the sink: stopped, and set aside rather than deleted.
+    void retire()
+    {
+        stop();
+        if (m_sink)
+            setAside(m_sink);
+        m_sink = nullptr;
         m_rate = 0;
     }
 
@@ -113,7 +147,7 @@ AudioDeviceOutput::AudioDeviceOutput()
 
 AudioDeviceOutput::~AudioDeviceOutput()
 {
-    QMetaObject::invokeMethod(m_player, [p = m_player] { p->stop(); delete p; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_player, [p = m_player] { p->retire(); delete p; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;

@@ -136,6 +136,28 @@ private slots:
         // Done means spoken: not before the audio's own length has passed.
         QVERIFY2(t.elapsed() > 500, qPrintable(QString::number(t.elapsed())));
     }
+
+    // A sound output torn down right after an utterance has played out (a
+    // voice changed, the window closed), over and over: the sound server
+    // may still report on the stream it played, which once wrote into a
+    // deleted sink. Under valgrind this shows at once; plainly, now and then.
+    void soundOutputTornDownAfterSpeech()
+    {
+        if (QMediaDevices::defaultAudioOutput().isNull())
+            QSKIP("no sound device here (the test script starts a null sink)");
+        for (int i = 0; i < 12; ++i) { // a sound server takes about two seconds a round
+            auto device = std::make_unique<AudioDeviceOutput>();
+            {
+                SpVoice voice(engine, device.get());
+                voice.setVoice(russian());
+                voice.Speak(i % 2 ? u"Да."_qs : u"Нет."_qs, SVSFlagsAsync);
+                QVERIFY(voice.WaitUntilDone(20000));
+                if (i % 3 == 0) // the rate of another voice, through the same output
+                    QVERIFY(device->begin(24000, nullptr));
+            }
+            device.reset();
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSpeech)
