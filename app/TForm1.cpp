@@ -406,6 +406,14 @@ void TForm1::buildRulesPage()
     for (QToolButton *b : {Button18, Button17, Button19})
         right->addWidget(b);
     right->addStretch(1);
+    // A listener who wants the book read exactly as printed turns this off.
+    CheckBoxReader = named(new QCheckBox(QStringLiteral("Читать как читатель"), TabSheet3), "CheckBoxReader");
+    CheckBoxReader->setChecked(true);
+    CheckBoxReader->setAccessibleName(QStringLiteral("Читать числа, римские цифры, сокращения и ё как читатель"));
+    CheckBoxReader->setToolTip(QStringLiteral("Числа, даты, римские цифры, сокращения и буква ё — так, как их "
+                                              "читает человек; выключите, чтобы голос читал текст как напечатан"));
+    connect(CheckBoxReader, &QCheckBox::toggled, this, [this](bool on) { SpVoice1->setFrontEnd(on); });
+    right->addWidget(CheckBoxReader);
     right->addWidget(Button16);
     auto *page = new QHBoxLayout(TabSheet3);
     page->addLayout(left, 1);

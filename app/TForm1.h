@@ -170,6 +170,7 @@ public:
     QLabel *Label10;
     QSpinBox *Edit2;       // with its arrows: the part length in minutes
     QCheckBox *CheckBoxChapters; // each chapter of the contents starts a part
+    QCheckBox *CheckBoxReader;   // numbers, abbreviations and ё said as a reader says them
     QLabel *Label11;
     QComboBox *ComboBoxFF; // bit rate, only the listed values
     QLabel *Label5;

@@ -105,7 +105,7 @@ void TForm1::chainFocus()
         memText, Button3, Button2, Button4,
         ListBox1, EditWord, EditPrononce, Button10, ButtonSUPD, ButtonSADD, ButtonSDEl,
         Button6, Button5, Button12, Button11, CheckBox1, Buttonss, Memo1,
-        CheckListBox1, EditReplace, Edit1, ButtonU, ButtonP, ButtonD, Button18, Button17, Button19, Button16,
+        CheckListBox1, EditReplace, Edit1, ButtonU, ButtonP, ButtonD, Button18, Button17, Button19, CheckBoxReader, Button16,
         ListBox2, ButtonAdd, ButtonDel, CheckBox2, ButtonGoGo,
         bbtnPlay, bbtnPause, bbtnStop, Edit2, CheckBoxChapters, ComboBoxFF, SpeedButton1,
     };

@@ -59,6 +59,8 @@ void TForm1::loadSettings()
         ComboBoxFF->setCurrentIndex(bitrate);
     if (const auto perChapter = number(s, u"partPerChapter"_qs))
         CheckBoxChapters->setChecked(*perChapter != 0);
+    if (const auto asReader = number(s, u"readAsReader"_qs))
+        CheckBoxReader->setChecked(*asReader != 0);
     if (const auto steps = number(s, u"bookTextSize"_qs))
         zoom(memText, *steps);
     if (const auto steps = number(s, u"wordsTextSize"_qs))
@@ -85,6 +87,7 @@ void TForm1::saveSettings()
     s.setValue(u"partMinutes"_qs, Edit2->value());
     s.setValue(u"bitrate"_qs, ComboBoxFF->currentText());
     s.setValue(u"partPerChapter"_qs, CheckBoxChapters->isChecked() ? 1 : 0);
+    s.setValue(u"readAsReader"_qs, CheckBoxReader->isChecked() ? 1 : 0);
     s.setValue(u"bookTextSize"_qs, m_zoom.value(memText).steps);
     s.setValue(u"wordsTextSize"_qs, m_zoom.value(Memo1).steps);
     s.setValue(u"openFolder"_qs, OpenDialog1.InitialDir);

@@ -10,6 +10,7 @@
 // the step.
 
 #include "reader/Sentences.h"
+#include "speech/SpeechFrontEnd.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -41,7 +42,13 @@ Step examine(const Text &text, const Position &at)
     // The text may have changed since the last step: never read outside it.
     if (at.scanPos < 1 || at.scanPos > text.length())
         return {};
-    if (!isDelimiter(text.at(at.scanPos - 1))) {
+    // A full stop after an abbreviation or an initial («т. е.», «А. С.
+    // Пушкин») goes on with its sentence.
+    const QChar c = text.at(at.scanPos - 1);
+    if (!isDelimiter(c)
+        || (c == u'.' && at.scanPos >= 2 && text.at(at.scanPos - 2).isLetter()
+            && frontend::stopInsideSentence(text.mid(qMax(0, at.scanPos - 10), qMin(9, at.scanPos - 1)),
+                                            text.mid(at.scanPos, 40)))) {
         Step plain;
         plain.kind = Step::Kind::Character;
         return plain;

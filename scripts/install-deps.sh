@@ -14,6 +14,7 @@ packages=(
     xvfb xauth pulseaudio
     appstream desktop-file-utils
     dbus-daemon dbus-bin
+    libicu-dev npm
 )
 if [ "${1:-}" = "--bench" ]; then
     packages+=(poppler-utils pandoc sed coreutils sox bc time)
@@ -33,6 +34,12 @@ if [ ${#missing[@]} -gt 0 ]; then
     [ "$(id -u)" -eq 0 ] || SUDO="sudo"
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The list of words always written with ё (npm package eyo-kernel, MIT),
+# beside the sources, where the build looks for it.
+if [ ! -f "$(dirname "$0")/../node_modules/eyo-kernel/dictionary/safe.txt" ]; then
+    (cd "$(dirname "$0")/.." && npm install --no-save --no-audit --no-fund >/dev/null)
 fi
 
 # RHVoice's natural Russian voices: Debian has no package of them. Where its

@@ -1,6 +1,7 @@
 #include "speech/SpVoice.h"
 
 #include "base/AppError.h"
+#include "speech/SpeechFrontEnd.h"
 #include "speech/VoiceMarks.h"
 
 #include <QObject>
@@ -189,9 +190,12 @@ QString SpVoice::engineText(const QString &text, bool marked, const VoiceToken &
 {
     // The dictionary works here, out of sight: the caller's text, and every
     // position counted in it, stays as it was.
+    // The listener's own dictionary first: its words are said as it says.
     QString spoken = marked ? text : voicemarks::withoutMarkers(text);
     if (m_dictionary)
         spoken = m_dictionary->pronounce(spoken, voice);
+    if (m_frontEnd && voice.isRussian())
+        spoken = frontend::spoken(spoken);
     return spoken;
 }
 

@@ -92,6 +92,10 @@ public:
     // Emits ended() each time the queue runs empty.
     const SpeechEnded *endSignal() const { return &m_ended; }
 
+    // The text as printed goes through the speech front end (numbers,
+    // abbreviations, ё...) before the engine; off, it is read as printed.
+    void setFrontEnd(bool on) { m_frontEnd = on; }
+    bool frontEnd() const { return m_frontEnd; }
     // The sample rate of the voice now set.
     int sampleRate() const;
     // Called on the speech thread with each event of the utterance under
@@ -131,6 +135,7 @@ private:
     VoiceToken m_voice;
     int m_rate = 0;
     int m_volume = 100;
+    std::atomic<bool> m_frontEnd{true};
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -125,7 +125,7 @@ private slots:
                                     << QStringList{u"CheckListBox1"_qs, u"EditReplace"_qs, u"Edit1"_qs,
                                                    u"ButtonU"_qs,       u"ButtonP"_qs,     u"ButtonD"_qs,
                                                    u"Button18"_qs,      u"Button17"_qs,    u"Button19"_qs,
-                                                   u"Button16"_qs};
+                                                   u"CheckBoxReader"_qs, u"Button16"_qs};
         QTest::newRow("Пакетная обработка")
             << 3 << QStringList{u"ListBox2"_qs, u"ButtonAdd"_qs, u"ButtonDel"_qs, u"CheckBox2"_qs, u"ButtonGoGo"_qs};
     }

@@ -242,6 +242,33 @@ private slots:
         QVERIFY(sameSpeech(samples(plain.pcm()), samples(ahead.pcm())));
     }
 
+    // What the voice hears of a printed heading is what a reader says:
+    // «Глава IV» sounds as «Глава четвёртая» read as printed.
+    void readsAsAReaderSays_data() { engineRows(); }
+    void readsAsAReaderSays()
+    {
+        USE_ENGINE();
+        MemoryAudioOutput printed;
+        MemoryAudioOutput spelled;
+        {
+            SpVoice v(m_engine, &printed);
+            v.setVoice(m_voice);
+            v.Speak(u"Глава IV"_qs, SVSFDefault);
+        }
+        {
+            SpVoice v(m_engine, &spelled);
+            v.setVoice(m_voice);
+            v.setFrontEnd(false);
+            v.Speak(u"Глава четвёртая"_qs, SVSFDefault);
+        }
+        const auto samples = [](const QByteArray &pcm) {
+            const auto *s = reinterpret_cast<const qint16 *>(pcm.constData());
+            return std::vector<qint16>(s, s + pcm.size() / 2);
+        };
+        QVERIFY(!printed.pcm().isEmpty());
+        QVERIFY(sameSpeech(samples(printed.pcm()), samples(spelled.pcm())));
+    }
+
     // Odd text never crashes or hangs a voice; what can be said is said.
     void badInputIsSpokenOrSkipped_data()
     {

@@ -1,0 +1,143 @@
+// The speech front end: what the voice is given for a printed sentence, and
+// where a full stop does not end one.
+
+#include "reader/SentenceCursor.h"
+#include "speech/SpeechFrontEnd.h"
+#include "speech/YoWords.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSpeechFrontEnd : public QObject
+{
+    Q_OBJECT
+
+    YoWords m_yo;
+
+private slots:
+    void initTestCase()
+    {
+        // A few lines in the list's own form; the real list is tested below.
+        QTemporaryDir dir;
+        QFile f(dir.filePath(u"safe.txt"_qs));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("ещё\nеё\nшёл\nвперёд\nшёлк(|а|ом)\nАлёш(|а|е)\n");
+        f.close();
+        QVERIFY(m_yo.load(f.fileName()));
+    }
+
+    void spoken_data()
+    {
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("said");
+        const auto row = [](const char *name, const char *printed, const char *said) {
+            QTest::newRow(name) << QString::fromUtf8(printed) << QString::fromUtf8(said);
+        };
+        // Roman numerals after the words that take them, in their case.
+        row("chapter", "ГЛАВА IV", "ГЛАВА четвёртая");
+        row("chapter, lower case", "Глава I", "Глава первая");
+        row("part", "Часть XII", "Часть двенадцатая");
+        row("volume, locative", "в томе II", "в томе втором");
+        row("century, after", "в XIX веке", "в девятнадцатом веке");
+        row("century, genitive", "начало XX века", "начало двадцатого века");
+        row("monarch", "Пётр I", "Пётр Первый");
+        row("monarch, genitive", "при дворе Петра I", "при дворе Петра Первого");
+        row("empress", "Екатерина II", "Екатерина Вторая");
+        row("heading line", "\r\nIV\r\n", "\r\nЧетыре\r\n");
+        row("English I stays", "I think, said he", "I think, said he");
+        row("English V stays", "V for Vendetta", "V for Vendetta");
+        row("not a numeral", "IIII и VV", "IIII и VV");
+        // Years and dates.
+        row("year with its word", "в 1812 году", "в тысяча восемьсот двенадцатом году");
+        row("year, abbreviated", "в 1905 г.", "в тысяча девятьсот пятом году");
+        row("date", "12 марта", "двенадцатого марта");
+        row("date and year", "12 марта 1905 г.", "двенадцатого марта тысяча девятьсот пятого года");
+        row("range of years", "с 1861 по 1865 год", "с 1861 по тысяча восемьсот шестьдесят пятый год");
+        // Numbers that agree.
+        row("feminine one", "21 книга", "двадцать одна книга");
+        row("feminine two", "2 сестры", "две сестры");
+        row("neuter one", "1 окно", "одно окно");
+        row("masculine stays", "2 дома", "2 дома");
+        row("genitive after из", "из 5 домов", "из пяти домов");
+        row("genitive after около", "около 40 человек", "около сорока человек");
+        row("dative after к", "к 3 часам", "к трём часам");
+        row("one after a preposition stays", "из 1 дома", "из 1 дома");
+        row("ordinal ending", "5-й полк", "пятый полк");
+        row("ordinal genitive", "с 1-го числа", "с первого числа");
+        row("decade", "в 1990-х", "в тысяча девятьсот девяностых");
+        row("one after a number", "1861 по", "1861 по");
+        row("percent", "5 %", "пять процентов");
+        row("leading zero stays", "007", "007");
+        // Abbreviations.
+        row("that is", "т. е. так", "то есть так");
+        row("and so on", "и т. д.", "и так далее");
+        row("and so on, the sentence's end", "ели и т. д", "ели и так далее");
+        row("and the like", "и т. п.", "и тому подобное");
+        row("and others", "и др.", "и другие");
+        row("see", "см. выше", "смотри выше");
+        row("millions", "3 млн", "3 миллионов");
+        // ё where the word is always written with it; «все» may be either.
+        row("yo", "Он шел вперед, а ее еще не было", "Он шёл вперёд, а её ещё не было");
+        row("yo, capital", "Шелк", "Шёлк");
+        row("yo, a name", "Алеша", "Алёша");
+        row("either stays", "все", "все");
+        row("plain text", "Мой дядя самых честных правил", "Мой дядя самых честных правил");
+        // The dictionary's phoneme codes are left alone.
+        row("codes", "\uE000z'AmVk IV 5\uE001 глава IV", "\uE000z'AmVk IV 5\uE001 глава четвёртая");
+    }
+    void spoken()
+    {
+        QFETCH(QString, printed);
+        QFETCH(QString, said);
+        QCOMPARE(frontend::spoken(printed, m_yo), said);
+    }
+
+    // A full stop after an abbreviation or an initial does not end the
+    // sentence: the reader hands the whole sentence over.
+    void sentencesGoOnPastAbbreviations_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("sentences");
+        QTest::newRow("initials") << u"А. С. Пушкин родился в Москве. Потом вырос."_qs
+                                  << QStringList{u"А. С. Пушкин родился в Москве"_qs, u" Потом вырос"_qs};
+        QTest::newRow("that is") << u"Он ушёл, т. е. сбежал. Да."_qs << QStringList{u"Он ушёл, т. е. сбежал"_qs, u" Да"_qs};
+        QTest::newRow("and so on at the end") << u"Ели, пили и т. д. Потом спали."_qs
+                                              << QStringList{u"Ели, пили и т. д"_qs, u" Потом спали"_qs};
+        QTest::newRow("year") << u"В 1905 г. была война. Да."_qs << QStringList{u"В 1905 г. была война"_qs, u" Да"_qs};
+        QTest::newRow("letters, no name") << u"А. Б. В."_qs << QStringList{u"А"_qs, u" Б"_qs, u" В"_qs};
+        QTest::newRow("the pronoun ends") << u"Кто там? Я. Открой."_qs
+                                          << QStringList{u"Кто там?"_qs, u" Я"_qs, u" Открой"_qs};
+        QTest::newRow("one letter word ends") << u"Это буква Я. Дальше."_qs
+                                              << QStringList{u"Это буква Я"_qs, u" Дальше"_qs};
+    }
+    void sentencesGoOnPastAbbreviations()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, sentences);
+        struct Walker : sentences::PlainWalker
+        {
+            const QString &book;
+            QStringList out;
+            const QString &text() const { return book; }
+            void sentence(const sentences::Step &step) { out << step.spoken; }
+        } walker{{}, text, {}};
+        sentences::walk(walker, 0);
+        QCOMPARE(walker.out, sentences);
+    }
+
+    // The list the program is built with: ё of the corpus's common words.
+    void installedList()
+    {
+        const YoWords &yo = YoWords::installed();
+        if (yo.isEmpty())
+            QSKIP("built without the eyo-kernel list (npm install)");
+        QVERIFY(yo.size() > 50000);
+        QCOMPARE(yo.restore(u"еще"), u"ещё"_qs);
+        QCOMPARE(yo.restore(u"Вперед"), u"Вперёд"_qs);
+        QVERIFY(yo.restore(u"все").isNull());
+        QVERIFY(yo.restore(u"дом").isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSpeechFrontEnd)
+#include "tst_speechfrontend.moc"
