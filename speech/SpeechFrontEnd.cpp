@@ -271,8 +271,10 @@ QString spoken(const QString &sentence)
     return spoken(sentence, YoWords::installed());
 }
 
-QString spoken(const QString &sentence, const YoWords &yo)
+QString spoken(const QString &sentence, const YoWords &yo, Changes *changes)
 {
+    Changes ignored;
+    Changes &changed = changes ? *changes : ignored;
     // The words, outside the dictionary's phoneme codes.
     QList<Word> words;
     const qsizetype n = sentence.size();
@@ -305,7 +307,9 @@ QString spoken(const QString &sentence, const YoWords &yo)
     QString out;
     out.reserve(n + n / 4);
     qsizetype copied = 0;
+    qint64 *kind = &changed.numbers;
     const auto replace = [&](qsizetype from, qsizetype to, const QString &with) {
+        ++*kind;
         out.append(QStringView(sentence).sliced(copied, from - copied));
         out.append(with);
         copied = to;
@@ -318,7 +322,9 @@ QString spoken(const QString &sentence, const YoWords &yo)
         const QString prev = k > 0 && spaced(k - 1) ? lower(k - 1) : QString();
         const QString next = spaced(k) ? lower(k + 1) : QString();
 
+        kind = &changed.numbers;
         if (const int roman = romanValue(w.text)) {
+            kind = &changed.roman;
             const QString original = k > 0 && spaced(k - 1) ? words[k - 1].text : QString();
             if (const auto it = numberedWords().constFind(prev); it != numberedWords().constEnd()) {
                 replace(w.from, w.to, ordinal(roman, it->gender, it->grammaticalCase));
@@ -415,6 +421,7 @@ QString spoken(const QString &sentence, const YoWords &yo)
         }
 
         // The common abbreviations of Russian prose, said in full.
+        kind = &changed.abbreviations;
         if (dotAfter(k)) {
             static const QHash<QString, QString> single{
                 {u"см"_qs, u"смотри"_qs},   {u"стр"_qs, u"страница"_qs}, {u"руб"_qs, u"рублей"_qs},
@@ -448,6 +455,7 @@ QString spoken(const QString &sentence, const YoWords &yo)
             continue;
         }
 
+        kind = &changed.yo;
         const QString withYo = yo.restore(w.text);
         if (!withYo.isNull())
             replace(w.from, w.to, withYo);

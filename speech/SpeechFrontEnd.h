@@ -12,7 +12,16 @@ class YoWords;
 
 namespace frontend {
 
-QString spoken(const QString &sentence, const YoWords &yo);
+// What a pass changed, by kind.
+struct Changes
+{
+    qint64 roman = 0;
+    qint64 numbers = 0;
+    qint64 abbreviations = 0;
+    qint64 yo = 0;
+};
+
+QString spoken(const QString &sentence, const YoWords &yo, Changes *changes = nullptr);
 QString spoken(const QString &sentence);
 
 // True when a full stop right before position `dot` of text (the word before

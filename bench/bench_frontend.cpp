@@ -1,0 +1,75 @@
+// The speech front end's cost and reach: every sentence of each corpus book
+// through it (time, and the words it changed by kind), beside espeak-ng's
+// synthesis of the same text's first sentences, as a share of it.
+
+#include "BenchText.h"
+
+#include "speech/EspeakEngine.h"
+#include "speech/SpeechFrontEnd.h"
+#include "speech/YoWords.h"
+#include "support/Corpus.h"
+#include "text/BookFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const YoWords &yo = YoWords::installed();
+    std::printf("load average %s; the ё list has %lld words\n", qPrintable(loadAverage()), qint64(yo.size()));
+    const QDir books(corpus::root() + QStringLiteral("/books"));
+    const QStringList names = books.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    if (names.isEmpty()) {
+        std::printf("no corpus books here\n");
+        return 0;
+    }
+    EspeakEngine espeak;
+    QList<VoiceToken> voices;
+    QString error;
+    espeak.listVoices(&voices, &error);
+    const VoiceToken voice = *firstRussianVoice(voices);
+    std::printf("%-40s %10s %12s %12s %8s %8s %8s %8s %8s\n", "book", "sentences", "front end s", "espeak s",
+                "share", "roman", "numbers", "abbrev", "ё");
+    for (const QString &name : names) {
+        const QString text = bookfile::load(books.filePath(name));
+        const QStringList sentences = benchtext::cutSentences(text);
+        frontend::Changes changes;
+        QElapsedTimer t;
+        t.start();
+        qint64 characters = 0;
+        for (const QString &s : sentences) {
+            characters += frontend::spoken(s, yo, &changes).size();
+        }
+        const double frontSeconds = t.nsecsElapsed() / 1e9;
+        // espeak-ng on the first 30,000 characters' sentences, scaled to the book.
+        qint64 sampled = 0;
+        t.restart();
+        for (const QString &s : sentences) {
+            if (sampled > 30000)
+                break;
+            sampled += s.size();
+            espeak.synthesize(s, voice, 0, [](const qint16 *, qsizetype) { return true; }, &error);
+        }
+        const double espeakSeconds = t.nsecsElapsed() / 1e9 * double(characters) / double(qMax<qint64>(1, sampled));
+        std::printf("%-40s %10lld %12.3f %12.1f %7.2f%% %8lld %8lld %8lld %8lld\n", qPrintable(name),
+                    qint64(sentences.size()), frontSeconds, espeakSeconds, 100.0 * frontSeconds / espeakSeconds,
+                    changes.roman, changes.numbers, changes.abbreviations, changes.yo);
+    }
+    std::printf("load average %s\n", qPrintable(loadAverage()));
+    return 0;
+}
