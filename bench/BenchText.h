@@ -28,6 +28,13 @@ inline QStringList cutSentences(const QString &text)
     return walker.out;
 }
 
+// The machine's load average (1, 5 and 15 minutes), reported beside a figure.
+inline QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
+}
+
 inline QString russian(qsizetype characters)
 {
     QString base;

@@ -17,21 +17,11 @@
 
 #include <cstdio>
 
-namespace {
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const YoWords &yo = YoWords::installed();
-    std::printf("load average %s; the ё list has %lld words\n", qPrintable(loadAverage()), qint64(yo.size()));
+    std::printf("load average %s; the ё list has %lld words\n", qPrintable(benchtext::loadAverage()), qint64(yo.size()));
     const QDir books(corpus::root() + QStringLiteral("/books"));
     const QStringList names = books.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
     if (names.isEmpty()) {
@@ -70,6 +60,6 @@ int main(int argc, char **argv)
                     qint64(sentences.size()), frontSeconds, espeakSeconds, 100.0 * frontSeconds / espeakSeconds,
                     changes.roman, changes.numbers, changes.abbreviations, changes.yo);
     }
-    std::printf("load average %s\n", qPrintable(loadAverage()));
+    std::printf("load average %s\n", qPrintable(benchtext::loadAverage()));
     return 0;
 }

@@ -185,12 +185,6 @@ double seconds(const std::shared_ptr<SpeechEngine> &engine, const VoiceToken &vo
     return double(samples) / voice.sampleRate;
 }
 
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -201,7 +195,7 @@ int main(int argc, char **argv)
     const QString chapter = benchtext::russian(argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1500);
     const QString rateText = QStringLiteral("Все счастливые семьи похожи друг на друга, каждая несчастливая "
                                             "семья несчастлива по-своему.");
-    std::printf("load average %s\n", qPrintable(loadAverage()));
+    std::printf("load average %s\n", qPrintable(benchtext::loadAverage()));
     std::printf("%-10s %-34s %-34s %-22s %s\n", "engine", "silence between sentences, ms", "same, without making ahead",
                 "stop latency, ms", "length at rate -10 / 0 / 10, s");
     std::printf("%-10s %-34s %-34s\n", "", "(own pause | card dry | heard: median/worst)", "(heard: median/worst)");
@@ -226,6 +220,6 @@ int main(int argc, char **argv)
                     ahead.silenceMedian, ahead.silenceWorst, plain.silenceMedian, plain.silenceWorst, plain.dryMedian,
                     plain.dryWorst, stop, slow, normal, fast, slow / normal, fast / normal);
     }
-    std::printf("load average %s\n", qPrintable(loadAverage()));
+    std::printf("load average %s\n", qPrintable(benchtext::loadAverage()));
     return 0;
 }
