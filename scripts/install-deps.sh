@@ -38,8 +38,10 @@ fi
 
 # The list of words always written with ё (npm package eyo-kernel, MIT),
 # beside the sources, where the build looks for it.
+# Without it (no way to the npm registry) everything works but that.
 if [ ! -f "$(dirname "$0")/../node_modules/eyo-kernel/dictionary/safe.txt" ]; then
-    (cd "$(dirname "$0")/.." && npm install --no-save --no-audit --no-fund >/dev/null)
+    (cd "$(dirname "$0")/.." && npm install --no-save --no-audit --no-fund >/dev/null 2>&1) ||
+        echo "install-deps: eyo-kernel could not be installed from npm; the voice will not restore ё" >&2
 fi
 
 # RHVoice's natural Russian voices: Debian has no package of them. Where its
