@@ -14,8 +14,11 @@ packages=(
     xvfb xauth pulseaudio
     appstream desktop-file-utils
     dbus-daemon dbus-bin
-    libicu-dev npm
+    libicu-dev
 )
+# npm fetches the ё list. A Node.js from elsewhere brings its own npm, and
+# Debian's npm package cannot be installed beside it.
+command -v npm >/dev/null || packages+=(npm)
 if [ "${1:-}" = "--bench" ]; then
     packages+=(poppler-utils pandoc sed coreutils sox bc time)
 fi
