@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config dpkg-dev file
+    cmake g++ make pkg-config dpkg-dev file ccache
     qt6-base-dev qt6-multimedia-dev libgl-dev qt6-translations-l10n
     libespeak-ng-dev espeak-ng-data espeak-ng
     libpoppler-cpp-dev libzip-dev libtag1-dev zlib1g-dev
