@@ -146,10 +146,12 @@ QVariantMap MprisPlayer::metadata() const
     const qsizetype chapter = contents->indexAt(m_form->SentenceStart);
     QVariantMap map;
     map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath("/org/vilmeru/book")));
-    map.insert(QStringLiteral("xesam:title"), info.title);
+    // As the recorded parts are tagged: the book is the album, the chapter
+    // the track's title, so a player shows the same for both.
+    map.insert(QStringLiteral("xesam:title"), chapter >= 0 ? contents->entries().at(chapter).title : info.title);
+    map.insert(QStringLiteral("xesam:album"), info.title);
     if (!info.author.isEmpty())
         map.insert(QStringLiteral("xesam:artist"), QStringList{info.author});
-    map.insert(QStringLiteral("xesam:album"), chapter >= 0 ? contents->entries().at(chapter).title : info.title);
     return map;
 }
 
@@ -165,7 +167,7 @@ bool MprisPlayer::canGoPrevious() const
 
 void MprisPlayer::play()
 {
-    later(m_form->bbtnPlay, [b = m_form->bbtnPlay] { b->click(); });
+    later(m_form, [f = m_form] { f->playAsked(); });
 }
 
 void MprisPlayer::pause()

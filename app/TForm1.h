@@ -49,6 +49,7 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class QStatusBar;
+class QShortcut;
 class StatusMessage;
 class QTabWidget;
 class QTimer;
@@ -227,7 +228,10 @@ public:
     // True while a reader loop runs (reading or recording).
     bool readerRunning() const { return m_readerDepth > 0; }
     bool recording() const { return m_recording; }
-    void setRecording(bool on) { m_recording = on; }
+    void setRecording(bool on);
+    // Play asked for by a key or the media keys: reads aloud, or says why a
+    // recording does not let it.
+    void playAsked();
     // True once the window has been closed: a batch records no further book.
     bool closing() const { return m_closing; }
     // A text file as Open loads it, any other document as Extract does.
@@ -371,6 +375,8 @@ private:
     bool m_rewoundByStop = false;
     int m_readerDepth = 0;
     bool m_recording = false;
+    // F5 while Play is disabled by a recording: says why nothing is read.
+    QShortcut *m_playWhileRecording = nullptr;
     // Stop, a rewind, a new text or a Pause that cut a sentence off set the
     // position while a loop ran: the loop neither ends that sentence nor moves on.
     bool m_positionHeld = false;

@@ -2,6 +2,7 @@
 // the text menu at the caret, zooming the text views, and reading from the
 // sentence that holds the caret.
 
+#include "app/StatusMessage.h"
 #include "app/TForm1.h"
 #include "reader/Sentences.h"
 #include "text/BookText.h"
@@ -76,6 +77,12 @@ void TForm1::setUpKeyboard()
     connect(viewAction(Memo1, menuKeys), &QAction::triggered, this,
             [this, menuAtCaret] { menuAtCaret(Memo1, PopupMenu2); });
 
+    // A disabled button takes no key; during a recording F5 is answered
+    // here instead, so that the listener learns why nothing is read.
+    m_playWhileRecording = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    m_playWhileRecording->setEnabled(false);
+    connect(m_playWhileRecording, &QShortcut::activated, this, &TForm1::playAsked);
+
     N8->setShortcut(QKeySequence(Qt::Key_F8));
     addAction(N8); // F8 works wherever the focus is, as Play's F5 does
 
@@ -148,4 +155,20 @@ void TForm1::N8Click()
     ScanPos = SentenceStart + 1;
     m_positionHeld = true; // a loop under way examines ScanPos next
     runReadingLoop();
+}
+
+void TForm1::setRecording(bool on)
+{
+    m_recording = on;
+    if (m_playWhileRecording)
+        m_playWhileRecording->setEnabled(on);
+}
+
+void TForm1::playAsked()
+{
+    if (!recording()) {
+        bbtnPlay->click();
+        return;
+    }
+    StatusText->say(QStringLiteral("Идёт запись книги: читать вслух можно, когда она закончится или будет остановлена (F7)"));
 }

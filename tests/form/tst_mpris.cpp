@@ -41,6 +41,16 @@ private:
         return send({u"org.freedesktop.DBus.Properties.Get"_qs, u"string:org.mpris.MediaPlayer2.Player"_qs,
                      u"string:"_qs + name});
     }
+    // One entry of the Metadata property as dbus-send prints it: the
+    // value's line after the key's.
+    QString metadataEntry(const QString &key)
+    {
+        const QStringList lines = property(u"Metadata"_qs).split(u'\n');
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            if (lines.at(i).trimmed() == u"string \""_qs + key + u'"')
+                return lines.at(i + 1).section(u'"', 1, -2);
+        return {};
+    }
     void call(const QString &method) { send({u"org.mpris.MediaPlayer2.Player."_qs + method}); }
 
 private slots:
@@ -74,17 +84,17 @@ private slots:
     // The book's title and author, and the chapter where the reading stands.
     void metadataAndChapters()
     {
-        const QString meta = property(u"Metadata"_qs);
-        QVERIFY2(meta.contains(u"xesam:title"_qs) && meta.contains(u"Капитанская дочка"_qs), qPrintable(meta));
-        QVERIFY2(meta.contains(u"xesam:artist"_qs) && meta.contains(u"А. С. Пушкин"_qs), qPrintable(meta));
-        QVERIFY2(meta.contains(u"xesam:album"_qs) && meta.contains(u"ГЛАВА I\""_qs), qPrintable(meta));
+        // As the parts are tagged: the book is the album, the chapter the title.
+        QCOMPARE(metadataEntry(u"xesam:album"_qs), u"Капитанская дочка"_qs);
+        QCOMPARE(metadataEntry(u"xesam:title"_qs), u"ГЛАВА I"_qs);
+        QVERIFY2(property(u"Metadata"_qs).contains(u"А. С. Пушкин"_qs), qPrintable(property(u"Metadata"_qs)));
         QVERIFY(property(u"CanGoNext"_qs).contains(u"boolean true"_qs));
         QVERIFY(property(u"CanGoPrevious"_qs).contains(u"boolean false"_qs));
         call(u"Next"_qs);
         QTRY_COMPARE(fx->form->SentenceStart, 20);
         call(u"Next"_qs);
         QTRY_COMPARE(fx->form->SentenceStart, 44);
-        QVERIFY(property(u"Metadata"_qs).contains(u"ГЛАВА III"_qs));
+        QCOMPARE(metadataEntry(u"xesam:title"_qs), u"ГЛАВА III"_qs);
         QVERIFY(property(u"CanGoNext"_qs).contains(u"boolean false"_qs));
         call(u"Previous"_qs);
         QTRY_COMPARE(fx->form->SentenceStart, 20);

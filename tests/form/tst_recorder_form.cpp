@@ -4,10 +4,12 @@
 #include "support/Mp3Check.h"
 #include "support/TestFiles.h"
 
+#include "app/StatusMessage.h"
 #include "recorder/BookRecording.h"
 #include "speech/SpVoice.h"
 #include "text/BookText.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QAccessible>
 #include <QCheckBox>
@@ -171,6 +173,36 @@ private slots:
         QVERIFY(fx.engine->spoken().size() < 25);
         QCOMPARE(fx.messages->informations, QStringList());
         checkIdle();
+    }
+
+    // F5 during a recording reads nothing and says why; once the recording
+    // is over, F5 reads aloud again.
+    void playKeyDuringRecordingSaysWhy()
+    {
+        fx.form->show();
+        QApplication::setActiveWindow(fx.form.get());
+        QVERIFY(QTest::qWaitForWindowActive(fx.form.get()));
+        memText()->setFocus();
+        fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 3);
+        memText()->setPlainText(sentences(8));
+        QString said;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (said.isEmpty() && fx.engine->spoken().size() >= 3) {
+                QTest::keyClick(memText(), Qt::Key_F5);
+                said = fx.form->StatusText->text();
+            }
+        });
+        watch.start(1);
+        fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs));
+        watch.stop();
+        QCOMPARE(said, u"Идёт запись книги: читать вслух можно, когда она закончится или будет остановлена (F7)"_qs);
+        QCOMPARE(fx.engine->spoken().size(), 8); // the recording went on, nothing read twice
+        QCOMPARE(outFiles(), QStringList{u"0001Tale.mp3"_qs});
+        fx.engine->setMode(FakeSpeechEngine::Mode::Instant);
+        QTest::keyClick(memText(), Qt::Key_F5);
+        QTRY_COMPARE(fx.engine->spoken().size(), 16);
+        fx.form->hide();
     }
 
     // The parts are made beside their target: a temporary folder of 1 MB
