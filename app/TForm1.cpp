@@ -30,6 +30,7 @@
 #include <QWheelEvent>
 #include <QKeyEvent>
 #include <QEvent>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHash>
@@ -41,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -65,6 +67,14 @@ FormServices FormServices::real()
 }
 
 namespace {
+
+// The book and the lists are drawn larger than the controls: these sizes at
+// the usual desktop font of about 13 pixels, and in step with a larger one.
+int desktopScaled(int pixels)
+{
+    const int desktop = QFontInfo(QApplication::font()).pixelSize();
+    return qMax(pixels, pixels * desktop / 13);
+}
 
 template<typename W>
 W *named(W *widget, const char *name)
@@ -127,9 +137,8 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vilmeru 03.07.2010"));
     resize(791, 543);
-    QFont base(QStringLiteral("Sans Serif"));
-    base.setPointSize(8);
-    setFont(base);
+    // The desktop's own font and size: a reader with weak sight has set it
+    // larger there, and a fixed small size would undo that.
 
     buildVoiceGroup();
     buildBookPage();
@@ -214,7 +223,7 @@ void TForm1::buildBookPage()
     TabSheet1 = named(new QWidget, "TabSheet1");
     memText = named(new QPlainTextEdit(TabSheet1), "memText");
     QFont bookFont(QStringLiteral("Arial"));
-    bookFont.setPixelSize(19);
+    bookFont.setPixelSize(desktopScaled(19));
     memText->setFont(bookFont);
     memText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memText->setAccessibleName(QStringLiteral("Текст книги"));
@@ -264,7 +273,7 @@ void TForm1::buildDictionaryPage()
 {
     TabSheet2 = named(new QWidget, "TabSheet2");
     QFont listFont = font();
-    listFont.setPixelSize(16);
+    listFont.setPixelSize(desktopScaled(16));
 
     ListBox1 = named(new QListWidget(TabSheet2), "ListBox1");
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -303,7 +312,7 @@ void TForm1::buildDictionaryPage()
                              QStringLiteral("Удалить повторяющиеся слова"));
     CheckBox1 = named(new QCheckBox(QStringLiteral("A->Я"), TabSheet2), "CheckBox1");
     QFont sortFont = font();
-    sortFont.setPixelSize(19);
+    sortFont.setPixelSize(desktopScaled(19));
     sortFont.setBold(true);
     CheckBox1->setFont(sortFont);
     CheckBox1->setAccessibleName(QStringLiteral("Сортировать словарь по алфавиту"));
@@ -360,7 +369,7 @@ void TForm1::buildRulesPage()
 {
     TabSheet3 = named(new QWidget, "TabSheet3");
     QFont listFont = font();
-    listFont.setPixelSize(16);
+    listFont.setPixelSize(desktopScaled(16));
     CheckListBox1 = named(new QListWidget(TabSheet3), "CheckListBox1");
     CheckListBox1->setFont(listFont);
     CheckListBox1->setAccessibleName(QStringLiteral("Правила замены"));
@@ -545,7 +554,26 @@ void TForm1::layOut()
     column->addWidget(GroupBox1);
     column->addWidget(PageControl1, 1);
     column->addWidget(Panel6);
-    setCentralWidget(central);
+    // On a small or much magnified screen the window may be smaller than its
+    // controls need: they then scroll, and the one given the focus is
+    // brought into view; the status line below stays in sight.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("centralScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // not a stop of Tab: its controls are
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(central);
+    setCentralWidget(scroll);
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget *, QWidget *now) {
+        if (!now || !scroll->widget()->isAncestorOf(now))
+            return;
+        // The whole box, not only the line it edits in.
+        while (now->parentWidget() && now->parentWidget()->focusProxy() == now)
+            now = now->parentWidget();
+        // All of it: an edit box's own idea of where it is would be its caret.
+        const QRect whole(now->mapTo(scroll->widget(), QPoint()), now->size());
+        scroll->ensureVisible(whole.center().x(), whole.center().y(), whole.width() / 2 + 8, whole.height() / 2 + 8);
+    });
     StatusBar1 = named(new QStatusBar, "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     StatusText = named(new StatusMessage(StatusBar1), "StatusText");
@@ -656,13 +684,12 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (watched == memText->viewport() || watched == Memo1->viewport()) {
-        auto *view = static_cast<QPlainTextEdit *>(watched->parent());
         if (event->type() == QEvent::Wheel) {
             // An editable view scrolls on Ctrl+wheel; here it zooms.
             const auto *wheel = static_cast<QWheelEvent *>(event);
             if (wheel->modifiers() & Qt::ControlModifier) {
                 if (const int delta = wheel->angleDelta().y(); delta != 0)
-                    zoom(view, m_zoom[view].steps + (delta > 0 ? 1 : -1));
+                    zoom(m_zoomSteps + (delta > 0 ? 1 : -1));
                 return true;
             }
         }

@@ -351,7 +351,10 @@ private:
     void showChapterList();
     void changeRate(int step);
     void chainFocus();
-    void zoom(QPlainTextEdit *view, int steps); // 0 goes back to the first size
+    // The whole window's text, larger by steps of a tenth; 0 goes back to
+    // the sizes it was built with.
+    void zoom(int steps);
+    void keepReadingInView();
     bool dropFiles(QEvent *event);
     void reportSpeechFailure(const QString &call, const QString &reason);
     // Says text at once, cutting off whatever the voice said; the window stays live.
@@ -391,12 +394,8 @@ private:
     qint64 m_progressSaidAt = -1;  // ms since the recording began, when its progress was last said
     int m_progressSaidPercent = 0;
     QElapsedTimer m_recordingClock;
-    struct Zoom
-    {
-        QFont font; // as the view was built
-        int steps = 0;
-    };
-    QHash<const QPlainTextEdit *, Zoom> m_zoom;
+    int m_zoomSteps = 0;
+    QHash<QWidget *, QFont> m_zoomFonts; // the fonts the window and its controls were built with
 
     friend class ReaderLoop;
 };

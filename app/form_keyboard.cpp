@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
@@ -86,16 +87,21 @@ void TForm1::setUpKeyboard()
     N8->setShortcut(QKeySequence(Qt::Key_F8));
     addAction(N8); // F8 works wherever the focus is, as Play's F5 does
 
-    for (QPlainTextEdit *view : {memText, Memo1}) {
-        m_zoom.insert(view, {view->font(), 0});
+    for (QPlainTextEdit *view : {memText, Memo1})
         view->viewport()->installEventFilter(this);
-        connect(viewAction(view, {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
-                &QAction::triggered, this, [this, view] { zoom(view, m_zoom[view].steps + 1); });
-        connect(viewAction(view, {QKeySequence::ZoomOut}), &QAction::triggered, this,
-                [this, view] { zoom(view, m_zoom[view].steps - 1); });
-        connect(viewAction(view, {QKeySequence(Qt::CTRL | Qt::Key_0)}), &QAction::triggered, this,
-                [this, view] { zoom(view, 0); });
-    }
+    // The zoom keys work wherever the focus is, and the text views take
+    // them before their own smaller zoom.
+    const auto windowAction = [this](const QList<QKeySequence> &keys) {
+        auto *action = new QAction(this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        return action;
+    };
+    connect(windowAction({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}), &QAction::triggered,
+            this, [this] { zoom(m_zoomSteps + 1); });
+    connect(windowAction({QKeySequence::ZoomOut}), &QAction::triggered, this, [this] { zoom(m_zoomSteps - 1); });
+    connect(windowAction({QKeySequence(Qt::CTRL | Qt::Key_0)}), &QAction::triggered, this, [this] { zoom(0); });
     memText->setToolTip(QStringLiteral("Текст книги. F8 — читать отсюда, Shift+F10 — меню, "
                                        "Ctrl+колесо, Ctrl++, Ctrl+-, Ctrl+0 — масштаб"));
     Memo1->setToolTip(QStringLiteral("Слова книги. Shift+F10 — меню, "
@@ -120,20 +126,43 @@ void TForm1::chainFocus()
         setTabOrder(order[i - 1], order[i]);
 }
 
-void TForm1::zoom(QPlainTextEdit *view, int steps)
+void TForm1::zoom(int steps)
 {
-    Zoom &z = m_zoom[view];
-    QFont font = z.font;
-    // Sizes in pixels (the book) and in points (the word list) alike.
-    if (font.pixelSize() > 0) {
-        steps = qBound(-(font.pixelSize() - 6) / 2, steps, 40);
-        font.setPixelSize(font.pixelSize() + 2 * steps);
-    } else {
-        steps = qBound(-int(font.pointSizeF() - 4), steps, 40);
-        font.setPointSizeF(font.pointSizeF() + steps);
+    if (m_zoomFonts.isEmpty()) {
+        // The window's font reaches every control that has none of its own;
+        // the views and lists that have one are scaled alike.
+        m_zoomFonts.insert(this, font());
+        for (QWidget *w : findChildren<QWidget *>())
+            if (w->testAttribute(Qt::WA_SetFont))
+                m_zoomFonts.insert(w, w->font());
     }
-    z.steps = steps;
-    view->setFont(font);
+    // From half the size to four times it.
+    m_zoomSteps = qBound(-5, steps, 30);
+    const qreal factor = 1.0 + m_zoomSteps / 10.0;
+    for (auto it = m_zoomFonts.constBegin(); it != m_zoomFonts.constEnd(); ++it) {
+        QFont f = it.value();
+        if (f.pixelSize() > 0)
+            f.setPixelSize(qMax(4, qRound(f.pixelSize() * factor)));
+        else
+            f.setPointSizeF(qMax(4.0, f.pointSizeF() * factor));
+        it.key()->setFont(f);
+    }
+    keepReadingInView();
+}
+
+// After the text changed its size the line being read is elsewhere: the
+// view is moved so that it is seen again, without touching the caret.
+void TForm1::keepReadingInView()
+{
+    QTextCursor at(memText->document());
+    at.setPosition(qBound(0, int(SentenceStart), memText->document()->characterCount() - 1));
+    const QRect line = memText->cursorRect(at);
+    const QRect shown = memText->viewport()->rect();
+    if (shown.contains(line))
+        return;
+    const int lineHeight = qMax(1, memText->fontMetrics().lineSpacing());
+    QScrollBar *bar = memText->verticalScrollBar();
+    bar->setValue(bar->value() + (line.center().y() - shown.center().y()) / lineHeight);
 }
 
 void TForm1::N8Click()

@@ -61,10 +61,12 @@ void TForm1::loadSettings()
         CheckBoxChapters->setChecked(*perChapter != 0);
     if (const auto asReader = number(s, u"readAsReader"_qs))
         CheckBoxReader->setChecked(*asReader != 0);
-    if (const auto steps = number(s, u"bookTextSize"_qs))
-        zoom(memText, *steps);
-    if (const auto steps = number(s, u"wordsTextSize"_qs))
-        zoom(Memo1, *steps);
+    // One size for the whole window; a file of an older version kept the
+    // book view's.
+    if (const auto steps = number(s, u"textSize"_qs))
+        zoom(*steps);
+    else if (const auto bookSteps = number(s, u"bookTextSize"_qs))
+        zoom(*bookSteps);
     for (auto [dialog, key] : {std::pair<TFileDialog *, QString>{&OpenDialog1, u"openFolder"_qs},
                                std::pair<TFileDialog *, QString>{&SaveDialog1, u"saveFolder"_qs}}) {
         const QString folder = s.value(key).toString();
@@ -88,8 +90,9 @@ void TForm1::saveSettings()
     s.setValue(u"bitrate"_qs, ComboBoxFF->currentText());
     s.setValue(u"partPerChapter"_qs, CheckBoxChapters->isChecked() ? 1 : 0);
     s.setValue(u"readAsReader"_qs, CheckBoxReader->isChecked() ? 1 : 0);
-    s.setValue(u"bookTextSize"_qs, m_zoom.value(memText).steps);
-    s.setValue(u"wordsTextSize"_qs, m_zoom.value(Memo1).steps);
+    s.setValue(u"textSize"_qs, m_zoomSteps);
+    s.remove(u"bookTextSize"_qs);
+    s.remove(u"wordsTextSize"_qs);
     s.setValue(u"openFolder"_qs, OpenDialog1.InitialDir);
     s.setValue(u"saveFolder"_qs, SaveDialog1.InitialDir);
 }

@@ -1,6 +1,7 @@
 // The window used with the keyboard alone, as a person who cannot see the
 // screen well uses it: real key events on the focused control.
 
+#include "app/StatusMessage.h"
 #include "support/FormFixture.h"
 #include "support/TestFiles.h"
 
@@ -17,6 +18,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QFontInfo>
 #include <QTest>
 #include <QTextCursor>
 #include <QToolButton>
@@ -207,60 +209,108 @@ private slots:
         QCOMPARE(w.N8->shortcut(), QKeySequence(Qt::Key_F8));
     }
 
-    // Zoom follows Ctrl+plus, Ctrl+minus, Ctrl+wheel and Ctrl+0, for each
-    // view on its own, and stays when a book is opened.
+    // Zoom follows Ctrl+plus, Ctrl+minus, Ctrl+wheel and Ctrl+0 wherever the
+    // focus is, enlarges the text of the whole window (the views, the lists,
+    // the buttons and the status line) and stays when a book is opened.
     void zoom_data()
     {
         QTest::addColumn<int>("page");
-        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("focus");
         QTest::newRow("book") << 0 << u"memText"_qs;
         QTest::newRow("word list") << 1 << u"Memo1"_qs;
+        QTest::newRow("voice box") << 0 << u"cbVoices"_qs;
+        QTest::newRow("rules list") << 2 << u"CheckListBox1"_qs;
     }
     void zoom()
     {
         QFETCH(int, page);
-        QFETCH(QString, view);
+        QFETCH(QString, focus);
         FormFixture f;
         TForm1 &w = f.make();
         w.PageControl1->setCurrentIndex(page);
         showActive(w);
-        auto *edit = f.control<QPlainTextEdit>(view.toLatin1().constData());
-        QPlainTextEdit *other = edit == w.memText ? w.Memo1 : w.memText;
-        const QFont otherFont = other->font();
-        const auto size = [edit] { return QFontInfo(edit->font()).pixelSize(); };
-        edit->setFocus();
-        const int start = size();
+        auto *target = w.findChild<QWidget *>(focus);
+        QVERIFY(target);
+        const QList<QWidget *> grown{w.memText, w.Memo1, w.CheckListBox1, w.Button3, w.StatusText, w.cbVoices};
+        const auto sizes = [&] {
+            QList<int> out;
+            for (QWidget *c : grown)
+                out << QFontInfo(c->font()).pixelSize();
+            return out;
+        };
+        const auto allLarger = [](const QList<int> &now, const QList<int> &than) {
+            for (int i = 0; i < now.size(); ++i)
+                if (now.at(i) <= than.at(i))
+                    return false;
+            return true;
+        };
+        target->setFocus();
+        const QList<int> start = sizes();
 
-        QTest::keyClick(edit, Qt::Key_Plus, Qt::ControlModifier);
-        const int once = size();
-        QVERIFY(once > start);
-        QTest::keyClick(edit, Qt::Key_Equal, Qt::ControlModifier);
-        QVERIFY(size() > once);
-        QTest::keyClick(edit, Qt::Key_Minus, Qt::ControlModifier);
-        QCOMPARE(size(), once);
+        QTest::keyClick(target, Qt::Key_Plus, Qt::ControlModifier);
+        const QList<int> once = sizes();
+        QVERIFY2(allLarger(once, start), qPrintable(focus));
+        QTest::keyClick(target, Qt::Key_Equal, Qt::ControlModifier);
+        QVERIFY(allLarger(sizes(), once));
+        QTest::keyClick(target, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(sizes(), once);
+        QCOMPARE(w.focusWidget(), target);
 
+        // Ctrl+wheel over a view zooms it all, and does not scroll.
+        QPlainTextEdit *edit = page == 1 ? w.Memo1 : w.memText;
         const int scroll = edit->verticalScrollBar()->value();
         const QPointF at = edit->viewport()->rect().center();
         QWheelEvent wheel(at, edit->viewport()->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton,
                           Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(edit->viewport(), &wheel);
-        QVERIFY(size() > once);
+        QVERIFY(allLarger(sizes(), once));
         QCOMPARE(edit->verticalScrollBar()->value(), scroll);
-        QCOMPARE(other->font(), otherFont);
 
         // The zoom stays while the view gets a new text.
-        const int zoomed = size();
+        const QList<int> zoomed = sizes();
         QVERIFY(testfiles::write(m_dir.filePath(u"book.txt"_qs), "Книга."));
         f.dialogs->answers.enqueue(m_dir.filePath(u"book.txt"_qs));
         w.Button3->click();
         w.Buttonss->click();
-        QCOMPARE(size(), zoomed);
+        QCOMPARE(sizes(), zoomed);
 
-        QTest::keyClick(edit, Qt::Key_0, Qt::ControlModifier);
-        QCOMPARE(size(), start);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(sizes(), start);
         for (int i = 0; i < 30; ++i)
-            QTest::keyClick(edit, Qt::Key_Minus, Qt::ControlModifier);
-        QVERIFY(size() >= 4);
+            QTest::keyClick(target, Qt::Key_Minus, Qt::ControlModifier);
+        for (int size : sizes())
+            QVERIFY(size >= 4);
+    }
+
+    // The line being read stays in view while the text grows.
+    void zoomKeepsTheReadingInView()
+    {
+        FormFixture f;
+        TForm1 &w = f.make();
+        showActive(w);
+        QString text;
+        for (int i = 1; i <= 400; ++i)
+            text += QStringLiteral("Предложение номер %1.\n").arg(i);
+        w.memText->setPlainText(text);
+        w.SentenceStart = text.indexOf(u"номер 200."_qs);
+        w.memText->setFocus();
+        QTextCursor there(w.memText->document());
+        there.setPosition(w.SentenceStart);
+        w.memText->setTextCursor(there);
+        w.memText->ensureCursorVisible();
+        const auto readingShown = [&w] {
+            QTextCursor at(w.memText->document());
+            at.setPosition(w.SentenceStart);
+            return w.memText->viewport()->rect().contains(w.memText->cursorRect(at));
+        };
+        const int caret = w.memText->textCursor().position();
+        QVERIFY(readingShown());
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(w.memText, Qt::Key_Plus, Qt::ControlModifier);
+            QVERIFY2(readingShown(), qPrintable(QString::number(i)));
+        }
+        QCOMPARE(w.memText->textCursor().position(), caret);
     }
 
     // F8 reads from the sentence that holds the caret, with the marks and

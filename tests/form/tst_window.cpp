@@ -1,6 +1,7 @@
 // The window as the desktop shows it: the size it can take, the colours of
 // the desktop's theme, files given on the command line or dropped on it.
 
+#include "app/StatusMessage.h"
 #include "support/Documents.h"
 #include "support/FormFixture.h"
 #include "support/TestFiles.h"
@@ -18,6 +19,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +43,16 @@ QList<QWidget *> visibleControls(TForm1 &w)
     return out;
 }
 
+// The part of a control the window shows: its rectangle clipped by every
+// widget that holds it (a scrolled area shows only what is in its view).
+QRect shownPart(TForm1 &w, QWidget *c)
+{
+    QRect shown(c->mapTo(&w, QPoint(0, 0)), c->size());
+    for (QWidget *p = c->parentWidget(); p && p != &w; p = p->parentWidget())
+        shown &= QRect(p->mapTo(&w, QPoint(0, 0)), p->size());
+    return shown;
+}
+
 QStringList overlaps(TForm1 &w)
 {
     QStringList found;
@@ -62,8 +74,7 @@ QStringList overlaps(TForm1 &w)
                 continue;
             if (c == w.ProgressBar1 || d == w.ProgressBar1)
                 continue;
-            const QRect other(d->mapTo(&w, QPoint(0, 0)), d->size());
-            if (inWindow.intersects(other))
+            if (shownPart(w, c).intersects(shownPart(w, d)))
                 found << c->objectName() + u" overlaps "_qs + d->objectName();
         }
     }
@@ -99,6 +110,7 @@ private slots:
             QVERIFY2(found.isEmpty(), qPrintable(found.join(u"; "_qs)));
         }
         w.PageControl1->setCurrentIndex(0);
+        w.resize(800, 560); // room for every control, without scrolling
         QApplication::processEvents();
         const QSize window = w.size();
         const QSize view = w.memText->size();
@@ -107,6 +119,58 @@ private slots:
         QCOMPARE(w.size(), window + QSize(300, 200));
         QCOMPARE(w.memText->width(), view.width() + 300);
         QVERIFY(w.memText->height() >= view.height() + 200);
+    }
+
+    // A desktop scaled to twice on a 1366x768 screen leaves 683x384 points:
+    // the window fits in it, less a title bar, on every page, at the
+    // desktop's own font size (which the window follows).
+    void fitsAHalvedSmallScreen_data()
+    {
+        QTest::addColumn<qreal>("desktopPoints");
+        QTest::newRow("9 pt") << 9.0;
+        QTest::newRow("11 pt") << 11.0;
+    }
+    void fitsAHalvedSmallScreen()
+    {
+        QFETCH(qreal, desktopPoints);
+        const QFont desktop = QApplication::font();
+        QFont larger = desktop;
+        larger.setPointSizeF(desktopPoints);
+        QApplication::setFont(larger);
+        auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
+        FormFixture f;
+        TForm1 &w = f.make();
+        QCOMPARE(w.font().pointSizeF(), desktopPoints);
+        QCOMPARE(w.ComboBoxFF->font().pointSizeF(), desktopPoints);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QSize screen(683, 384 - 30);
+        w.resize(screen);
+        QApplication::processEvents();
+        QVERIFY2(w.width() <= screen.width() && w.height() <= screen.height(),
+                 qPrintable(u"%1x%2"_qs.arg(w.width()).arg(w.height())));
+        const QRect window(QPoint(), w.size());
+        for (int page = 0; page < w.PageControl1->count(); ++page) {
+            w.PageControl1->setCurrentIndex(page);
+            QApplication::processEvents();
+            const QStringList found = overlaps(w);
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(u"; "_qs)));
+            QVERIFY(window.contains(QRect(w.StatusText->mapTo(&w, QPoint()), w.StatusText->size())));
+            // Each control the listener tabs to is brought on the screen.
+            for (QWidget *c : visibleControls(w)) {
+                if (c->focusPolicy() == Qt::NoFocus || !c->isEnabled() || c->size().height() > screen.height() / 2)
+                    continue;
+                if (QWidget *before = QApplication::focusWidget())
+                    before->clearFocus();
+                c->setFocus(Qt::TabFocusReason);
+                QApplication::processEvents();
+                const QRect at(c->mapTo(&w, QPoint()), c->size());
+                const QRect shown = shownPart(w, c);
+                QVERIFY2(window.contains(at) && shown == at,
+                         qPrintable(u"%1 %2,%3 %4x%5 shown %6,%7 %8x%9"_qs.arg(c->objectName()).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()).arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+            }
+        }
     }
 
     // A dark or high-contrast desktop theme reaches every control: nothing
