@@ -5,6 +5,7 @@ vilmeru over AT-SPI (pyatspi) and presses its keys with xdotool."""
 import argparse
 import collections
 import os
+import re
 import signal
 import statistics
 import subprocess
@@ -102,6 +103,19 @@ def listen(pid):
     pyatspi.Registry.start()
 
 
+# Every sentence of the check's book names its number; the status line and
+# the controls never do.
+BOOK_TEXT = re.compile(r"[Пп]редложение номер|номер \d+")
+
+
+def orca_said(log, start, end):
+    """What Orca said between two offsets of its debug file."""
+    with open(log, "rb") as f:
+        f.seek(start)
+        text = f.read(end - start).decode("utf-8", "replace")
+    return re.findall(r"SPEECH OUTPUT: '(.*?)'", text)
+
+
 def wait_for(predicate, timeout):
     end = time.time() + timeout
     while time.time() < end:
@@ -117,6 +131,9 @@ def main():
     parser.add_argument("--work")
     parser.add_argument("--seconds", type=float, default=4)
     parser.add_argument("--listen", action="store_true")
+    parser.add_argument("--orca-log", help="the debug file of a running Orca: count what it says while reading")
+    parser.add_argument("--orca-seconds", type=float, default=30,
+                        help="how long the book is read while Orca is listened to")
     args = parser.parse_args()
     if args.listen:
         listen(args.pid)
@@ -145,10 +162,23 @@ def main():
     figures["idle"] = median_round_trip(frame, view)
     print(f"Round trip of three calls, idle: {figures['idle']:.1f} ms (load {load():.2f})")
 
+    orca_from = os.path.getsize(args.orca_log) if args.orca_log else 0
     key("F5")
+    reading_began = time.time()
     time.sleep(1.5)
     figures["reading"] = median_round_trip(frame, view, samples=max(5, int(args.seconds / 0.3)))
     print(f"Round trip while reading: {figures['reading']:.1f} ms (load {load():.2f})")
+    if args.orca_log:
+        wait_for(lambda: False, args.orca_seconds - (time.time() - reading_began))
+        read_for = time.time() - reading_began
+        orca_to = os.path.getsize(args.orca_log)
+        said = orca_said(args.orca_log, orca_from, orca_to)
+        book = [u for u in said if BOOK_TEXT.search(u)]
+        print(f"Orca while the book was read for {read_for:.0f} s: {len(said)} utterances, "
+              f"{len(said) * 60 / read_for:.1f} a minute, {len(book)} of the book's text (load {load():.2f})")
+        for utterance, n in collections.Counter(said).most_common(5):
+            print(f"  {n} x {utterance[:100]!r}")
+        check(not book, "Orca says nothing of the book's text while the voice reads it")
 
     key("F6")
     check(wait_for(lambda: status.name == "Пауза", 3), f"Pause says {status.name!r}")
