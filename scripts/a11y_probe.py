@@ -103,9 +103,11 @@ def listen(pid):
     pyatspi.Registry.start()
 
 
-# Every sentence of the check's book names its number; the status line and
-# the controls never do.
-BOOK_TEXT = re.compile(r"[Пп]редложение номер|номер \d+")
+def of_the_book(utterance, book):
+    """True when what Orca said is a piece of the book's text (the few
+    characters of a key or a word like "selected" are not)."""
+    text = utterance.strip().rstrip(".").strip()
+    return len(text) >= 4 and text in book
 
 
 def orca_said(log, start, end):
@@ -173,7 +175,9 @@ def main():
         read_for = time.time() - reading_began
         orca_to = os.path.getsize(args.orca_log)
         said = orca_said(args.orca_log, orca_from, orca_to)
-        book = [u for u in said if BOOK_TEXT.search(u)]
+        with open(os.path.join(args.work, "book.txt"), encoding="utf-8") as f:
+            text = f.read()
+        book = [u for u in said if of_the_book(u, text)]
         print(f"Orca while the book was read for {read_for:.0f} s: {len(said)} utterances, "
               f"{len(said) * 60 / read_for:.1f} a minute, {len(book)} of the book's text (load {load():.2f})")
         for utterance, n in collections.Counter(said).most_common(5):
@@ -195,7 +199,7 @@ def main():
     check(wait_for(lambda: status.name == "Глава 2", 3), f"Alt+PgDown says {status.name!r}")
     time.sleep(2)
     key("alt+Right")
-    check(wait_for(lambda: status.name == "Следующее предложение", 3), f"Alt+Right says {status.name!r}")
+    check(wait_for(lambda: status.name.startswith("Следующее предложение: "), 3), f"Alt+Right says {status.name!r}")
     time.sleep(2)
     key("ctrl+g")
     chapters = None
