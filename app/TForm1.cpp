@@ -48,7 +48,6 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextCursor>
-#include <QTextCharFormat>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
