@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "app/MprisPlayer.h"
+#include "app/ReadingMarks.h"
 #include "app/StatusMessage.h"
 #include "app/TabStopDelegate.h"
 #include "recorder/LameEncoder.h"
@@ -49,7 +50,6 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextCursor>
-#include <QTextCharFormat>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -156,6 +156,7 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     });
 
     m_book = new BookText(memText->document(), this);
+    m_readingMarks = std::make_unique<ReadingMarks>(memText);
     // After the book's own copy, which it asks for positions.
     m_places = std::make_unique<ReadingPlaces>();
     m_places->load();
@@ -812,16 +813,13 @@ void TForm1::placeCaret(qsizetype position)
 
 void TForm1::clearBookMarks(bool caretToStart)
 {
-    QTextCursor all(memText->document());
-    all.select(QTextCursor::Document);
-    all.setCharFormat(QTextCharFormat());
+    m_readingMarks->clear();
     QTextCursor caret = memText->textCursor();
     if (caretToStart)
         caret.setPosition(0);
     else
         caret.clearSelection();
     memText->setTextCursor(caret);
-    memText->setCurrentCharFormat(QTextCharFormat());
 }
 
 void TForm1::startNewText()
@@ -829,19 +827,8 @@ void TForm1::startNewText()
     SentenceStart = 0;
     ScanPos = 1;
     m_positionHeld = true;
-    QTextDocument *document = memText->document();
-    if (!document->isEmpty()) {
-        // The view gives a new text the character format its caret had,
-        // which may be an old sentence's underline. A loaded text starts
-        // without an undo history, so its format cannot be undone either.
-        document->setUndoRedoEnabled(false);
-        QTextCursor all(document);
-        all.select(QTextCursor::Document);
-        all.setCharFormat(QTextCharFormat());
-        document->setUndoRedoEnabled(true);
-    }
-    memText->setTextCursor(QTextCursor(document));
-    memText->setCurrentCharFormat(QTextCharFormat());
+    m_readingMarks->clear();
+    memText->setTextCursor(QTextCursor(memText->document()));
 }
 
 bool TForm1::silenceVoice()

@@ -29,6 +29,7 @@
 
 class AudioOutput;
 class BookContents;
+class ReadingMarks;
 class ReadingPlaces;
 class BookText;
 namespace recorder { class PartCutter; }
@@ -216,6 +217,8 @@ public:
     void selectBookRange(qsizetype start, qsizetype length);
     // The caret at a CR LF position, nothing selected.
     void placeCaret(qsizetype position);
+    // The marks a reading shows in memText.
+    ReadingMarks &readingMarks() const { return *m_readingMarks; }
     // Removes the underlines of the sentences read and leaves nothing
     // selected: the caret goes to the start of the text, or stays where it is.
     void clearBookMarks(bool caretToStart = false);
@@ -323,6 +326,8 @@ protected:
 private:
     // The buttons of a reading, then the reader loop unless one runs already.
     void runReadingLoop();
+    // Enables and disables Play, Pause and Stop, the focus staying on one of them.
+    void setPlaybackButtons(bool play, bool pause, bool stop);
     void buildVoiceGroup();
     void buildBookPage();
     void buildDictionaryPage();
@@ -373,6 +378,7 @@ private:
     BookText *m_book = nullptr;
     BookContents *m_contents = nullptr;
     std::unique_ptr<ReadingPlaces> m_places;
+    std::unique_ptr<ReadingMarks> m_readingMarks;
     QString m_bookKey;          // the book shown, as the places know it
     QString m_bookPath;
     bool m_rewoundByStop = false;

@@ -82,6 +82,26 @@ qsizetype previousParagraph(const QString &text, qsizetype at)
     return -1;
 }
 
+// The sentence that begins at start, on one line, as the status line says
+// it; a long one is cut at a word.
+QString sentenceAt(const QString &text, qsizetype start)
+{
+    constexpr qsizetype kMost = 200;
+    qsizetype end = start;
+    while (end < text.size() && end - start < kMost && !sentences::isDelimiter(text.at(end)))
+        ++end;
+    if (end < text.size() && sentences::isDelimiter(text.at(end)))
+        return text.mid(start, end + 1 - start).simplified();
+    QString cut = text.mid(start, end - start).simplified();
+    if (end < text.size()) {
+        const qsizetype space = cut.lastIndexOf(QLatin1Char(' '));
+        if (space > 0)
+            cut.truncate(space);
+        cut += QChar(0x2026);
+    }
+    return cut;
+}
+
 } // namespace
 
 void TForm1::setUpNavigation()
@@ -113,10 +133,15 @@ void TForm1::moveReadingPosition(qsizetype viewPosition, const QString &said)
     // it examines the new place next.
     m_positionHeld = true;
     m_rewoundByStop = false;
-    if (readerRunning() && !StopRequested)
+    // A reading shows the new place with its marks as it says it; the
+    // caret, whose every move a screen reader speaks, moves only when
+    // nothing is read.
+    if (readerRunning() && !StopRequested) {
         silenceVoice();
-    placeCaret(start);
-    memText->ensureCursorVisible();
+    } else {
+        placeCaret(start);
+        memText->ensureCursorVisible();
+    }
     sayStatus(said);
 }
 
@@ -138,10 +163,16 @@ void TForm1::moveByParagraph(int direction)
 
 void TForm1::moveOrSayEnd(qsizetype viewPosition, int direction, const QString &said)
 {
-    if (viewPosition < 0)
+    if (viewPosition < 0) {
         sayStatus(direction > 0 ? QStringLiteral("Конец текста") : QStringLiteral("Начало текста"));
-    else
-        moveReadingPosition(viewPosition, said);
+        return;
+    }
+    // A reading says the sentence reached itself, at once; stopped or
+    // paused, the listener hears it from the status line.
+    const bool reading = readerRunning() && !StopRequested;
+    moveReadingPosition(viewPosition, reading || recording()
+                                          ? said
+                                          : QStringLiteral("%1: %2").arg(said, sentenceAt(m_book->plain(), viewPosition)));
 }
 
 void TForm1::moveByChapter(int direction)

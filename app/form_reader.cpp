@@ -1,6 +1,7 @@
 // The sentence reader and the Play, Pause and Stop buttons.
 
 #include "app/TForm1.h"
+#include "app/ReadingMarks.h"
 #include "recorder/PartCutter.h"
 #include "speech/WavFileStream.h"
 #include "reader/SentenceCursor.h"
@@ -14,9 +15,9 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QPlainTextEdit>
-#include <QTextCharFormat>
-#include <QTextCursor>
 #include <QToolButton>
+
+#include <array>
 
 namespace {
 
@@ -28,53 +29,26 @@ constexpr qint64 kScanEventsMs = 20;
 // many characters: a longer one would fill memory with its sound.
 constexpr qint32 kPrepareReach = 3000;
 
-// Underlining a sentence makes the view lay its paragraph out again, and
-// selecting it scrolls: both are done for all sentences ended since in one
-// edit, right before a sentence is heard, so that a run of empty sentences
-// does not spend its time laying out long paragraphs.
+// The marks of the sentences ended since are shown in one go, right before
+// a sentence is heard, so that a run of empty sentences does not repaint
+// the view at each of them. At the end of a reading the view stays with
+// the last sentence; after Pause or Stop it stays where it is.
 class Marks
 {
 public:
     explicit Marks(TForm1 *form) : m_form(form) {}
-    // At the end of a reading the last sentence stays selected; after Pause
-    // or Stop the caret is theirs.
     ~Marks() { show(!m_form->StopRequested); }
 
     // A sentence in the book's CR LF positions.
     void mark(qsizetype start, qsizetype length)
     {
         const BookText *book = m_form->book();
-        m_underlines.append({book->toDocument(start), book->toDocument(start + length)});
-        m_start = start;
-        m_length = length;
+        m_form->readingMarks().mark(book->toDocument(start), book->toDocument(start + length));
     }
-    void show(bool select = true)
-    {
-        if (!m_underlines.isEmpty()) {
-            QTextCursor cursor(m_form->memText->document());
-            QTextCharFormat underline;
-            underline.setFontUnderline(true);
-            // Inside one edit the cursor computes no layout and the view
-            // hears of one change.
-            cursor.beginEditBlock();
-            for (const auto &[from, to] : std::as_const(m_underlines)) {
-                cursor.setPosition(int(from));
-                cursor.setPosition(int(to), QTextCursor::KeepAnchor);
-                cursor.mergeCharFormat(underline);
-            }
-            cursor.endEditBlock();
-            m_underlines.clear();
-        }
-        if (m_start >= 0 && select)
-            m_form->selectBookRange(m_start, m_length);
-        m_start = -1;
-    }
+    void show(bool follow = true) { m_form->readingMarks().show(follow); }
 
 private:
     TForm1 *m_form;
-    QList<std::pair<qsizetype, qsizetype>> m_underlines;
-    qsizetype m_start = -1;
-    qsizetype m_length = 0;
 };
 
 } // namespace
@@ -209,9 +183,7 @@ void TForm1::bbtnPlayClick()
 
 void TForm1::runReadingLoop()
 {
-    bbtnPlay->setEnabled(false);
-    bbtnPause->setEnabled(true);
-    bbtnStop->setEnabled(true);
+    setPlaybackButtons(false, true, true);
     // A loop still ending its sentence after Pause simply goes on: a second
     // loop inside it would say that sentence twice.
     if (readerRunning())
@@ -228,11 +200,10 @@ void TForm1::bbtnPauseClick()
     if (!recording()
         && (m_sentenceStage == SentenceStage::Marked || (m_sentenceStage == SentenceStage::Speaking && cut)))
         m_positionHeld = true;
-    bbtnPlay->setEnabled(true);
-    bbtnPause->setEnabled(false);
-    bbtnStop->setEnabled(true);
-    // The caret waits at the start of the sentence, which keeps its
-    // underline; a selection would be read out whole by a screen reader.
+    setPlaybackButtons(true, false, true);
+    // The caret waits at the start of the sentence, which keeps its marks,
+    // so that the listener finds there what was cut off; a selection would
+    // be read out whole by a screen reader.
     if (!recording())
         placeCaret(SentenceStart);
     rememberPlace();
@@ -249,12 +220,35 @@ void TForm1::bbtnStopClick()
     ScanPos = 1;
     m_positionHeld = true;
     silenceVoice();
-    bbtnPlay->setEnabled(true);
-    bbtnPause->setEnabled(false);
-    bbtnStop->setEnabled(false);
+    setPlaybackButtons(true, false, false);
     cbVoices->setEnabled(true);
     // A recording leaves the view alone until it has ended.
     if (!recording())
         clearBookMarks(true);
     sayStatus(QStringLiteral("Стоп"));
+}
+
+void TForm1::setPlaybackButtons(bool play, bool pause, bool stop)
+{
+    const std::array<std::pair<QToolButton *, bool>, 3> buttons{{{bbtnPlay, play}, {bbtnPause, pause}, {bbtnStop, stop}}};
+    for (const auto &[button, enabled] : buttons) {
+        if (enabled)
+            button->setEnabled(true);
+    }
+    // Qt hands the focus of a button it disables to the next control in
+    // the Tab order (Play's to Stop, Stop's to the part length), and a
+    // screen reader announces that control. The focus goes instead to the
+    // button that undoes what was pressed: Pause after Play, Play after
+    // Pause or Stop, which is what the listener presses next.
+    for (const auto &[button, enabled] : buttons) {
+        if (!enabled && focusWidget() == button) {
+            QToolButton *next = button == bbtnPlay ? bbtnPause : bbtnPlay;
+            if (next->isEnabled())
+                next->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    for (const auto &[button, enabled] : buttons) {
+        if (!enabled)
+            button->setEnabled(false);
+    }
 }

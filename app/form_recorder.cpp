@@ -65,10 +65,12 @@ bool TForm1::RecordBook(const QString &target)
 
     cbVoices->setEnabled(false);
     StopRequested = false;
+    setPlaybackButtons(false, true, true);
+    // Stop, which ends the recording, rather than the next control in the
+    // Tab order takes the focus of the record button.
+    if (focusWidget() == SpeedButton1)
+        bbtnStop->setFocus(Qt::OtherFocusReason);
     SpeedButton1->setEnabled(false);
-    bbtnPlay->setEnabled(false);
-    bbtnPause->setEnabled(true);
-    bbtnStop->setEnabled(true);
     ScanPos = 1;
     SentenceStart = 0;
     CharactersRead = 0;
@@ -107,9 +109,7 @@ bool TForm1::RecordBook(const QString &target)
         GroupBox1->setEnabled(true);
         Panel1->setEnabled(true);
         SpeedButton1->setEnabled(true);
-        bbtnPlay->setEnabled(true);
-        bbtnPause->setEnabled(false);
-        bbtnStop->setEnabled(false);
+        setPlaybackButtons(true, false, false);
         setRecording(false);
     };
     // Inside a batch the problems wait for its end, so that it never stands

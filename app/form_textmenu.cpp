@@ -48,8 +48,7 @@ void TForm1::N4Click()
 
 void TForm1::N7Click()
 {
-    // The marks go in a step of their own, so that the one Ctrl+Z brings
-    // back the text without them.
+    // The marks are no part of the text: Ctrl+Z brings it back without them.
     clearBookMarks(true);
     QTextCursor all(memText->document());
     all.select(QTextCursor::Document);

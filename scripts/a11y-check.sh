@@ -7,9 +7,11 @@
 #   - the names of the count labels, the bit rate box and the playback keys,
 #     where the focus is after "Извлечь", and what Pause says;
 #   - what moving by chapter and sentence and the list of chapters say.
-# With --orca it also runs the Orca screen reader with a debug log and
-# shows what Orca said for "Пауза" and "Запись завершена". A11Y_KEEP=1
-# keeps the working folder (logs, Orca's debug file).
+# With --orca it also runs an Orca screen reader of its own (never the
+# user's, which it leaves alone) with a debug log, counts what Orca says
+# while the book is read (none of it may be the book's text: the voice
+# reads it), and shows what Orca said for "Пауза" and "Запись завершена".
+# A11Y_KEEP=1 keeps the working folder (logs, Orca's debug file).
 #
 #   bash scripts/a11y-check.sh [--orca] [--seconds N]
 #
@@ -34,8 +36,13 @@ bash scripts/install-deps.sh --a11y
 
 work=$(mktemp -d)
 pids=()
+probe_orca=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # The speech server that the check's Orca started in the check's own
+    # runtime folder.
+    speechd=$work/runtime/speech-dispatcher/pid/speech-dispatcher.pid
+    if [ -s "$speechd" ]; then kill "$(cat "$speechd")" 2>/dev/null || true; fi
     wait 2>/dev/null || true
     if [ -n "${A11Y_KEEP:-}" ]; then echo "kept: $work"; else rm -rf "$work" 2>/dev/null || true; fi
 }
@@ -70,11 +77,22 @@ pids+=($!)
 sleep 1
 
 if [ "$orca" = 1 ]; then
-    export HOME=$work/home
-    mkdir -p "$HOME"
-    orca --replace --debug-file="$work/orca.log" >"$work/orca.out" 2>&1 &
+    # An Orca of the check's own, apart from any the user runs: on the
+    # private buses and display above, with a home, settings and runtime
+    # folder of its own. Orca looks for the user's other Orcas by name
+    # (pgrep) to refuse to start beside them, and with --replace kills them
+    # all; a pgrep of its own that finds none lets it start beside them and
+    # touch none. It is stopped by its process id alone, as is the speech
+    # server it starts in its runtime folder.
+    export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+    export XDG_CACHE_HOME=$work/cache XDG_STATE_HOME=$work/state
+    mkdir -p "$HOME" "$work/orca-bin"
+    printf '#!/bin/sh\nexit 1\n' >"$work/orca-bin/pgrep"
+    chmod +x "$work/orca-bin/pgrep"
+    PATH="$work/orca-bin:$PATH" orca --debug-file="$work/orca.log" >"$work/orca.out" 2>&1 &
     pids+=($!)
     sleep 5
+    probe_orca=(--orca-log "$work/orca.log")
 fi
 
 # A book long enough to be read and recorded for a while, and a document
@@ -95,13 +113,14 @@ with open(f"{work}/tale.html", "w", encoding="utf-8") as f:
             + " Была у них курочка Ряба." * 6 + "</p></body></html>")
 EOF
 
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
 "$build/vilmeru" "$work/book.txt" >"$work/vilmeru.log" 2>&1 &
 app=$!
 pids+=("$app")
 
 status=0
-/usr/bin/python3 "$root/scripts/a11y_probe.py" --pid "$app" --work "$work" --seconds "$seconds" || status=1
+/usr/bin/python3 "$root/scripts/a11y_probe.py" --pid "$app" --work "$work" --seconds "$seconds" \
+    "${probe_orca[@]}" || status=1
 uptime
 
 if [ "$orca" = 1 ]; then

@@ -5,6 +5,7 @@ vilmeru over AT-SPI (pyatspi) and presses its keys with xdotool."""
 import argparse
 import collections
 import os
+import re
 import signal
 import statistics
 import subprocess
@@ -102,6 +103,21 @@ def listen(pid):
     pyatspi.Registry.start()
 
 
+def of_the_book(utterance, book):
+    """True when what Orca said is a piece of the book's text (the few
+    characters of a key or a word like "selected" are not)."""
+    text = utterance.strip().rstrip(".").strip()
+    return len(text) >= 4 and text in book
+
+
+def orca_said(log, start, end):
+    """What Orca said between two offsets of its debug file."""
+    with open(log, "rb") as f:
+        f.seek(start)
+        text = f.read(end - start).decode("utf-8", "replace")
+    return re.findall(r"SPEECH OUTPUT: '(.*?)'", text)
+
+
 def wait_for(predicate, timeout):
     end = time.time() + timeout
     while time.time() < end:
@@ -117,6 +133,9 @@ def main():
     parser.add_argument("--work")
     parser.add_argument("--seconds", type=float, default=4)
     parser.add_argument("--listen", action="store_true")
+    parser.add_argument("--orca-log", help="the debug file of a running Orca: count what it says while reading")
+    parser.add_argument("--orca-seconds", type=float, default=30,
+                        help="how long the book is read while Orca is listened to")
     args = parser.parse_args()
     if args.listen:
         listen(args.pid)
@@ -145,10 +164,25 @@ def main():
     figures["idle"] = median_round_trip(frame, view)
     print(f"Round trip of three calls, idle: {figures['idle']:.1f} ms (load {load():.2f})")
 
+    orca_from = os.path.getsize(args.orca_log) if args.orca_log else 0
     key("F5")
+    reading_began = time.time()
     time.sleep(1.5)
     figures["reading"] = median_round_trip(frame, view, samples=max(5, int(args.seconds / 0.3)))
     print(f"Round trip while reading: {figures['reading']:.1f} ms (load {load():.2f})")
+    if args.orca_log:
+        wait_for(lambda: False, args.orca_seconds - (time.time() - reading_began))
+        read_for = time.time() - reading_began
+        orca_to = os.path.getsize(args.orca_log)
+        said = orca_said(args.orca_log, orca_from, orca_to)
+        with open(os.path.join(args.work, "book.txt"), encoding="utf-8") as f:
+            text = f.read()
+        book = [u for u in said if of_the_book(u, text)]
+        print(f"Orca while the book was read for {read_for:.0f} s: {len(said)} utterances, "
+              f"{len(said) * 60 / read_for:.1f} a minute, {len(book)} of the book's text (load {load():.2f})")
+        for utterance, n in collections.Counter(said).most_common(5):
+            print(f"  {n} x {utterance[:100]!r}")
+        check(not book, "Orca says nothing of the book's text while the voice reads it")
 
     key("F6")
     check(wait_for(lambda: status.name == "Пауза", 3), f"Pause says {status.name!r}")
@@ -165,7 +199,7 @@ def main():
     check(wait_for(lambda: status.name == "Глава 2", 3), f"Alt+PgDown says {status.name!r}")
     time.sleep(2)
     key("alt+Right")
-    check(wait_for(lambda: status.name == "Следующее предложение", 3), f"Alt+Right says {status.name!r}")
+    check(wait_for(lambda: status.name.startswith("Следующее предложение: "), 3), f"Alt+Right says {status.name!r}")
     time.sleep(2)
     key("ctrl+g")
     chapters = None

@@ -2,6 +2,7 @@
 // screen well uses it: real key events on the focused control.
 
 #include "app/StatusMessage.h"
+#include "support/BookMarks.h"
 #include "support/FormFixture.h"
 #include "support/TestFiles.h"
 
@@ -350,11 +351,48 @@ private slots:
         QVERIFY(!w.bbtnPlay->isEnabled());
         QVERIFY(w.bbtnStop->isEnabled());
         if (!spoken.isEmpty()) {
-            QTextCursor c(w.memText->document());
-            c.setPosition(w.memText->document()->characterCount() - 2);
-            c.setPosition(w.memText->document()->characterCount() - 1, QTextCursor::KeepAnchor);
-            QVERIFY(c.charFormat().fontUnderline());
+            QVERIFY(bookmarks::underlinedAt(w.memText, w.memText->document()->characterCount() - 2));
         }
+    }
+
+    // Play, Pause and Stop pressed with their keys while the focus is on
+    // one of them: the button pressed is disabled, and the focus goes to
+    // the one that undoes it, not to the next control in the Tab order.
+    void playbackKeysKeepTheFocus_data()
+    {
+        QTest::addColumn<QString>("before"); // commands clicked first
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::newRow("F5 on Play after Pause") << u"bbtnPlay bbtnPause"_qs << u"bbtnPlay"_qs << int(Qt::Key_F5)
+                                                << u"bbtnPause"_qs;
+        QTest::newRow("F5 on Play after Stop") << u"bbtnPlay bbtnStop"_qs << u"bbtnPlay"_qs << int(Qt::Key_F5)
+                                               << u"bbtnPause"_qs;
+        QTest::newRow("F6 on Pause") << u"bbtnPlay"_qs << u"bbtnPause"_qs << int(Qt::Key_F6) << u"bbtnPlay"_qs;
+        QTest::newRow("F7 on Stop") << u"bbtnPlay"_qs << u"bbtnStop"_qs << int(Qt::Key_F7) << u"bbtnPlay"_qs;
+        QTest::newRow("F7 on Stop when paused") << u"bbtnPlay bbtnPause"_qs << u"bbtnStop"_qs << int(Qt::Key_F7)
+                                                << u"bbtnPlay"_qs;
+    }
+    void playbackKeysKeepTheFocus()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(QString, focusAfter);
+        FormFixture f;
+        TForm1 &w = f.make();
+        showActive(w);
+        w.memText->setPlainText(u"Раз. Два."_qs);
+        for (const QString &name : before.split(u' '))
+            f.control<QToolButton>(qPrintable(name))->click();
+        auto *focused = f.control<QToolButton>(qPrintable(focus));
+        QVERIFY(focused->isEnabled());
+        focused->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(focused->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        // The key presses the button visibly: it clicks a moment later.
+        QTRY_VERIFY(!focused->isEnabled());
+        QCOMPARE(::focused(), focusAfter);
     }
 
     // The menu command reads the same way, and a reading under way moves to

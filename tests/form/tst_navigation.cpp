@@ -88,20 +88,21 @@ private slots:
         fx.engine->release();
     }
 
-    // Stopped: each key moves the place and says where it went.
+    // Stopped: each key moves the place and says where it went, with the
+    // sentence it reached.
     void movesWhileStopped_data()
     {
         QTest::addColumn<QList<QKeyCombination>>("keys");
         QTest::addColumn<int>("sentenceStart");
         QTest::addColumn<QString>("said");
         using K = QList<QKeyCombination>;
-        QTest::newRow("next sentence") << K{Qt::ALT | Qt::Key_Right} << 5 << "Следующее предложение";
+        QTest::newRow("next sentence") << K{Qt::ALT | Qt::Key_Right} << 5 << "Следующее предложение: Два.";
         QTest::newRow("two on, one back") << K{Qt::ALT | Qt::Key_Right, Qt::ALT | Qt::Key_Right, Qt::ALT | Qt::Key_Left}
-                                          << 5 << "Предыдущее предложение";
+                                          << 5 << "Предыдущее предложение: Два.";
         QTest::newRow("back at the start") << K{Qt::ALT | Qt::Key_Left} << 0 << "Начало текста";
-        QTest::newRow("next paragraph skips the blank line") << K{Qt::ALT | Qt::Key_Down} << 14 << "Следующий абзац";
+        QTest::newRow("next paragraph skips the blank line") << K{Qt::ALT | Qt::Key_Down} << 14 << "Следующий абзац: Абзац два!";
         QTest::newRow("paragraph down and up") << K{Qt::ALT | Qt::Key_Down, Qt::ALT | Qt::Key_Down, Qt::ALT | Qt::Key_Up}
-                                               << 14 << "Предыдущий абзац";
+                                               << 14 << "Предыдущий абзац: Абзац два!";
         QTest::newRow("next chapter says its title") << K{Qt::ALT | Qt::Key_PageDown} << 26 << "ГЛАВА II";
         QTest::newRow("no chapter after the last") << K{Qt::ALT | Qt::Key_PageDown, Qt::ALT | Qt::Key_PageDown}
                                                    << 26 << "Это последняя глава";
@@ -154,6 +155,52 @@ private slots:
         });
         fx.control<QToolButton>("bbtnPlay")->click();
         QCOMPARE(fx.engine->spoken(), heard);
+    }
+
+    // Paused, a move says the sentence it reached, which Play then says
+    // first; while reading the voice says it, and the status line only the move.
+    void movesSayTheSentenceReached_data()
+    {
+        QTest::addColumn<bool>("pause");
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("heardNext");
+        const QString words = QString(u"слово "_qs).repeated(40).trimmed();
+        QTest::newRow("paused, next") << true << (Qt::ALT | Qt::Key_Right)
+                                      << u"Следующее предложение: Третье."_qs << u" Третье"_qs;
+        QTest::newRow("paused, previous") << true << (Qt::ALT | Qt::Key_Left)
+                                          << u"Предыдущее предложение: Первое."_qs << u"Первое"_qs;
+        QTest::newRow("paused, a long one cut at a word")
+            << true << (Qt::ALT | Qt::Key_Down)
+            << u"Следующий абзац: "_qs + QString(u"слово "_qs).repeated(33).trimmed() + QChar(0x2026) << words;
+        QTest::newRow("reading, next") << false << (Qt::ALT | Qt::Key_Right)
+                                       << u"Следующее предложение"_qs << u" Третье"_qs;
+    }
+    void movesSayTheSentenceReached()
+    {
+        QFETCH(bool, pause);
+        QFETCH(QKeyCombination, key);
+        QFETCH(QString, said);
+        QFETCH(QString, heardNext);
+        memText()->setPlainText(kThree + u"\n"_qs + QString(u"слово "_qs).repeated(40).trimmed() + u"."_qs);
+        fx.engine->setMode(FakeSpeechEngine::Mode::Manual);
+        QString saidThen;
+        duringUtterance(2, [this, pause, key, &saidThen] {
+            if (pause)
+                fx.control<QToolButton>("bbtnPause")->click();
+            press(key);
+            saidThen = status();
+        });
+        fx.control<QToolButton>("bbtnPlay")->click();
+        QCOMPARE(saidThen, said);
+        if (pause) {
+            QCOMPARE(fx.engine->spoken(), QStringList{u"Первое"_qs});
+            fx.engine->clearRecord();
+            fx.control<QToolButton>("bbtnPlay")->click();
+            QCOMPARE(fx.engine->spoken().value(0), heardNext);
+        } else {
+            QCOMPARE(fx.engine->spoken().value(1), heardNext);
+        }
     }
 
     // Ctrl+G lists the chapters; Enter goes to the one chosen.

@@ -1,3 +1,4 @@
+#include "support/BookMarks.h"
 #include "support/FormFixture.h"
 
 #include "speech/SpVoice.h"
@@ -56,12 +57,7 @@ private:
     std::function<void()> m_onPaint;
 };
 
-bool underlinedAt(QPlainTextEdit *edit, int documentPosition)
-{
-    QTextCursor c(edit->document());
-    c.setPosition(documentPosition + 1);
-    return c.charFormat().fontUnderline();
-}
+using bookmarks::underlinedAt;
 
 } // namespace
 
@@ -165,7 +161,7 @@ private slots:
         QCOMPARE(memText()->textCursor().position(), 0);
     }
 
-    // Each sentence is selected, underlined and counted on the screen before
+    // Each sentence is highlighted, underlined and counted on the screen before
     // the voice begins it, delimiter included, also at line ends.
     void marksArePaintedBeforeTheVoice_data()
     {
@@ -189,11 +185,8 @@ private slots:
         QString painted;
         QStringList atSpeech;
         PaintWatch watch(memText()->viewport(), [&] {
-            const QTextCursor c = memText()->textCursor();
-            const QString now = QStringLiteral("%1,%2 %3")
-                                    .arg(c.selectionStart())
-                                    .arg(c.selectionEnd() - c.selectionStart())
-                                    .arg(fx.control<QLabel>("Label8")->text());
+            const QString now = QStringLiteral("%1 %2")
+                                    .arg(bookmarks::highlighted(memText()), fx.control<QLabel>("Label8")->text());
             std::lock_guard lock(mutex);
             painted = now;
         });

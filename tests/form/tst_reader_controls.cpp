@@ -1,5 +1,6 @@
 // Pause, Stop, say-aloud and new texts while the voice speaks.
 
+#include "support/BookMarks.h"
 #include "support/FormFixture.h"
 #include "support/TestFiles.h"
 
@@ -24,12 +25,7 @@ namespace {
 
 const QString kThree = u"Первое. Второе. Третье."_qs;
 
-bool underlinedAt(QPlainTextEdit *edit, int documentPosition)
-{
-    QTextCursor c(edit->document());
-    c.setPosition(documentPosition + 1);
-    return c.charFormat().fontUnderline();
-}
+using bookmarks::underlinedAt;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "app/StatusMessage.h"
 #include "support/Documents.h"
+#include "support/BookMarks.h"
 #include "support/FormFixture.h"
 #include "support/TestFiles.h"
 #include "text/Cp1251.h"
@@ -203,12 +204,14 @@ private slots:
             }
             w.memText->setPlainText(u"Да. Нет."_qs);
             w.bbtnPlay->click();
-            QTextCursor c(w.memText->document());
-            c.setPosition(1);
-            const QTextCharFormat mark = c.charFormat();
-            QVERIFY(mark.fontUnderline());
-            QVERIFY(!mark.hasProperty(QTextFormat::ForegroundBrush));
-            QVERIFY(!mark.hasProperty(QTextFormat::BackgroundBrush));
+            QVERIFY(bookmarks::underlinedAt(w.memText, 1));
+            // The sentence heard last stands out in the theme's own
+            // selection colours; the underline takes the text's colour.
+            const QList<QTextEdit::ExtraSelection> marks = w.memText->extraSelections();
+            QVERIFY(!marks.isEmpty());
+            const QTextCharFormat mark = marks.last().format;
+            QCOMPARE(mark.background().color(), dark.color(QPalette::Active, QPalette::Highlight));
+            QCOMPARE(mark.foreground().color(), dark.color(QPalette::Active, QPalette::HighlightedText));
             QVERIFY(!mark.hasProperty(QTextFormat::TextUnderlineColor));
         }
         QApplication::setPalette(before);

@@ -5,6 +5,7 @@
 // bus itself is measured by scripts/a11y-check.sh.)
 
 #include "app/StatusMessage.h"
+#include "support/BookMarks.h"
 #include "support/FormFixture.h"
 #include "speech/SpVoice.h"
 #include "support/TestFiles.h"
@@ -32,12 +33,7 @@
 
 namespace {
 
-bool underlinedAt(QPlainTextEdit *edit, int documentPosition)
-{
-    QTextCursor c(edit->document());
-    c.setPosition(documentPosition + 1);
-    return c.charFormat().fontUnderline();
-}
+using bookmarks::underlinedAt;
 
 // The changes of the book view that a screen reader hears of, each as an
 // event on the accessibility bus: text, marks, caret and selection.
