@@ -135,10 +135,7 @@ void TForm1::N8Click()
     if (recording())
         return;
     // The sentence holding the caret starts after the delimiter before it.
-    const QString &text = m_book->plain();
-    qsizetype start = qMin<qsizetype>(memText->textCursor().selectionStart(), text.size());
-    while (start > 0 && !sentences::isDelimiter(text.at(start - 1)))
-        --start;
+    const qsizetype start = sentences::sentenceStartAt(m_book->plain(), memText->textCursor().selectionStart());
     // As Play: what the voice is saying now gives way at once.
     silenceVoice();
     StopRequested = false;

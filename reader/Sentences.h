@@ -3,6 +3,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 
 namespace sentences {
 
@@ -16,6 +17,16 @@ inline bool isDelimiter(QChar c)
     default:
         return false;
     }
+}
+
+// The start of the sentence that holds position at: just past the delimiter
+// before it, or the start of the text. Where a reading may begin.
+inline qsizetype sentenceStartAt(QStringView text, qsizetype at)
+{
+    qsizetype start = qBound(qsizetype(0), at, text.size());
+    while (start > 0 && !isDelimiter(text[start - 1]))
+        --start;
+    return start;
 }
 
 // A final full stop is not spoken; every other delimiter is, and whatever
