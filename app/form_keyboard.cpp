@@ -135,7 +135,10 @@ void TForm1::N8Click()
     if (recording())
         return;
     // The sentence holding the caret starts after the delimiter before it.
-    const qsizetype start = sentences::sentenceStartAt(m_book->plain(), memText->textCursor().selectionStart());
+    const QString &text = m_book->plain();
+    qsizetype start = qMin<qsizetype>(memText->textCursor().selectionStart(), text.size());
+    while (start > 0 && !sentences::isDelimiter(text.at(start - 1)))
+        --start;
     // As Play: what the voice is saying now gives way at once.
     silenceVoice();
     StopRequested = false;

@@ -19,14 +19,19 @@ inline bool isDelimiter(QChar c)
     }
 }
 
-// The start of the sentence that holds position at: just past the delimiter
-// before it, or the start of the text. Where a reading may begin.
+// Where a reading may begin at or before position at: at itself when only
+// blanks lie between it and the delimiter before it (a paragraph's or a
+// chapter's first line), else just past that delimiter, or the text's start.
 inline qsizetype sentenceStartAt(QStringView text, qsizetype at)
 {
-    qsizetype start = qBound(qsizetype(0), at, text.size());
-    while (start > 0 && !isDelimiter(text[start - 1]))
+    const qsizetype from = qBound(qsizetype(0), at, text.size());
+    qsizetype start = from;
+    bool blank = true;
+    while (start > 0 && !isDelimiter(text[start - 1])) {
+        blank = blank && text[start - 1].isSpace();
         --start;
-    return start;
+    }
+    return blank ? from : start;
 }
 
 // A final full stop is not spoken; every other delimiter is, and whatever

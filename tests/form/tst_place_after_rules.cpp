@@ -18,11 +18,15 @@
 
 namespace {
 
-// A place is where a reading may begin: the text's start, or just past a
-// sentence's delimiter.
+// A place is where a reading may begin: the text's start, or after a
+// sentence's delimiter with nothing but blanks between.
 bool isSentenceStart(const BookText &book, qsizetype at)
 {
-    return at == 0 || (at > 0 && at <= book.length() && sentences::isDelimiter(book.at(at - 1)));
+    if (at < 0 || at > book.length())
+        return false;
+    while (at > 0 && book.at(at - 1).isSpace())
+        --at;
+    return at == 0 || sentences::isDelimiter(book.at(at - 1));
 }
 
 void useRule(TForm1 &w, const QString &search, const QString &replacement)
