@@ -121,9 +121,19 @@ private slots:
         QCOMPARE(range.length, length);
     }
 
+    void matchesLiteralScanOnABook_data()
+    {
+        QTest::addColumn<QString>("book");
+        QTest::newRow("Капитанская дочка") << u"books/pushkin_kapitanskaya_dochka.utf8.txt"_qs;
+        // Dashes, no-break spaces and ellipses all through its dialogue.
+        QTest::newRow("Каштанка") << u"books/chekhov_kashtanka.utf8.txt"_qs;
+    }
     void matchesLiteralScanOnABook()
     {
-        CORPUS_FILE_OR_SKIP(path, "books/pushkin_kapitanskaya_dochka.utf8.txt");
+        QFETCH(QString, book);
+        const QString path = corpus::path(book);
+        if (path.isEmpty())
+            QSKIP("the shared corpus is not available");
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = textcodec::decodeBook(file.readAll());
