@@ -2,6 +2,7 @@
 #include "app/FocusReturn.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QPointer>
 #include <QFileInfo>
@@ -39,6 +40,28 @@ QString TFileDialog::withDefaultExtension(const QString &fileName, const QString
     return fileName;
 }
 
+namespace {
+
+bool sameFolder(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() ? ca == cb : QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+} // namespace
+
+void TFileDialog::keepOutOf(const QString &folder, const QString &instead)
+{
+    const bool inside = (!FileName.isEmpty() && sameFolder(QFileInfo(FileName).absolutePath(), folder))
+        || (FileName.isEmpty() && sameFolder(InitialDir, folder));
+    if (!inside)
+        return;
+    FileName = instead;
+    InitialDir = instead.isEmpty() ? QDir::homePath() : QFileInfo(instead).absolutePath();
+}
 
 bool TFileDialog::Execute()
 {

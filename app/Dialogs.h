@@ -36,6 +36,11 @@ public:
     static QString textFilesFilter();
     static QString withDefaultExtension(const QString &fileName, const QString &defaultExt);
 
+    // The dialog is shared, so a command may find it where another left it.
+    // When it would open in folder (or name a file there), it proposes
+    // instead (or, when that is empty, nothing in the home folder).
+    void keepOutOf(const QString &folder, const QString &instead);
+
 private:
     Kind m_kind;
     FileDialogBackend *m_backend;

@@ -1,6 +1,6 @@
 #pragma once
 // The window's spoken status line: what the program does ("Пауза",
-// "Запись завершена: 3 частей"...) shown at the bottom and handed to a
+// "Запись завершена: 3 части"...) shown at the bottom and handed to a
 // screen reader as a notification, which it speaks without moving the
 // focus. Qt has no call that asks a screen reader to say something; a
 // notification that shows itself anew is what the readers speak.

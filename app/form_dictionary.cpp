@@ -4,6 +4,7 @@
 #include "app/TForm1.h"
 #include "dictionary/DictionaryEntry.h"
 #include "dictionary/DictionaryFile.h"
+#include "dictionary/EntryText.h"
 #include "dictionary/DictionaryList.h"
 #include "speech/ExceptionTable.h"
 #include "app/ListBoxLines.h"
@@ -13,6 +14,7 @@
 #include "speech/VoiceMarks.h"
 #include "text/BookText.h"
 #include "text/Cp1251.h"
+#include "text/PluralForms.h"
 
 #include <QCheckBox>
 #include <QCollator>
@@ -60,26 +62,26 @@ void prepareOpen(TFileDialog &dialog)
 // A selection of a text view without the control characters and spaces at
 // either end. A dictionary entry is one line of its file: line breaks inside
 // the selection become a single space each (a run of them one space).
-QByteArray trimmedSelection(const QPlainTextEdit *edit)
+QString trimmedSelection(const QPlainTextEdit *edit)
 {
     const QString text = BookText::selectionWithCrLf(edit->textCursor().selectedText());
-    const QByteArray bytes = cp1251::encode(text);
     qsizetype from = 0;
-    qsizetype to = bytes.size();
-    while (from < to && static_cast<unsigned char>(bytes[from]) <= 0x20)
+    qsizetype to = text.size();
+    while (from < to && text[from].unicode() <= 0x20)
         ++from;
-    while (to > from && static_cast<unsigned char>(bytes[to - 1]) <= 0x20)
+    while (to > from && text[to - 1].unicode() <= 0x20)
         --to;
-    QByteArray out;
+    QString out;
     out.reserve(to - from);
+    bool inBreak = false;
     for (qsizetype i = from; i < to; ++i) {
-        const bool lineBreak = bytes[i] == '\n' || bytes[i] == '\r';
+        const bool lineBreak = text[i] == u'\n' || text[i] == u'\r';
         if (!lineBreak)
-            out += bytes[i];
-        else if (!out.endsWith('\n'))
-            out += '\n'; // marks the run; made a space below
+            out += text[i];
+        else if (!inBreak)
+            out += u' ';
+        inBreak = lineBreak;
     }
-    out.replace('\n', ' ');
     return out;
 }
 
@@ -151,6 +153,9 @@ void TForm1::Button5Click()
         return;
     dictionary::writeDictionaryFile(SaveDialog1.FileName, lb::lines(ListBox1));
     setTabCaption(TabSheet2, QFileInfo(SaveDialog1.FileName).fileName());
+    sayStatus(QStringLiteral("Словарь сохранён: %1, %2")
+                  .arg(QFileInfo(SaveDialog1.FileName).fileName(),
+                       plural::counted(ListBox1->count(), u"строка", u"строки", u"строк")));
 }
 
 void TForm1::ListBox1Click()
@@ -197,23 +202,26 @@ void TForm1::EditPrononceDblClick()
 
 void TForm1::ButtonSADDClick()
 {
-    const QByteArray line = dictionary::ComposeDictionaryEntry(cp1251::encode(EditWord->text()),
-                                                               cp1251::encode(EditPrononce->text()));
+    const QByteArray line = dictionary::storedEntry(EditWord->text(), EditPrononce->text());
     const QSignalBlocker block(ListBox1); // the new line does not become current
     lb::add(ListBox1, {line}, CheckBox1->isChecked(), userCollator());
+    sayStatus(QStringLiteral("Добавлено в словарь: %1").arg(EditWord->text()));
 }
 
 void TForm1::ButtonSUPDClick()
 {
-    const QByteArray line = dictionary::ComposeDictionaryEntry(cp1251::encode(EditWord->text()),
-                                                               cp1251::encode(EditPrononce->text()));
+    const QByteArray line = dictionary::storedEntry(EditWord->text(), EditPrononce->text());
     if (ListBox1->count() == 0) {
         const QSignalBlocker block(ListBox1);
         lb::add(ListBox1, {line}, false, userCollator());
+        sayStatus(QStringLiteral("Добавлено в словарь: %1").arg(EditWord->text()));
         return;
     }
     // Updating never moves a line, sorted list or not.
-    lb::setLineAt(ListBox1, ListBox1->currentRow(), line);
+    const int row = ListBox1->currentRow();
+    lb::setLineAt(ListBox1, row, line);
+    if (row >= 0)
+        sayStatus(QStringLiteral("Запись словаря изменена: %1").arg(EditWord->text()));
 }
 
 void TForm1::ButtonSDElClick()
@@ -259,17 +267,21 @@ void TForm1::CheckBox1Click()
 
 void TForm1::N1Click()
 {
-    const QByteArray text = trimmedSelection(memText);
+    const QString text = trimmedSelection(memText);
+    const QByteArray line = dictionary::storedEntry(text, text);
     const QSignalBlocker block(ListBox1);
-    lb::add(ListBox1, {dictionary::ComposeDictionaryEntry(text, text)}, CheckBox1->isChecked(), userCollator());
+    lb::add(ListBox1, {line}, CheckBox1->isChecked(), userCollator());
     Label1->setText(QStringLiteral("Словарь подключен"));
+    sayStatus(QStringLiteral("Добавлено в словарь: %1").arg(text));
 }
 
 void TForm1::N5Click()
 {
-    const QByteArray text = trimmedSelection(Memo1);
+    const QString text = trimmedSelection(Memo1);
+    const QByteArray line = dictionary::storedEntry(text, text);
     const QSignalBlocker block(ListBox1);
-    lb::add(ListBox1, {dictionary::ComposeDictionaryEntry(text, text)}, CheckBox1->isChecked(), userCollator());
+    lb::add(ListBox1, {line}, CheckBox1->isChecked(), userCollator());
+    sayStatus(QStringLiteral("Добавлено в словарь: %1").arg(text));
 }
 
 void TForm1::ButtonssClick()
@@ -283,4 +295,5 @@ void TForm1::ButtonssClick()
         selectBookRange(last.start, last.length);
     Memo1->setPlainText(dictionary::wordListLines(words).join(QLatin1Char('\n')));
     Label12->setText(QString::number(words.size()));
+    sayStatus(QStringLiteral("Анализ текста: %1").arg(plural::counted(words.size(), u"слово", u"слова", u"слов")));
 }

@@ -3,6 +3,7 @@
 
 #include "app/TForm1.h"
 #include "reader/ReadingPlaces.h"
+#include "reader/Sentences.h"
 #include "text/BookContents.h"
 #include "text/BookText.h"
 
@@ -26,6 +27,10 @@ void TForm1::restorePlace(const QString &path)
     ReadingPlace place;
     const bool known = m_places->find(m_bookKey, &place);
     if (known && place.position > 0 && place.position < m_book->length()) {
+        // The place was kept in the text as it was then; rules applied
+        // since may have moved it. Reading begins at a sentence's start.
+        place.position = m_book->fromDocument(
+            sentences::sentenceStartAt(m_book->plain(), m_book->toDocument(place.position)));
         SentenceStart = qint32(place.position);
         ScanPos = SentenceStart + 1;
         m_positionHeld = true;

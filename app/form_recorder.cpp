@@ -8,12 +8,14 @@
 #include "recorder/BookRecording.h"
 #include "recorder/PartCutter.h"
 #include "recorder/PartNaming.h"
+#include "speech/ExceptionFile.h"
 #include "speech/SpVoice.h"
 #include "speech/WavFileStream.h"
 #include "text/BookFile.h"
+#include "text/BookSource.h"
 #include "text/BookContents.h"
 #include "text/BookText.h"
-#include "text/TextHeadings.h"
+#include "text/PluralForms.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,6 +52,10 @@ void TForm1::SpeedButton1Click()
     SaveDialog1.DefaultExt = QStringLiteral(".mp3");
     SaveDialog1.Title = QStringLiteral("Сохранить в файл mp3");
     SaveDialog1.FilterIndex = 1;
+    // The dialog may still be where the dictionary was saved: the parts
+    // go beside the book instead.
+    SaveDialog1.keepOutOf(ExceptionFile::dataFolder(),
+                          m_bookPath.isEmpty() ? QString() : recorder::normaliseTargetName(m_bookPath));
     if (!SaveDialog1.Execute())
         return;
     const QString target = recorder::normaliseTargetName(SaveDialog1.FileName);
@@ -190,13 +196,19 @@ bool TForm1::RecordBook(const QString &target)
     // Said before the controls come back: enabling them sends a burst of
     // events, and a screen reader that is behind drops a notification
     // queued after such a burst.
-    const qsizetype parts = report.files.size();
+    const QString parts = plural::counted(report.files.size(), u"часть", u"части", u"частей");
+    // A name already taken is never written over: the listener hears
+    // under which name the recording went instead.
+    const QString renamed = claim.target == target
+        ? QString()
+        : QStringLiteral(" под новым именем «%1», так как «%2» уже есть")
+              .arg(QFileInfo(claim.target).fileName(), QFileInfo(target).fileName());
     if (!report.problems.isEmpty())
         sayStatus(QStringLiteral("Запись прервана: %1").arg(report.problems.constFirst()));
     else if (stopped)
-        sayStatus(QStringLiteral("Запись остановлена: %1 частей").arg(parts));
+        sayStatus(QStringLiteral("Запись остановлена: %1%2").arg(parts, renamed));
     else
-        sayStatus(QStringLiteral("Запись завершена: %1 частей").arg(parts));
+        sayStatus(QStringLiteral("Запись завершена: %1%2").arg(parts, renamed));
     backToIdle();
     finishMarks();
     if (!report.problems.isEmpty())
@@ -272,11 +284,24 @@ void TForm1::ButtonGoGoClick()
             QListWidgetItem *item = ListBox2->item(index);
             const QString book = item->text();
             item->setSelected(true);
-            memText->setPlainText(bookfile::load(book));
+            // Read as Extract and the command line read it: a document
+            // gives its text, title, author and chapters, not its markup.
+            // The window stays live meanwhile, its file panel out of reach.
+            DocumentInfo info;
+            QString incomplete;
+            QString text;
+            {
+                Panel1->setEnabled(false);
+                const auto enable = qScopeGuard([this] { Panel1->setEnabled(true); });
+                text = booksource::loadBookText(book, &info, true, &incomplete, [this] { processMessages(); });
+            }
+            memText->setPlainText(text);
+            text.clear();
             startNewText();
-            BookInfo = {};
-            m_contents->reset(textheadings::find(m_book->plain()));
+            BookInfo = info;
+            m_contents->reset(BookInfo.contents);
             BookInfo.contents = m_contents->entries();
+            m_extractedFrom = bookfile::isPlainText(book) ? QString() : book;
             setTabCaption(TabSheet1, QFileInfo(book).fileName());
             setWindowTitle(book);
             UpdateTextStatistics();
@@ -284,6 +309,8 @@ void TForm1::ButtonGoGoClick()
             if (CheckBox2->isChecked())
                 ApplyReplacementRules();
             const qsizetype before = problems.size();
+            if (!incomplete.isEmpty())
+                problems.append(incomplete);
             const bool encoderMissing = RecordBook(target);
             if (problems.size() > before && !encoderMissing)
                 problems.insert(before, QStringLiteral("Книга %1:").arg(QDir::toNativeSeparators(book)));

@@ -3,7 +3,11 @@
 
 #include "app/TForm1.h"
 #include "rules/ReplacementRule.h"
+#include "reader/Sentences.h"
 #include "rules/RuleFile.h"
+#include "speech/ExceptionFile.h"
+#include "text/BookText.h"
+#include "text/PluralForms.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -92,6 +96,8 @@ void TForm1::Button17Click()
     SaveDialog1.Title = QStringLiteral("Save replace dictionary");
     SaveDialog1.FilterIndex = 2;
     SaveDialog1.DefaultExt = QStringLiteral(".txt");
+    // The rules replace a file without asking: never the voice's dictionary.
+    SaveDialog1.keepOutOf(ExceptionFile::dataFolder(), QString());
     if (!SaveDialog1.Execute())
         return;
     rules::writeRuleFile(SaveDialog1.FileName, ruleLines(CheckListBox1));
@@ -114,8 +120,13 @@ void TForm1::Button16Click()
 
 void TForm1::ApplyReplacementRules()
 {
-    if (CheckListBox1->count() == 0)
+    qsizetype checked = 0;
+    for (int i = 0; i < CheckListBox1->count(); ++i)
+        checked += CheckListBox1->item(i)->checkState() == Qt::Checked ? 1 : 0;
+    if (checked == 0) {
+        sayStatus(QStringLiteral("Не отмечено ни одного правила"));
         return;
+    }
     ProgressBar1->setRange(0, CheckListBox1->count());
     ProgressBar1->show();
     memText->setUpdatesEnabled(false);
@@ -153,17 +164,38 @@ void TForm1::ApplyReplacementRules()
     // view shows every rule applied so far. A text no rule changed is not set
     // at all, so caret, marks and undo history stay.
     bool pending = false; // text holds results the view does not show yet
+    // The reading position (where Pause left it, or the place a reading is
+    // at) follows the text through the replacements and lands on the start
+    // of its sentence in the new text; a recording keeps its own place.
+    rules::ReplacementTrack track;
+    track.position = recording() ? -1 : m_book->toDocument(SentenceStart);
+    qint32 placed = SentenceStart;
     const auto setText = [&] {
         settingText = true;
         memText->setPlainText(text);
         settingText = false;
         pending = false;
+        if (track.position < 0)
+            return;
+        track.position = sentences::sentenceStartAt(text, track.position);
+        SentenceStart = qint32(m_book->fromDocument(track.position));
+        ScanPos = SentenceStart + 1;
+        m_positionHeld = true;
+        placed = SentenceStart;
+        if (!readerRunning())
+            placeCaret(SentenceStart);
     };
     const auto takeViewText = [&] {
         if (changedElsewhere || memText->document() != document) {
             document = memText->document();
             text = document->toRawText();
             changedElsewhere = false;
+        }
+        // A move or another text while the window handled its messages:
+        // the position is followed from where it is now.
+        if (track.position >= 0 && SentenceStart != placed) {
+            track.position = m_book->toDocument(SentenceStart);
+            placed = SentenceStart;
         }
     };
     QElapsedTimer sincePump;
@@ -184,7 +216,11 @@ void TForm1::ApplyReplacementRules()
         processMessages();
         takeViewText();
         sincePump.restart();
-    });
+    }, &track);
     if (pending)
         setText();
+    sayStatus(track.replaced > 0
+                  ? QStringLiteral("Правила применены: %1")
+                        .arg(plural::counted(track.replaced, u"замена", u"замены", u"замен"))
+                  : QStringLiteral("Правила применены: замен нет"));
 }

@@ -2,6 +2,7 @@
 // text into it.
 
 #include "app/TForm1.h"
+#include "speech/ExceptionFile.h"
 #include "text/BookFile.h"
 #include "text/BookContents.h"
 #include "text/BookText.h"
@@ -10,6 +11,7 @@
 #include "text/TextCodec.h"
 #include "text/TextStatistics.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -155,6 +157,14 @@ void TForm1::Button4Click()
     SaveDialog1.Title = QStringLiteral("Сохранить в файл");
     SaveDialog1.FilterIndex = 2;
     SaveDialog1.DefaultExt = QStringLiteral(".txt");
+    // Where the dictionary was saved last, the book would replace the
+    // voice's dictionary: the book's own name is proposed instead.
+    QString proposal;
+    if (!m_bookPath.isEmpty()) {
+        const QFileInfo from(m_bookPath);
+        proposal = from.dir().filePath(from.completeBaseName() + QStringLiteral(".txt"));
+    }
+    SaveDialog1.keepOutOf(ExceptionFile::dataFolder(), proposal);
     if (!SaveDialog1.Execute())
         return;
     const QString path = SaveDialog1.FileName;
@@ -162,7 +172,8 @@ void TForm1::Button4Click()
     // saved to; replacing any other file needs the user's word.
     const bool ownFile = samePath(windowTitle(), path) && !samePath(m_extractedFrom, path);
     if (!ownFile && QFileInfo::exists(path)
-        && !messages().yesNo(this, QStringLiteral("Файл уже существует. Заменить?")))
+        && !messages().yesNo(this, QStringLiteral("Файл «%1» уже существует. Заменить?")
+                                       .arg(QDir::toNativeSeparators(path))))
         return;
     bookfile::save(path, m_book->plain());
     m_extractedFrom.clear();

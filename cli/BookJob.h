@@ -5,6 +5,7 @@
 // listed in a playlist. The command line records each book through it.
 
 #include "speech/SpeechEngine.h"
+#include "text/BookSource.h"
 #include "text/DocumentInfo.h"
 
 #include <QStringList>
@@ -50,17 +51,9 @@ struct BookJobResult
     QString incomplete;
 };
 
-// Why path cannot be read as a file: the system's reason (in the locale's
-// language) for a folder or a failed open, a phrase of ours for a device or
-// a FIFO; empty for a readable regular file.
-QString unreadableReason(const QString &path, bool russian = true);
-
-// The book's text with '\n' line breaks: a plain text file as it is (see
-// bookfile::isPlainText), every other file through its document reader. A
-// plain text file has no details of its own: it is named by its recording.
-// Throws AppError for a file that cannot be read or yields no text. What was
-// lost of a document read in part goes to *incomplete when given.
-QString loadBookText(const QString &path, DocumentInfo *info, bool russian = true, QString *incomplete = nullptr);
+// A book's text is read as the window's batch reads it (text/BookSource.h).
+using booksource::loadBookText;
+using booksource::unreadableReason;
 
 // Where the parts of book go: folder (or the book's own) + its name as ".mp3".
 QString bookTarget(const QString &book, const QString &outputFolder);

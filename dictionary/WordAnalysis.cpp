@@ -1,6 +1,5 @@
 #include "dictionary/WordAnalysis.h"
 
-#include "text/BookText.h"
 #include "text/Cp1251.h"
 
 #include <QHash>
@@ -11,14 +10,36 @@
 namespace dictionary {
 namespace {
 
-bool isDelimiter(QChar c)
+// Letters, digits and combining marks (a stress mark) make words.
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark();
+}
+
+// A hyphen or an apostrophe between two word characters joins one word
+// («кто-то», «д'Артаньян»); a dash, a bracket or a quote never does.
+bool joins(QChar c)
 {
     switch (c.unicode()) {
-    case u'.': case u'!': case u'?': case u':': case u';': case u' ': case u',': case u'"':
+    case u'-': case u'\'': case u'\u2019': case u'\u2010': case u'\u2011':
         return true;
     default:
         return false;
     }
+}
+
+qsizetype wordEnd(QStringView text, qsizetype from)
+{
+    qsizetype i = from;
+    while (i < text.size()) {
+        if (isWordChar(text[i]))
+            ++i;
+        else if (joins(text[i]) && i > from && i + 1 < text.size() && isWordChar(text[i + 1]))
+            i += 2;
+        else
+            break;
+    }
+    return i;
 }
 
 // Sort weight of a character: its cp1251 byte, or past every byte by code.
@@ -40,14 +61,10 @@ bool byteOrderLess(const QString &a, const QString &b)
     return a.size() < b.size();
 }
 
-// Appends the segment lower-cased, each '\n' as CR LF.
-void appendSegment(QString &out, QStringView segment)
+void appendLowered(QString &out, QStringView word)
 {
-    for (QChar c : segment) {
-        if (c == QLatin1Char('\n'))
-            out += QLatin1Char('\r');
+    for (QChar c : word)
         out += cp1251::toLower(c);
-    }
 }
 
 } // namespace
@@ -56,38 +73,24 @@ QList<WordCount> analyseWords(QStringView text, BookRange *lastSegment)
 {
     QHash<QString, qsizetype> counts;
     QString word;
-    qsizetype position = 0;     // 1-based position of text[i], line breaks counted twice
-    qsizetype segmentStart = 0; // position of the last delimiter, 0 before the first
-    qsizetype segmentIndex = 0; // index into text just after that delimiter
-    const auto endSegment = [&](qsizetype endIndex, qsizetype length) {
+    qsizetype lineBreaks = 0; // before i: each one more character in the book's CR LF count
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        if (!isWordChar(c)) {
+            lineBreaks += c == QLatin1Char('\n') ? 1 : 0;
+            ++i;
+            continue;
+        }
+        const qsizetype end = wordEnd(text, i);
         if (lastSegment)
-            *lastSegment = {segmentStart, length};
-        if (length > 2) {
+            *lastSegment = {i + lineBreaks, end - i};
+        if (end - i > 2) {
             word.resize(0); // keeps the buffer unless the hash now shares it
-            appendSegment(word, text.sliced(segmentIndex, endIndex - segmentIndex));
+            appendLowered(word, text.sliced(i, end - i));
             ++counts[word];
         }
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        position += 1;
-        if (c == QLatin1Char('\n')) {
-            position += 1; // the LF after the CR; neither is a delimiter
-            continue;
-        }
-        if (!isDelimiter(c))
-            continue;
-        endSegment(i, position - segmentStart - 1);
-        segmentStart = position;
-        segmentIndex = i + 1;
+        i = end;
     }
-    // The end of the text ends its last word; line breaks after it, at the
-    // very end, are no part of it.
-    qsizetype end = text.size();
-    while (end > segmentIndex && text[end - 1] == QLatin1Char('\n'))
-        --end;
-    if (end > segmentIndex)
-        endSegment(end, BookText::crlfLength(text.sliced(segmentIndex, end - segmentIndex)));
 
     QList<WordCount> words;
     words.reserve(counts.size());

@@ -1,10 +1,7 @@
 #pragma once
 // The distinct words of the book with their counts, as candidates for the
-// dictionary.
-//
-// The book text is counted as the window's rich edit counts it, a line break
-// being the two characters CR LF: the window's text holds '\n', and every '\n'
-// here stands for CR LF, both in positions and in the words it ends up in.
+// dictionary. Positions count a line break as the two characters CR LF, as
+// the book does everywhere.
 
 #include <QList>
 #include <QString>
@@ -15,7 +12,7 @@ namespace dictionary {
 
 struct WordCount
 {
-    QString word; // lower case; a line break inside it is CR LF
+    QString word; // lower case
     qsizetype count = 0;
 };
 
@@ -26,13 +23,15 @@ struct BookRange
     qsizetype length = 0;
 };
 
-// Words are cut at . ! ? : ; space , and the plain double quote, and the
-// end of the text ends the last one (line breaks at the very end left out);
-// only segments of three characters or more count. Sorted by the unsigned
-// cp1251 bytes of the words (characters cp1251 lacks sort after all others,
-// by code). *lastSegment, when given, receives the last segment looked at
-// (what a scan that selects each segment in the book view leaves selected);
-// it is left alone when the text has no segment.
+// A word is a run of letters, digits and combining marks; a hyphen or an
+// apostrophe between two of them joins one word («кто-то»). Everything else
+// lies between words: spaces of every kind (NO-BREAK SPACE, TAB, line
+// breaks), dashes, brackets, quotes, ellipses and other punctuation, so none
+// of it is glued to a word. Only words of three characters or more count.
+// Sorted by the unsigned cp1251 bytes of the words (characters cp1251 lacks
+// sort after all others, by code). *lastSegment, when given, receives the
+// last word looked at (the book view is left on it); it is left alone when
+// the text has no word.
 QList<WordCount> analyseWords(QStringView text, BookRange *lastSegment = nullptr);
 
 // The lines of the word list: word, TAB, count.

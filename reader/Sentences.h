@@ -3,6 +3,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 
 namespace sentences {
 
@@ -16,6 +17,21 @@ inline bool isDelimiter(QChar c)
     default:
         return false;
     }
+}
+
+// Where a reading may begin at or before position at: at itself when only
+// blanks lie between it and the delimiter before it (a paragraph's or a
+// chapter's first line), else just past that delimiter, or the text's start.
+inline qsizetype sentenceStartAt(QStringView text, qsizetype at)
+{
+    const qsizetype from = qBound(qsizetype(0), at, text.size());
+    qsizetype start = from;
+    bool blank = true;
+    while (start > 0 && !isDelimiter(text[start - 1])) {
+        blank = blank && text[start - 1].isSpace();
+        --start;
+    }
+    return blank ? from : start;
 }
 
 // A final full stop is not spoken; every other delimiter is, and whatever

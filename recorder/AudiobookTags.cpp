@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "recorder/PartNaming.h"
+#include "text/FileBytes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -295,6 +296,9 @@ PlaylistClaim claimPlaylist(const QString &target)
 {
     QString error;
     const QString playlist = writeUnderFreeName(playlistFileName(target), "#EXTM3U\n", &error);
+    if (const QString missing = filebytes::missingFolderReason(target); playlist.isEmpty() && !missing.isEmpty())
+        throw AppError(QStringLiteral("Не удаётся записать книгу в %1: %2.")
+                           .arg(QDir::toNativeSeparators(target), missing));
     if (playlist.isEmpty())
         throw AppError(QStringLiteral("Не удалось создать список воспроизведения %1 (%2).")
                            .arg(QDir::toNativeSeparators(playlistFileName(target)), error));

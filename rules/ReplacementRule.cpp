@@ -63,6 +63,12 @@ private:
 
 QString ReplaceAllIgnoringCase(const QString &text, QStringView search, QStringView replacement)
 {
+    return ReplaceAllIgnoringCase(text, search, replacement, nullptr);
+}
+
+QString ReplaceAllIgnoringCase(const QString &text, QStringView search, QStringView replacement,
+                               ReplacementTrack *track)
+{
     if (search.isEmpty() || text.size() < search.size())
         return text;
     const FoldedMatcher matcher(search);
@@ -74,6 +80,29 @@ QString ReplaceAllIgnoringCase(const QString &text, QStringView search, QStringV
         matches.append(at);
     if (matches.isEmpty())
         return text;
+    if (track) {
+        track->replaced += matches.size();
+        if (track->position >= 0) {
+            // Every place replaced before the position moves it by the
+            // difference; one that holds it takes it to its start.
+            const qsizetype old = track->position;
+            const qsizetype growth = replacement.size() - search.size();
+            qsizetype shift = 0;
+            qsizetype moved = -1;
+            for (qsizetype at : std::as_const(matches)) {
+                if (at >= old)
+                    break;
+                if (old < at + search.size()) {
+                    moved = at + shift;
+                    break;
+                }
+                shift += growth;
+            }
+            if (moved < 0)
+                moved = old + shift;
+            track->position = moved;
+        }
+    }
 
     QString result(text.size() + matches.size() * (replacement.size() - search.size()), Qt::Uninitialized);
     QChar *out = result.data();
@@ -88,22 +117,31 @@ QString ReplaceAllIgnoringCase(const QString &text, QStringView search, QStringV
     return result;
 }
 
-QString applyRuleLine(const QString &text, QStringView line)
+namespace {
+
+QString applyRule(const QString &text, QStringView line, ReplacementTrack *track)
 {
     const ReplacementRule rule = SplitReplacementRule(line);
     if (!rule.changesText())
         return text;
-    return ReplaceAllIgnoringCase(text, rule.search, rule.replacement);
+    return ReplaceAllIgnoringCase(text, rule.search, rule.replacement, track);
+}
+
+} // namespace
+
+QString applyRuleLine(const QString &text, QStringView line)
+{
+    return applyRule(text, line, nullptr);
 }
 
 void applyCheckedRules(QString &text, const RuleListAccess &list,
-                       const std::function<void(qsizetype, bool)> &between)
+                       const std::function<void(qsizetype, bool)> &between, ReplacementTrack *track)
 {
     for (qsizetype i = 0; i < list.count(); ++i) {
         const RuleListItem rule = list.at(i);
         bool changed = false;
         if (rule.checked) {
-            QString result = applyRuleLine(text, rule.line);
+            QString result = applyRule(text, rule.line, track);
             // The same string back means nothing matched.
             changed = result.constData() != text.constData();
             if (changed)

@@ -29,6 +29,17 @@ ReplacementRule SplitReplacementRule(QStringView line);
 // exactly as given. An empty search leaves the text as it is.
 QString ReplaceAllIgnoringCase(const QString &text, QStringView search, QStringView replacement);
 
+// What a replacement did besides the text: how many places it replaced, and
+// where a position of the old text is in the new one (a position inside a
+// replaced place goes to that place's start). position < 0 is not followed.
+struct ReplacementTrack
+{
+    qsizetype position = -1;
+    qsizetype replaced = 0;
+};
+QString ReplaceAllIgnoringCase(const QString &text, QStringView search, QStringView replacement,
+                               ReplacementTrack *track);
+
 // One rule line applied to the text (the text itself when the line cannot
 // change anything).
 QString applyRuleLine(const QString &text, QStringView line);
@@ -54,7 +65,8 @@ struct RuleListAccess
     std::function<RuleListItem(qsizetype index)> at;
 };
 void applyCheckedRules(QString &text, const RuleListAccess &list,
-                       const std::function<void(qsizetype index, bool changed)> &between);
+                       const std::function<void(qsizetype index, bool changed)> &between,
+                       ReplacementTrack *track = nullptr);
 
 // The rules the list holds when the window opens, none checked.
 QList<RuleListItem> defaultRules();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -90,8 +91,18 @@ void write(const QString &path, const QByteArray &bytes)
         QString reason = file.errorString();
         if ((file.error() == QFileDevice::NoError || reason == u"Unknown error") && error != 0)
             reason = systemReason(error);
+        if (const QString missing = missingFolderReason(path); !missing.isEmpty())
+            reason = missing;
         throw AppError(QStringLiteral("Не удаётся записать файл \"%1\": %2").arg(shown(path), reason));
     }
+}
+
+QString missingFolderReason(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir())
+        return {};
+    return QStringLiteral("папка \"%1\" не существует").arg(shown(folder));
 }
 
 } // namespace filebytes

@@ -27,4 +27,9 @@ QByteArray read(const QString &path);
 // leaves a half-written file behind.
 void write(const QString &path, const QByteArray &bytes);
 
+// Why nothing can be written at path when its folder is missing ("папка
+// "/a/b" не существует"); empty when the folder is there. The system only
+// says "No such file or directory", which leaves the user guessing which.
+QString missingFolderReason(const QString &path);
+
 } // namespace filebytes

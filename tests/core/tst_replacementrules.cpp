@@ -99,6 +99,39 @@ private slots:
         QCOMPARE(applyCheckedRules(u"A-B-C"_qs, list), result);
     }
 
+    // A position of the old text followed into the new one, and the places
+    // replaced counted.
+    void trackedPosition_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<qsizetype>("position");
+        QTest::addColumn<qsizetype>("moved");
+        QTest::addColumn<qsizetype>("replaced");
+        QTest::newRow("longer before") << u"ab. cd. ef."_qs << u"ab;abcd"_qs << qsizetype(7) << qsizetype(9) << qsizetype(1);
+        QTest::newRow("shorter before, twice") << u"xx-xx-end"_qs << u"xx;x"_qs << qsizetype(6) << qsizetype(4) << qsizetype(2);
+        QTest::newRow("after the position: stays") << u"ab. ab."_qs << u"ab;abcd"_qs << qsizetype(3) << qsizetype(5) << qsizetype(2);
+        QTest::newRow("at a match's start: stays before it")
+            << u"ab. ab."_qs << u"AB;z"_qs << qsizetype(4) << qsizetype(3) << qsizetype(2);
+        QTest::newRow("inside a match: its start") << u"Да. Нет. Ещё."_qs << u"да. нет;Да, нет"_qs << qsizetype(3)
+                                                   << qsizetype(0) << qsizetype(1);
+        QTest::newRow("no match") << u"abc"_qs << u"x;y"_qs << qsizetype(2) << qsizetype(2) << qsizetype(0);
+    }
+    void trackedPosition()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, rule);
+        QFETCH(qsizetype, position);
+        QFETCH(qsizetype, moved);
+        QFETCH(qsizetype, replaced);
+        ReplacementTrack track;
+        track.position = position;
+        const QList<RuleListItem> list{{rule, true}};
+        applyCheckedRules(text, {[&] { return list.size(); }, [&](qsizetype i) { return list.at(i); }}, {}, &track);
+        QCOMPARE(track.position, moved);
+        QCOMPARE(track.replaced, replaced);
+    }
+
     void defaultRulesApplied()
     {
         QList<RuleListItem> list = defaultRules();

@@ -5,36 +5,26 @@
 
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace dictionary;
 
 namespace {
 
-// The analysis done the slow, literal way: the text with CR LF line breaks,
-// a 1-based scan position up to the last character, segments taken as a
-// selection would take them, the tail without its final line breaks, and the
-// words ordered by their cp1251 bytes.
-QStringList literalAnalysis(const QString &windowText)
+// The analysis done another way: a regular expression finds the words
+// (letters, digits and marks, joined by a hyphen or an apostrophe), a map
+// ordered by the cp1251 bytes counts them.
+QStringList literalAnalysis(const QString &text)
 {
-    QString text = windowText;
-    text.replace(QLatin1Char('\n'), u"\r\n"_qs);
-    const QString delimiters = u".!?:; ,\""_qs;
+    static const QRegularExpression word(
+        QStringLiteral("[\\p{L}\\p{N}\\p{M}]+(?:[-'\u2019\u2010\u2011][\\p{L}\\p{N}\\p{M}]+)*"));
     QMap<QByteArray, qsizetype> counts; // cp1251 bytes in unsigned order
-    qsizetype segmentStart = 0;
-    for (qsizetype scan = 1; scan <= text.size(); ++scan) {
-        if (!delimiters.contains(text.at(scan - 1)))
-            continue;
-        const QString selected = text.mid(segmentStart, scan - segmentStart - 1);
-        if (selected.size() > 2)
-            ++counts[cp1251::encode(cp1251::toLower(selected))];
-        segmentStart = scan;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QString found = it.next().captured();
+        if (found.size() > 2)
+            ++counts[cp1251::encode(cp1251::toLower(found))];
     }
-    QString tail = text.mid(segmentStart);
-    while (tail.endsWith(u"\r\n"_qs))
-        tail.chop(2);
-    if (tail.size() > 2)
-        ++counts[cp1251::encode(cp1251::toLower(tail))];
     QStringList lines;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         lines.append(cp1251::decode(it.key()) + u'\t' + QString::number(it.value()));
@@ -71,14 +61,26 @@ private slots:
         QTest::newRow("short segments and numbers")
             << u"12 123 да и нет; а 1000 ...."_qs
             << QStringList{u"1000\t1"_qs, u"123\t1"_qs, u"нет\t1"_qs};
-        QTest::newRow("plain quote splits, typographic ones do not")
+        QTest::newRow("quotes of every kind split")
             << u"\"цитата\" «ёлочка» “лес” кое-что — тире ...."_qs
-            << QStringList{u"“лес”\t1"_qs, u"«ёлочка»\t1"_qs, u"кое-что\t1"_qs, u"тире\t1"_qs,
+            << QStringList{u"ёлочка\t1"_qs, u"кое-что\t1"_qs, u"лес\t1"_qs, u"тире\t1"_qs,
                            u"цитата\t1"_qs};
-        QTest::newRow("word across a line break")
-            << u"мир\nдом кот ..."_qs << QStringList{u"кот\t1"_qs, u"мир\r\nдом\t1"_qs};
-        QTest::newRow("line break makes a segment long enough")
-            << u"\nб кот ..."_qs << QStringList{u"\r\nб\t1"_qs, u"кот\t1"_qs};
+        QTest::newRow("line breaks split words")
+            << u"мир\nдом кот ..."_qs << QStringList{u"дом\t1"_qs, u"кот\t1"_qs, u"мир\t1"_qs};
+        QTest::newRow("blank lines are no word")
+            << u"кот.\n\n\nпёс\n\t\t\n"_qs << QStringList{u"кот\t1"_qs, u"пёс\t1"_qs};
+        QTest::newRow("a dash after a line break")
+            << u"Глава.\n— Каштанка, каштанка!"_qs << QStringList{u"глава\t1"_qs, u"каштанка\t2"_qs};
+        QTest::newRow("no-break space")
+            << u"мир\u00A0дом дом\u00A0\u2014 мир"_qs << QStringList{u"дом\t2"_qs, u"мир\t2"_qs};
+        QTest::newRow("brackets")
+            << u"(все) [все] {все}"_qs << QStringList{u"все\t3"_qs};
+        QTest::newRow("ellipses")
+            << u"ну…ладно... ладно…"_qs << QStringList{u"ладно\t2"_qs};
+        QTest::newRow("a hyphen at an end joins nothing")
+            << u"-кот кот- кто-то 'как'"_qs << QStringList{u"как\t1"_qs, u"кот\t2"_qs, u"кто-то\t1"_qs};
+        QTest::newRow("stress marks stay in their word")
+            << u"за\u0301мок"_qs << QStringList{u"за\u0301мок\t1"_qs};
         QTest::newRow("byte order, prefix first")
             << u"яма дома дом арбуз ёлка Zebra 123 ...."_qs
             << QStringList{u"123\t1"_qs, u"zebra\t1"_qs, u"ёлка\t1"_qs, u"арбуз\t1"_qs,
@@ -105,6 +107,8 @@ private slots:
         QTest::newRow("ended by the last delimiter") << u"абв."_qs << qsizetype(0) << qsizetype(3);
         QTest::newRow("the tail") << u"ab cd, ef. gh"_qs << qsizetype(11) << qsizetype(2);
         QTest::newRow("line breaks count twice") << u"a\nb c, d\n"_qs << qsizetype(8) << qsizetype(1);
+        QTest::newRow("the last word, not what follows it")
+            << u"кот\n\n— (пёс)…"_qs << qsizetype(10) << qsizetype(3);
     }
     void lastSegmentLooked()
     {
@@ -117,16 +121,30 @@ private slots:
         QCOMPARE(range.length, length);
     }
 
+    void matchesLiteralScanOnABook_data()
+    {
+        QTest::addColumn<QString>("book");
+        QTest::newRow("Капитанская дочка") << u"books/pushkin_kapitanskaya_dochka.utf8.txt"_qs;
+        // Dashes, no-break spaces and ellipses all through its dialogue.
+        QTest::newRow("Каштанка") << u"books/chekhov_kashtanka.utf8.txt"_qs;
+    }
     void matchesLiteralScanOnABook()
     {
-        CORPUS_FILE_OR_SKIP(path, "books/pushkin_kapitanskaya_dochka.utf8.txt");
+        QFETCH(QString, book);
+        const QString path = corpus::path(book);
+        if (path.isEmpty())
+            QSKIP("the shared corpus is not available");
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = textcodec::decodeBook(file.readAll());
-        QVERIFY(cp1251::canEncode(text)); // the literal scan orders by encoded bytes
+        QVERIFY(cp1251::canEncode(text)); // the other way orders by encoded bytes
         const QStringList lines = wordListLines(analyseWords(text));
         QVERIFY(lines.size() > 1000);
         QCOMPARE(lines, literalAnalysis(text));
+        // Nothing but a word stands before the TAB of a line.
+        static const QRegularExpression shape(QStringLiteral("^[\\p{L}\\p{N}\\p{M}][\\p{L}\\p{N}\\p{M}'-]*\t\\d+$"));
+        for (const QString &line : lines)
+            QVERIFY2(shape.match(line).hasMatch(), qPrintable(line));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "speech/ExceptionFile.h"
 #include "speech/SpVoice.h"
 #include "text/Cp1251.h"
+#include "app/StatusMessage.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -372,6 +373,73 @@ private slots:
         QCOMPARE(f.dialogs->shown.last().fileName, ExceptionFile::standardPath());
     }
 
+    // A stress typed as U+0301 reaches the file as the voice's '+', and the
+    // voice then stresses the word as typed; what the file cannot hold is
+    // refused with a message instead of becoming '?'.
+    void editorStoresWhatTheFileHolds_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("line"); // empty: refused
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("stress mark") << u"за\u0301мок"_qs << u"замок :\t<з+амок> /i"_qs
+                                     << u"Старый за\u0301мок стоял на горе"_qs;
+        QTest::newRow("plus") << u"з+амок"_qs << u"замок :\t<з+амок> /i"_qs
+                              << u"Старый за\u0301мок стоял на горе"_qs;
+        QTest::newRow("a letter cp1251 lacks") << u"zāmok"_qs << QString()
+                                               << u"Старый замок стоял на горе"_qs;
+    }
+    void editorStoresWhatTheFileHolds()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, line);
+        QFETCH(QString, spoken);
+        FormFixture f;
+        VoiceToken russian;
+        russian.id = u"ru"_qs;
+        russian.description = u"Russian"_qs;
+        russian.attributes.insert(u"Language"_qs, u"ru"_qs);
+        f.engine->voices = {russian};
+        f.dictionary = std::make_shared<ExceptionFile>();
+        f.make();
+        TForm1 &w = *f.form;
+        w.memText->setPlainText(u"Старый замок стоял на горе."_qs);
+        w.EditWord->setText(u"замок"_qs);
+        w.EditPrononce->setText(typed);
+        w.ButtonSADD->click();
+        if (line.isEmpty()) {
+            QCOMPARE(w.ListBox1->count(), 0);
+            QCOMPARE(f.messages->errors.size(), 1);
+            QVERIFY2(f.messages->errors.first().contains(u"«ā» (U+0101)"_qs), qPrintable(f.messages->errors.first()));
+        } else {
+            QCOMPARE(listLines(w.ListBox1), QList<QByteArray>{cp(line)});
+            QCOMPARE(w.StatusText->text(), u"Добавлено в словарь: замок"_qs);
+        }
+        f.dialogs->answers.enqueue(ExceptionFile::standardPath());
+        w.Button5->click();
+        QCOMPARE(testfiles::read(ExceptionFile::standardPath()),
+                 dictionary::dictionaryHeader() + (line.isEmpty() ? QByteArray() : cp(line) + "\r\n"));
+        QCOMPARE(w.StatusText->text(), line.isEmpty() ? u"Словарь сохранён: exc_rus.txt, 0 строк"_qs
+                                                      : u"Словарь сохранён: exc_rus.txt, 1 строка"_qs);
+        f.control<QToolButton>("bbtnPlay")->click();
+        QCOMPARE(f.engine->spoken().value(0), spoken);
+    }
+
+    // Changing an entry says so too.
+    void updateSaysItsResult()
+    {
+        FormFixture f;
+        TForm1 &w = f.make();
+        w.EditWord->setText(u"кот"_qs);
+        w.EditPrononce->setText(u"к+от"_qs);
+        w.ButtonSADD->click();
+        QCOMPARE(w.StatusText->text(), u"Добавлено в словарь: кот"_qs);
+        w.ListBox1->setCurrentRow(0);
+        w.EditPrononce->setText(u"ко\u0301т"_qs);
+        w.ButtonSUPD->click();
+        QCOMPARE(listLines(w.ListBox1), QList<QByteArray>{cp(u"кот :\t<к+от> /i")});
+        QCOMPARE(w.StatusText->text(), u"Запись словаря изменена: кот"_qs);
+    }
+
     void addFromSelections()
     {
         FormFixture f;
@@ -410,8 +478,9 @@ private slots:
         // The last words of the book count too.
         w.memText->setPlainText(u"Кот кот, КОТ. Дом\nмир да ночь"_qs);
         w.Buttonss->click();
-        QCOMPARE(w.Memo1->toPlainText(), u"дом\nмир\t1\nкот\t3\nночь\t1"_qs);
-        QCOMPARE(w.Label12->text(), u"3"_qs);
+        QCOMPARE(w.Memo1->toPlainText(), u"дом\t1\nкот\t3\nмир\t1\nночь\t1"_qs);
+        QCOMPARE(w.Label12->text(), u"4"_qs);
+        QCOMPARE(w.StatusText->text(), u"Анализ текста: 4 слова"_qs);
         // The book view is left on the last segment examined.
         QCOMPARE(w.memText->textCursor().selectedText(), u"ночь"_qs);
 
@@ -419,6 +488,11 @@ private slots:
         w.Buttonss->click();
         QCOMPARE(w.Memo1->toPlainText(), QString());
         QCOMPARE(w.Label12->text(), u"0"_qs);
+        QCOMPARE(w.StatusText->text(), u"Анализ текста: 0 слов"_qs);
+
+        w.memText->setPlainText(u"Кот."_qs);
+        w.Buttonss->click();
+        QCOMPARE(w.StatusText->text(), u"Анализ текста: 1 слово"_qs);
     }
 };
 

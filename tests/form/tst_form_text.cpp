@@ -206,7 +206,7 @@ private slots:
         m_form->Button4->click();
         QVERIFY(errors().isEmpty());
         QCOMPARE(m_fx.messages->questions,
-                 asked ? QStringList{u"Файл уже существует. Заменить?"_qs} : QStringList{});
+                 asked ? QStringList{u"Файл «%1» уже существует. Заменить?"_qs.arg(path(target))} : QStringList{});
         QCOMPARE(documents::readFile(path(target)), replaced ? QByteArray("\xED\xEE\xE2\xEE\xE5") : old);
         QCOMPARE(m_form->windowTitle(), replaced ? path(target) : title);
     }
@@ -216,6 +216,10 @@ private slots:
         answer(path(u"нет/такой/папки.txt"_qs));
         m_form->Button4->click();
         QCOMPARE(errors().size(), 1);
+        // The folder is named as the one missing, not left to a bare
+        // "No such file or directory".
+        QVERIFY2(errors().first().contains(u"папка \"%1\" не существует"_qs.arg(path(u"нет/такой"_qs))),
+                 qPrintable(errors().first()));
         QCOMPARE(tabCaption(), u"Книга"_qs);
         QCOMPARE(m_form->windowTitle(), u"Vilmeru 03.07.2010"_qs);
     }

@@ -7,6 +7,7 @@
 #include "app/StatusMessage.h"
 #include "recorder/BookRecording.h"
 #include "speech/SpVoice.h"
+#include "text/BookContents.h"
 #include "text/BookText.h"
 
 #include <QApplication>
@@ -593,6 +594,47 @@ private slots:
         QCOMPARE(list->item(0)->isSelected(), true);
         QCOMPARE(list->item(1)->isSelected(), encoder);
         QCOMPARE(fx.form->windowTitle(), encoder ? novel : story);
+        checkIdle();
+    }
+
+    // A document in the batch is read as Extract reads it: its text, not
+    // its markup, named by its own title, with its chapters.
+    void batchReadsDocuments_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("album");
+        QTest::addColumn<QStringList>("chapters");
+        QTest::newRow("FB2") << u"tale.fb2"_qs
+                             << documents::fb2("<body><section><title><p>Глава первая</p></title>"
+                                               "<p>Жили-были дед и баба.</p></section></body>")
+                             << u"Метаданные"_qs << QStringList{u"Глава первая"_qs};
+        QTest::newRow("DOCX") << u"tale.docx"_qs
+                              << documents::zipBytes(documents::docx("<w:p><w:r><w:t>Жили-были дед и баба.</w:t></w:r></w:p>"))
+                              << u"tale"_qs << QStringList{};
+    }
+    void batchReadsDocuments()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, album);
+        QFETCH(QStringList, chapters);
+        const QString book = out.filePath(name);
+        QVERIFY(documents::writeFile(book, bytes));
+        fx.form->ListBox2->addItem(book);
+        button("ButtonGoGo")->click();
+        QCOMPARE(fx.messages->errors, QStringList());
+        QCOMPARE(fx.messages->informations, QStringList());
+        const QString said = fx.engine->spoken().join(u'|');
+        QVERIFY2(said.contains(u"Жили-были дед и баба"_qs) && !said.contains(u'<') && !said.contains(u"PK"_qs),
+                 qPrintable(said));
+        QStringList titles;
+        for (const ContentsEntry &entry : fx.form->contents()->entries())
+            titles << entry.title;
+        QCOMPARE(titles, chapters);
+        const QString part = out.filePath(u"0001tale.mp3"_qs);
+        QCOMPARE(id3check::read(part).text.value(u"TALB"_qs), album);
+        QFile::remove(book);
         checkIdle();
     }
 

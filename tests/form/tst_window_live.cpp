@@ -138,15 +138,21 @@ private slots:
     void recordingSendsFewEventsAndSaysItsEnd_data()
     {
         QTest::addColumn<bool>("stop");
+        QTest::addColumn<bool>("nameTaken");
         QTest::addColumn<QString>("said");
-        QTest::newRow("to the end") << false << u"Запись завершена: 2 частей"_qs;
-        QTest::newRow("stopped") << true << u"Запись остановлена: 1 частей"_qs;
+        QTest::newRow("to the end") << false << false << u"Запись завершена: 2 части"_qs;
+        QTest::newRow("stopped") << true << false << u"Запись остановлена: 1 часть"_qs;
+        QTest::newRow("under a new name")
+            << false << true << u"Запись завершена: 2 части под новым именем «Tale (2).mp3», так как «Tale.mp3» уже есть"_qs;
     }
     void recordingSendsFewEventsAndSaysItsEnd()
     {
         QFETCH(bool, stop);
+        QFETCH(bool, nameTaken);
         QFETCH(QString, said);
         QTemporaryDir out;
+        if (nameTaken)
+            QVERIFY(testfiles::write(out.filePath(u"Tale.m3u8"_qs), "#EXTM3U\n"));
         memText()->setPlainText(testfiles::sentences(120));
         fx.control<QSpinBox>("Edit2")->setValue(10);
         fx.engine->samplesPerCharacter = 5700; // 8 s a sentence: about 75 in the first part
