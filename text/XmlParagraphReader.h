@@ -70,9 +70,9 @@ public:
     void setDocument(const QByteArray &xml);
 
     // The next paragraph, or false at the end of the document. Malformed XML
-    // is mended where it breaks (a stray or unclosed tag dropped, a broken
-    // attribute left out) a few times; past that, or where it cannot be,
-    // it ends the document there.
+    // is mended where it breaks (a stray end tag dropped, an unclosed
+    // element closed, a broken attribute left out) a few times; past that,
+    // or where it cannot be, it ends the document there.
     bool next(Paragraph *paragraph);
     // Why the document ended before its end (a Russian phrase), empty when it
     // was read whole.

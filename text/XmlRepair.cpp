@@ -118,17 +118,22 @@ bool mendTag(QString *xml, qsizetype lt)
 }
 
 // An end tag that closes no open element is dropped; one that closes an
-// element further out drops the start tag of the innermost, left unclosed.
+// element further out closes the elements left open inside it first, as
+// HTML does, so that their text stays where it was (a Word run's text).
 bool mendEndTag(QString *xml, const std::vector<OpenTag> &open, qsizetype lt, qsizetype gt)
 {
     const QStringView name = nameAt(*xml, lt + 2);
     if (!open.empty() && open.back().name == name)
         return false;
-    for (const OpenTag &tag : open)
-        if (tag.name == name) {
-            xml->remove(open.back().start, open.back().end - open.back().start + 1);
-            return true;
-        }
+    for (auto outer = open.rbegin(); outer != open.rend(); ++outer) {
+        if (outer->name != name)
+            continue;
+        QString ends;
+        for (auto inner = open.rbegin(); inner != outer; ++inner)
+            ends += u"</"_qs + inner->name.toString() + u'>';
+        xml->insert(lt, ends);
+        return true;
+    }
     xml->remove(lt, gt - lt + 1);
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Mending XML where a reader broke on it, as lenient readers do: a stray
-// or unclosed tag is dropped, a start tag with a malformed attribute keeps
-// only its well-formed attributes, a bare '<' in the text is the character.
+// end tag is dropped, elements left open are closed by the end tag of one
+// around them, a start tag with a malformed attribute keeps only its
+// well-formed attributes, a bare '<' in the text is the character.
 // The text around stays; the reader reads the mended document again.
 
 #include <QByteArray>

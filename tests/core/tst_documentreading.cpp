@@ -369,6 +369,10 @@ private slots:
             << documents::fb2("<body><section><p>Раз <A>два</p><p a=\"1\"\"b\">три</p><p>четыре</b></p>"
                               "<p>пять < шесть</p></section></body>")
             << QStringList{u"Раз два"_qs, u"три"_qs, u"четыре"_qs, u"пять < шесть"_qs};
+        QTest::newRow("docx: a paragraph ends with its run and text open")
+            << u"e.docx"_qs
+            << documents::zipBytes(documents::docx(para("Целое") + "<w:p><w:r><w:t>обрыв</w:p>" + para("Дальше")))
+            << QStringList{u"Целое"_qs, u"обрыв"_qs, u"Дальше"_qs};
         QTest::newRow("epub: a malformed attribute")
             << u"d.epub"_qs
             << documents::zipBytes(documents::epub(
