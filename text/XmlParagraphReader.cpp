@@ -171,7 +171,11 @@ void XmlParagraphReader::restart()
 // positions in the text that is mended.
 bool XmlParagraphReader::recover()
 {
-    if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError || m_repairs >= kMaxRepairs)
+    // Each reading again costs the document's length: a large one is mended
+    // fewer times, so that a hostile one of many broken places ends soon.
+    const qsizetype length = m_text.isNull() ? m_source.size() : m_text.size();
+    if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError || m_repairs >= kMaxRepairs
+        || qint64(m_repairs) * length > kMaxMendedReading)
         return false;
     const qsizetype at = m_xml.characterOffset();
     if (m_text.isNull()) {

@@ -97,8 +97,10 @@ private:
     // read again.
     bool handOut(Paragraph &&ready, Paragraph *paragraph);
 
-    // Each mending reads the document again from its start.
+    // Each mending reads the document again from its start; all of them
+    // together read no more than this many characters.
     static constexpr int kMaxRepairs = 24;
+    static constexpr qint64 kMaxMendedReading = qint64(256) << 20;
 
     XmlTextRules m_rules;
     QXmlStreamReader m_xml;

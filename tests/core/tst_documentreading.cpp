@@ -390,6 +390,21 @@ private slots:
         QCOMPARE(read.outcome, ReadOutcome::Complete);
     }
 
+    // Each mending reads the document again: one broken in a thousand
+    // places is mended a few times, then read only as far as it goes.
+    void manyBrokenPlacesEndTheText()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"many.fb2"_qs);
+        QVERIFY(documents::writeFile(path, documents::fb2("<body><section><p>Текст</p>"
+                                                          + QByteArray("<p>а</b></p>").repeated(1000)
+                                                          + "</section></body>")));
+        const documents::ReadDocument read = documents::read(path);
+        QVERIFY(read.paragraphs.size() > 1 && read.paragraphs.size() < 100);
+        QCOMPARE(read.paragraphs.first().text, u"Текст"_qs);
+        QCOMPARE(read.outcome, ReadOutcome::ReadInPart);
+    }
+
     // A document cut short loses its end, the paragraph it breaks in
     // included, and says so.
     void truncatedMarkupSaysWhatIsLost()
