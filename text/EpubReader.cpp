@@ -296,8 +296,9 @@ private:
         };
         // A note mark ("[6]", "*") that links to a note left out of the
         // reading is left out too; other such links are read.
-        rules.inlineWords = [self, inner = rules.inlineWords](QXmlStreamReader &xml, QString *words) {
-            if (xml.name() != u"a" || !self->linksOutOfReading(xmlAttribute(xml, u"href")))
+        rules.inlineWords = [self, inner = rules.inlineWords, skip = rules.skipIf](QXmlStreamReader &xml,
+                                                                                   QString *words) {
+            if (xml.name() != u"a" || (skip && skip(xml)) || !self->linksOutOfReading(xmlAttribute(xml, u"href")))
                 return inner && inner(xml, words);
             static const QRegularExpression mark(uR"(^(\*{1,3}|[\[({<]?\*?\d{1,4}\*?[\])}>]?|[¹²³⁰⁴-⁹]{1,4})$)"_qs);
             const QString text = xmlElementText(xml);

@@ -329,7 +329,8 @@ QList<Paragraph> RtfParser::parse(QByteArrayView rtf)
         }
         const bool skipped = m_groups.back().dropsText();
         // \\* marks a destination only as the first thing of its group.
-        const bool atGroupStart = std::exchange(groupStart, false);
+        const bool atGroupStart = groupStart;
+        groupStart = groupStart && c == ' ';
         if (c != '\\') {
             ++i;
             if (m_fallbackLeft > 0)

@@ -248,7 +248,7 @@ private slots:
             << QStringList{u"a b c d"_qs, u"e"_qs};
         QTest::newRow("\\* before an understood word hides nothing past its group")
             << u"star.rtf"_qs
-            << QByteArray("{\\rtf1\\ansi a {\\*\\b bold} {\\*\\unknown x {\\b y}} b\\par}")
+            << QByteArray("{\\rtf1\\ansi a {\\*\\b bold} {\\*\\unknown x {\\b y}}{ \\*\\unknown z} b\\par}")
             << QStringList{u"a bold b"_qs};
         QTest::newRow("a nested table's fallback beside it")
             << u"nest.rtf"_qs
@@ -429,7 +429,8 @@ private slots:
             << documents::zipBytes(documents::epub(
                    {{"c1", "<p id=\"x\">Текст<a href=\"notes.xhtml#n6\">[6]</a> дальше<a href=\"notes.xhtml#n7\"><sup>7</sup></a>"
                            "<a href=\"../text/notes.xhtml#n8\">*</a>, <a href=\"notes.xhtml#n6\">см. примечание</a>, "
-                           "<a href=\"c1.xhtml#x\">[1]</a> <a href=\"#x\">[2]</a> <a href=\"http://a.ru/b.html\">[3]</a>.</p>"},
+                           "<a href=\"c1.xhtml#x\">[1]</a> <a href=\"#x\">[2]</a> <a href=\"http://a.ru/b.html\">[3]</a>"
+                           "<a epub:type=\"noteref\" href=\"notes.xhtml#n9\">сноска</a>.</p>"},
                     {"notes", notes}},
                    "<itemref idref=\"c1\"/><itemref idref=\"notes\" linear=\"no\"/>"))
             << QStringList{u"Текст дальше, см. примечание, [1] [2] [3]."_qs};
