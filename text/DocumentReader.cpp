@@ -20,6 +20,7 @@ bool DocumentReader::next(Paragraph *paragraph)
         ReadOutcome end = ReadOutcome::Complete;
         paragraph->kind = ParagraphKind::Body;
         paragraph->level = 0;
+        paragraph->continuesHeading = false;
         if (!nextParagraph(paragraph, &end)) {
             m_finished = true;
             m_outcome = end == ReadOutcome::Complete && !m_losses.isEmpty() ? ReadOutcome::ReadInPart : end;

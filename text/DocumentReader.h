@@ -21,6 +21,9 @@ struct Paragraph
     QString text;
     ParagraphKind kind = ParagraphKind::Body;
     int level = 0; // of a heading
+    // The heading goes on from the paragraph before (a title of two
+    // paragraphs): one chapter, not two.
+    bool continuesHeading = false;
 };
 
 // What came of reading a document, in one value: the window's messages and

@@ -1,4 +1,5 @@
 #include "text/DocumentReaders.h"
+#include "text/DocxStyles.h"
 #include "text/EmbeddedPage.h"
 #include "text/OfficePackage.h"
 #include "text/XmlParagraphReader.h"
@@ -16,7 +17,7 @@ constexpr std::size_t kMaxFieldDepth = 64;
 // A field is its code (instrText, and the results of fields nested in the
 // code) between "begin" and "separate", then its result up to "end"; only
 // results that lie in no code are read.
-void trackFields(const QXmlStreamReader &xml, XmlTextState &state)
+void trackFields(const QXmlStreamReader &xml, XmlTextState &state, const docx::StyleKinds &styles)
 {
     if (xml.name() == u"fldChar") {
         const QString type = xmlAttribute(xml, u"fldCharType");
@@ -32,23 +33,31 @@ void trackFields(const QXmlStreamReader &xml, XmlTextState &state)
         if (dropCap == u"drop" || dropCap == u"margin")
             state.runOn = true;
     } else if (xml.name() == u"pStyle") {
-        // Word's own style names; a style of another name that is a heading
-        // by its outline level is not looked up.
+        // A style of styles.xml says what it is; a document without them
+        // may still use Word's own ids.
         static const QRegularExpression heading(u"^[Hh]eading ?([1-9])$"_qs);
         const QString style = xmlAttribute(xml, u"val");
+        const auto known = styles.constFind(style);
         const QRegularExpressionMatch m = heading.match(style);
-        if (m.hasMatch()) {
+        if (known != styles.cend()) {
+            state.kind = known->kind;
+            state.level = known->level;
+        } else if (m.hasMatch()) {
             state.kind = ParagraphKind::Heading;
             state.level = m.captured(1).toInt();
         } else if (style == u"Title") {
             state.kind = ParagraphKind::Title;
         }
-    } else if (xml.name() == u"outlineLvl") {
-        // Levels count from 0; 9 is body text.
+    } else if (xml.name() == u"outlineLvl" && state.kind != ParagraphKind::Title) {
+        // The paragraph's own level outweighs its style's. Levels count
+        // from 0; 9 is body text.
         const int level = xmlAttribute(xml, u"val").toInt() + 1;
-        if (level >= 1 && level <= 9 && state.kind == ParagraphKind::Body) {
+        if (level >= 1 && level <= 9) {
             state.kind = ParagraphKind::Heading;
             state.level = level;
+        } else if (level == 10) {
+            state.kind = ParagraphKind::Body;
+            state.level = 0;
         }
     }
 }
@@ -82,7 +91,8 @@ DocumentInfo coreProperties(ZipReader &zip)
 // (footnotes.xml, endnotes.xml) are left out, and so are the note marks.
 // Paragraph properties are looked at only for a drop cap's frame.
 // A phonetic guide (ruby text) is left out: its base is what is read.
-XmlTextRules docxRules(std::function<QList<Paragraph>(const QXmlStreamReader &)> embedded)
+XmlTextRules docxRules(std::function<QList<Paragraph>(const QXmlStreamReader &)> embedded,
+                       const docx::StyleKinds *styles)
 {
     XmlTextRules r;
     r.blocks = {u"p"_qs};
@@ -92,7 +102,9 @@ XmlTextRules docxRules(std::function<QList<Paragraph>(const QXmlStreamReader &)>
                  u"endnoteReference"_qs, u"commentReference"_qs, u"Fallback"_qs, u"tabs"_qs,
                  u"rPr"_qs, u"pPrChange"_qs, u"sectPr"_qs, u"rt"_qs};
     r.textElements = {u"t"_qs};
-    r.onStart = trackFields;
+    r.onStart = [styles](const QXmlStreamReader &xml, XmlTextState &state) {
+        trackFields(xml, state, *styles);
+    };
     r.pictureWords = [](QXmlStreamReader &xml, QString *words) {
         if (xml.name() != u"docPr")
             return false;
@@ -108,7 +120,8 @@ class DocxReader : public XmlDocumentReader
 public:
     explicit DocxReader(QString path)
         : XmlDocumentReader(std::move(path),
-                            docxRules([this](const QXmlStreamReader &xml) { return chunk(xml); }))
+                            docxRules([this](const QXmlStreamReader &xml) { return chunk(xml); },
+                                      &m_styles))
     {
     }
 
@@ -128,6 +141,7 @@ private:
     }
 
     QHash<QString, QString> m_chunks; // relationship id -> member
+    docx::StyleKinds m_styles;
 
 protected:
     ReadOutcome openDocument() override
@@ -148,6 +162,12 @@ protected:
             return ReadOutcome::Damaged;
         }
         m_chunks = package::relationshipTargets(zip, main);
+        QString stylesPart = package::relatedPart(zip, main, u"/styles");
+        if (stylesPart.isEmpty())
+            stylesPart = package::resolveTarget(main, u"styles.xml"_qs);
+        QByteArray styles;
+        if (zip.readDetails(stylesPart, &styles) == ZipReader::Status::Ok)
+            m_styles = docx::paragraphStyleKinds(uncrowded(styles));
         m_reader.setDocument(xml);
         m_info = coreProperties(zip);
         return ReadOutcome::Complete;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -166,6 +167,15 @@ DocumentInfo opfInfo(const QByteArray &opf, const QString &opfPath, QString *cov
     }
     info.author = joinedNames(authors.isEmpty() && !creators.isEmpty() ? QStringList{creators.first().name}
                                                                        : authors);
+    // Converters fill the title and author they were not given with
+    // "Unknown": such a book names neither.
+    const auto isPlaceholder = [](const QString &text) {
+        return text.simplified().compare(u"Unknown"_qs, Qt::CaseInsensitive) == 0;
+    };
+    if (isPlaceholder(info.author))
+        info.author.clear();
+    if (isPlaceholder(info.title) && info.author.isEmpty())
+        info.title.clear();
     info.year = yearOf(date);
 
     // The cover: EPUB 3's property, else EPUB 2's meta (which some books
@@ -214,6 +224,7 @@ protected:
             || hasCrowdedElement(opf))
             return ReadOutcome::Damaged;
         m_chapters = spineMembers(opf, opfPath);
+        m_read = QSet<QString>(m_chapters.cbegin(), m_chapters.cend());
         for (const EpubTocEntry &e : epubContents(m_zip, opf, opfPath))
             m_toc[e.member].append(e);
         QString cover;
@@ -283,11 +294,32 @@ private:
                 if (a.name() == u"id" || a.name() == u"name")
                     self->m_pending.append(self->m_anchors.take(a.value().toString()));
         };
+        // A note mark ("[6]", "*") that links to a note left out of the
+        // reading is left out too; other such links are read.
+        rules.inlineWords = [self, inner = rules.inlineWords, skip = rules.skipIf](QXmlStreamReader &xml,
+                                                                                   QString *words) {
+            if (xml.name() != u"a" || (skip && skip(xml)) || !self->linksOutOfReading(xmlAttribute(xml, u"href")))
+                return inner && inner(xml, words);
+            static const QRegularExpression mark(uR"(^(\*{1,3}|[\[({<]?\*?\d{1,4}\*?[\])}>]?|[¹²³⁰⁴-⁹]{1,4})$)"_qs);
+            const QString text = xmlElementText(xml);
+            *words = mark.match(text).hasMatch() ? QString() : text;
+            return true;
+        };
         return rules;
+    }
+
+    // Whether href points into a part of the book that is not read.
+    bool linksOutOfReading(const QString &href) const
+    {
+        if (href.isEmpty() || href.startsWith(u'#') || href.contains(u':'))
+            return false;
+        const QString member = package::resolveTarget(m_current, href);
+        return !member.isEmpty() && !m_read.contains(member);
     }
 
     void startMember(const QString &member)
     {
+        m_current = member;
         m_anchors.clear();
         for (const EpubTocEntry &e : m_toc.value(member)) {
             if (e.fragment.isEmpty())
@@ -304,6 +336,8 @@ private:
     QList<ContentsEntry> m_pending;
     XmlParagraphReader m_reader;
     QStringList m_chapters;
+    QSet<QString> m_read; // the chapters' members
+    QString m_current; // the member of the chapter being read
     QSet<QString> m_encrypted;
     qsizetype m_next = 0;
     qsizetype m_loaded = -1; // the chapter m_reader holds

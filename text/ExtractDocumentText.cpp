@@ -19,7 +19,42 @@ namespace extraction {
 
 namespace {
 
-constexpr int kMaxChapterLevel = 3;
+// Chapters go three levels deep from the book's shallowest; below that are
+// a document's articles and clauses, too many to move between.
+constexpr int kChapterLevels = 3;
+// A title joined from its paragraphs is cut at this length.
+constexpr qsizetype kMaxJoinedTitle = 256;
+
+// The entries of the levels the book has, counted from its shallowest: a
+// book whose chapters are all at level 4 has them at level 1. The book's
+// title (level 0) stays.
+void keepChapterLevels(QList<ContentsEntry> *entries)
+{
+    int shallowest = 0;
+    for (const ContentsEntry &e : std::as_const(*entries))
+        if (e.level > 0 && (shallowest == 0 || e.level < shallowest))
+            shallowest = e.level;
+    if (shallowest == 0)
+        return;
+    entries->removeIf([shallowest](const ContentsEntry &e) { return e.level >= shallowest + kChapterLevels; });
+    for (ContentsEntry &e : *entries)
+        if (e.level > 0)
+            e.level -= shallowest - 1;
+}
+
+// The next paragraph of a heading after its first: "Глава 1" and
+// "Сказка" make "Глава 1. Сказка".
+void joinTitle(QString *title, const QString &more)
+{
+    if (more.isEmpty() || title->size() >= kMaxJoinedTitle)
+        return;
+    if (!title->isEmpty()) {
+        static const QString kEnds = u".!?:;…"_qs;
+        *title += kEnds.contains(title->back()) ? u" "_qs : u". "_qs;
+    }
+    *title += more;
+    title->truncate(kMaxJoinedTitle);
+}
 
 bool hasNonSpace(QStringView text)
 {
@@ -50,18 +85,18 @@ public:
             line = line.first(room);
         // Where the line starts with every line break counted as two.
         const qint64 position = m_result.characters + lineBreak + m_lines;
-        // Chapters go three levels deep; below that are a document's
-        // articles and clauses, too many to move between.
-        if (paragraph.kind == ParagraphKind::Title
-            || (paragraph.kind == ParagraphKind::Heading && paragraph.level <= kMaxChapterLevel))
+        const bool heading = paragraph.kind == ParagraphKind::Title || paragraph.kind == ParagraphKind::Heading;
+        if (heading && paragraph.continuesHeading && m_headingOpen)
+            joinTitle(&m_headings.last().title, line.toString().simplified());
+        else if (heading)
             m_headings.append({line.toString().simplified(),
                                paragraph.kind == ParagraphKind::Title ? 0 : paragraph.level, position});
         else if (paragraph.kind == ParagraphKind::Body && line.size() < 128)
             if (const int rank = textheadings::headingRank(line, true, true))
                 m_lineHeadings.append({line.toString().simplified(), rank, position});
+        m_headingOpen = heading;
         for (const ContentsEntry &mark : marks)
-            if (mark.level <= kMaxChapterLevel)
-                m_marks.append({mark.title.simplified(), mark.level, position});
+            m_marks.append({mark.title.simplified(), mark.level, position});
         ++m_lines;
         m_result.characters += lineBreak + line.size();
         m_result.hasText = m_result.hasText || hasNonSpace(line);
@@ -93,6 +128,8 @@ private:
     // headings in a document that marks none (a book saved from plain text).
     QList<ContentsEntry> contents()
     {
+        keepChapterLevels(&m_marks);
+        keepChapterLevels(&m_headings);
         if (!m_marks.isEmpty())
             return std::move(m_marks);
         for (const ContentsEntry &e : std::as_const(m_headings))
@@ -108,6 +145,7 @@ private:
     QList<ContentsEntry> m_headings;
     QList<ContentsEntry> m_lineHeadings;
     QList<ContentsEntry> m_marks;
+    bool m_headingOpen = false; // the last line was a heading's
     qint64 m_lines = 0;
 };
 

@@ -275,11 +275,14 @@ QList<Paragraph> htmlParagraphs(const QString &html)
     QList<Paragraph> pictures;
     ParagraphBuilder builder;
     int heading = 0;
+    bool headingGave = false; // the heading has given a line before a <br>
     auto flush = [&] {
         QString p = builder.take();
-        if (!p.isEmpty())
-            paragraphs.append({std::move(p), heading > 0 ? ParagraphKind::Heading : ParagraphKind::Body,
-                               heading});
+        if (p.isEmpty())
+            return;
+        paragraphs.append({std::move(p), heading > 0 ? ParagraphKind::Heading : ParagraphKind::Body,
+                           heading, heading > 0 && headingGave});
+        headingGave = heading > 0;
     };
     const QStringView doc(html);
     TagFinder ends;
@@ -347,6 +350,7 @@ QList<Paragraph> htmlParagraphs(const QString &html)
         } else if (isIn(htmlBlockElements(), name)) {
             flush();
             heading = closing ? 0 : htmlHeadingLevel(name);
+            headingGave = false;
         }
     }
     flush();

@@ -26,6 +26,9 @@ bool isSkippedDestination(QByteArrayView word)
         "latentstyles", "listtable", "listoverridetable", "rsidtbl", "generator",
         "xmlnstbl", "mmathPr", "pgdsctbl", "filetbl", "revtbl", "bkmkstart", "bkmkend",
         "atnid", "atnauthor", "xe", "tc", "nonshppict", "shppict", "blipuid", "template",
+        // What a reader without nested tables reads instead of them: this
+        // one reads the tables themselves.
+        "nonesttables",
     };
     for (const char *w : kWords)
         if (word == QByteArrayView(w))
@@ -277,6 +280,7 @@ QList<Paragraph> RtfParser::parse(QByteArrayView rtf)
 {
     const qsizetype n = rtf.size();
     qsizetype i = 0;
+    bool groupStart = false; // nothing read yet in the group just opened
     while (i < n) {
         if (m_skipBinary > 0) {
             const qsizetype step = qMin(m_skipBinary, n - i);
@@ -299,6 +303,7 @@ QList<Paragraph> RtfParser::parse(QByteArrayView rtf)
         if (c == '{' || c == '}') {
             ++i;
             m_fallbackLeft = 0;
+            groupStart = false;
             if (c == '{') {
                 if (m_groups.size() >= kMaxGroupDepth) {
                     m_overflow = 1;
@@ -307,6 +312,7 @@ QList<Paragraph> RtfParser::parse(QByteArrayView rtf)
                 }
                 m_groups.push_back(m_groups.back());
                 m_groups.back().destinationMark = false;
+                groupStart = true;
             } else if (m_groups.size() > 1) {
                 flushBytes();
                 m_groups.pop_back();
@@ -322,6 +328,9 @@ QList<Paragraph> RtfParser::parse(QByteArrayView rtf)
             continue;
         }
         const bool skipped = m_groups.back().dropsText();
+        // \\* marks a destination only as the first thing of its group.
+        const bool atGroupStart = groupStart;
+        groupStart = groupStart && c == ' ';
         if (c != '\\') {
             ++i;
             if (m_fallbackLeft > 0)
@@ -345,7 +354,7 @@ QList<Paragraph> RtfParser::parse(QByteArrayView rtf)
         }
         if (!std::isalpha(static_cast<unsigned char>(next))) {
             i += 2;
-            if (next == '*')
+            if (next == '*' && atGroupStart)
                 m_groups.back().destinationMark = true;
             if (skipped || next == '*')
                 continue;

@@ -1,5 +1,7 @@
 #include "text/XmlParagraphReader.h"
 
+#include "text/XmlRepair.h"
+
 #include <cctype>
 #include <utility>
 
@@ -133,6 +135,24 @@ QString xmlElementText(QXmlStreamReader &xml)
 
 void XmlParagraphReader::setDocument(const QByteArray &xml)
 {
+    restart();
+    m_gaveText = false;
+    m_given = 0;
+    m_skip = 0;
+    m_repairs = 0;
+    m_text.clear();
+    m_source.clear();
+    // Such a document is damaged or hostile: it gives nothing.
+    m_done = hasCrowdedElement(xml);
+    m_problem = m_done ? QStringLiteral("в разметке есть элемент со слишком многими атрибутами") : QString();
+    if (!m_done) {
+        m_source = replaceUndeclaredEntities(xml);
+        m_xml.addData(m_source);
+    }
+}
+
+void XmlParagraphReader::restart()
+{
     m_xml.clear();
     m_builder.take();
     m_state = XmlTextState();
@@ -140,14 +160,47 @@ void XmlParagraphReader::setDocument(const QByteArray &xml)
     m_sectionDepth = 0;
     m_textDepth = 0;
     m_joining = false;
+    m_headingGave = false;
     m_embedded.clear();
     m_pictureWords.clear();
-    m_gaveText = false;
-    // Such a document is damaged or hostile: it gives nothing.
-    m_done = hasCrowdedElement(xml);
-    m_problem = m_done ? QStringLiteral("в разметке есть элемент со слишком многими атрибутами") : QString();
-    if (!m_done)
-        m_xml.addData(replaceUndeclaredEntities(xml));
+}
+
+// Markup broken in one place is mended there and the document read again
+// from its start, the paragraphs already handed out passed over. The first
+// time the document is only decoded, for the reader's positions to be
+// positions in the text that is mended.
+bool XmlParagraphReader::recover()
+{
+    // Each reading again costs the document's length: a large one is mended
+    // fewer times, so that a hostile one of many broken places ends soon.
+    const qsizetype length = m_text.isNull() ? m_source.size() : m_text.size();
+    if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError || m_repairs >= kMaxRepairs
+        || qint64(m_repairs) * length > kMaxMendedReading)
+        return false;
+    const qsizetype at = m_xml.characterOffset();
+    if (m_text.isNull()) {
+        m_text = xmlrepair::decoded(m_source);
+        m_source.clear();
+    } else if (!xmlrepair::mend(&m_text, at)) {
+        return false;
+    }
+    ++m_repairs;
+    restart();
+    m_skip = m_given;
+    m_xml.addData(m_text);
+    return true;
+}
+
+bool XmlParagraphReader::handOut(Paragraph &&ready, Paragraph *paragraph)
+{
+    if (m_skip > 0) {
+        --m_skip;
+        return false;
+    }
+    ++m_given;
+    *paragraph = std::move(ready);
+    m_gaveText = true;
+    return true;
 }
 
 bool XmlParagraphReader::isIn(const QStringList &names) const
@@ -161,7 +214,10 @@ bool XmlParagraphReader::isIn(const QStringList &names) const
 
 Paragraph XmlParagraphReader::take()
 {
-    return Paragraph{m_builder.take(), m_state.kind, m_state.level};
+    Paragraph p{m_builder.take(), m_state.kind, m_state.level};
+    if (p.kind != ParagraphKind::Body && !p.text.isEmpty())
+        p.continuesHeading = std::exchange(m_headingGave, true);
+    return p;
 }
 
 // A block inside a heading belongs to the heading; one that is a heading
@@ -172,6 +228,9 @@ void XmlParagraphReader::startBlock()
     int level = 0;
     const ParagraphKind kind = m_rules.headingOf ? m_rules.headingOf(m_xml, m_sectionDepth, &level)
                                                  : ParagraphKind::Body;
+    // A block inside a heading goes on with it; any other starts afresh.
+    if (kind != ParagraphKind::Body || m_state.kind == ParagraphKind::Body)
+        m_headingGave = false;
     if (kind != ParagraphKind::Body) {
         m_state.kind = kind;
         m_state.level = level;
@@ -201,10 +260,11 @@ bool XmlParagraphReader::next(Paragraph *paragraph)
 {
     for (;;) {
         if (!m_embedded.empty()) {
-            *paragraph = std::move(m_embedded.front());
+            Paragraph embedded = std::move(m_embedded.front());
             m_embedded.pop_front();
-            m_gaveText = true;
-            return true;
+            if (handOut(std::move(embedded), paragraph))
+                return true;
+            continue;
         }
         if (m_done)
             break;
@@ -273,6 +333,8 @@ bool XmlParagraphReader::next(Paragraph *paragraph)
                 m_builder.append(m_xml.text());
             break;
         case QXmlStreamReader::Invalid:
+            if (recover())
+                break;
             m_problem = QStringLiteral("разметка повреждена в строке %1").arg(m_xml.lineNumber());
             Q_FALLTHROUGH();
         case QXmlStreamReader::EndDocument:
@@ -282,11 +344,8 @@ bool XmlParagraphReader::next(Paragraph *paragraph)
         default:
             break;
         }
-        if (!ready.text.isEmpty()) {
-            *paragraph = std::move(ready);
-            m_gaveText = true;
+        if (!ready.text.isEmpty() && handOut(std::move(ready), paragraph))
             return true;
-        }
     }
     return takePictureWords(paragraph);
 }

@@ -70,7 +70,9 @@ public:
     void setDocument(const QByteArray &xml);
 
     // The next paragraph, or false at the end of the document. Malformed XML
-    // ends the document where it breaks.
+    // is mended where it breaks (a stray end tag dropped, an unclosed
+    // element closed, a broken attribute left out) a few times; past that,
+    // or where it cannot be, it ends the document there.
     bool next(Paragraph *paragraph);
     // Why the document ended before its end (a Russian phrase), empty when it
     // was read whole.
@@ -89,6 +91,16 @@ private:
     };
 
     bool takePictureWords(Paragraph *paragraph);
+    void restart();
+    bool recover();
+    // False when the paragraph is one handed out before the document was
+    // read again.
+    bool handOut(Paragraph &&ready, Paragraph *paragraph);
+
+    // Each mending reads the document again from its start; all of them
+    // together read no more than this many characters.
+    static constexpr int kMaxRepairs = 24;
+    static constexpr qint64 kMaxMendedReading = qint64(256) << 20;
 
     XmlTextRules m_rules;
     QXmlStreamReader m_xml;
@@ -101,8 +113,14 @@ private:
     int m_sectionDepth = 0;
     int m_textDepth = 0;
     bool m_joining = false;
+    bool m_headingGave = false; // the heading being read has given a paragraph
     bool m_done = true;
     QString m_problem;
+    QByteArray m_source; // as the reader reads it, until it is mended
+    QString m_text;      // decoded, once it breaks
+    int m_repairs = 0;
+    qsizetype m_given = 0; // paragraphs handed out of this document
+    qsizetype m_skip = 0;  // of those, how many the new reading has still to pass
 };
 
 // A document whose text is one XML part, read by the format's rules.

@@ -84,13 +84,17 @@ private slots:
         for (const ContentsEntry &e : book.contents) {
             QVERIFY2(e.position >= previous && e.position < book.text.size(), qPrintable(e.title));
             QVERIFY(e.level >= 0 && e.level <= 3);
-            if (titlesInText)
-                QCOMPARE(book.text.mid(e.position, e.title.size()).simplified(), e.title);
+            // A title of several paragraphs begins with the first.
+            if (titlesInText) {
+                const QString first = book.text.mid(e.position, e.title.size()).section(u"\r\n"_qs, 0, 0).simplified();
+                QVERIFY2(!first.isEmpty() && e.title.startsWith(first), qPrintable(e.title));
+            }
             previous = e.position;
         }
     }
 
-    // Each format's own marks of its headings, levels 1 to 3 kept.
+    // Each format's own marks of its headings, three levels from the
+    // book's shallowest kept.
     void generatedDocuments_data()
     {
         QTest::addColumn<QString>("name");
@@ -128,9 +132,27 @@ private slots:
                                "<< /Title (Opening) /Parent 8 0 R /Next 10 0 R /Dest [3 0 R /Fit] >>",
                                "<< /Title (Closing) /Parent 8 0 R /Prev 9 0 R /Dest [5 0 R /Fit] >>"})
             << "1 0 Opening | 1 20 Closing";
+        // A title of several paragraphs is one chapter.
+        QTest::newRow("FB2 title of two paragraphs") << "a.fb2"
+            << documents::fb2("<body><section><title><p>Глава 1</p><p>Сказка</p></title><p>Текст.</p></section>"
+                              "<section><title><p>Глава 2.</p><p>Быль</p></title><p>Ещё.</p></section>"
+                              "<section><title><p>Глава 3</p></title><p>Всё.</p></section></body>")
+            << "1 0 Глава 1. Сказка | 1 25 Глава 2. Быль | 1 47 Глава 3";
+        QTest::newRow("HTML heading broken into lines") << "a.html"
+            << QByteArray("<html><body><h1>Часть<br>первая</h1><h2>Глава</h2><p>Да.</p></body></html>")
+            << "1 0 Часть. первая | 2 15 Глава";
+        // The levels the book has, from its shallowest.
+        QTest::newRow("HTML h4-h6 only") << "a.html"
+            << QByteArray("<html><body><h4>Один</h4><p>Да.</p><h5>Два</h5><h6>Три</h6></body></html>")
+            << "1 0 Один | 2 11 Два | 3 16 Три";
+        QTest::newRow("EPUB: three levels from the shallowest") << "a.epub"
+            << documents::zipBytes(documents::epub({{"c1", "<h5>Глава</h5><p>Да.</p><h6>Сцена</h6>"},
+                                                    {"c2", "<h2>Том</h2><h5>Глава</h5>"}},
+                                                   "<itemref idref=\"c1\"/><itemref idref=\"c2\"/>"))
+            << "1 19 Том";
         QTest::newRow("EPUB without a table: headings") << "a.epub"
             << documents::zipBytes(documents::epub({{"c1", "<p>Да.</p><h2>Начало</h2>"}}, "<itemref idref=\"c1\"/>"))
-            << "2 5 Начало";
+            << "1 5 Начало";
     }
 
     void generatedDocuments()

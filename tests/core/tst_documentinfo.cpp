@@ -118,6 +118,15 @@ private slots:
                              "<item id=\"x\" href=\"c.png\" media-type=\"image/png\"/>",
                              {{u"OEBPS/c.png"_qs, kCover}}))
             << QStringList{u"Детская литература"_qs, QString(), QString()} << kCover << u"image/png"_qs;
+        // A converter's placeholders name nothing: the file's name is the title.
+        QTest::newRow("epub: \"Unknown\" by \"Unknown\"")
+            << u"Сказки.epub"_qs
+            << documents::zipBytes(epub("<dc:title>Unknown</dc:title><dc:creator>Unknown</dc:creator>", "", {}))
+            << QStringList{u"Сказки"_qs, QString(), QString()} << QByteArray() << QString();
+        QTest::newRow("epub: a real title by \"Unknown\"")
+            << u"f.epub"_qs
+            << documents::zipBytes(epub(dcTitle + "<dc:creator>Unknown</dc:creator>", "", {}))
+            << QStringList{u"Детская литература"_qs, QString(), QString()} << QByteArray() << QString();
         QTest::newRow("epub: a cover that is no picture")
             << u"d.epub"_qs
             << documents::zipBytes(epub(dcTitle, "<item id=\"img\" href=\"bad.png\" media-type=\"image/png\" properties=\"cover-image\"/>",

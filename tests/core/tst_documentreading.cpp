@@ -226,6 +226,38 @@ private slots:
     }
     void rtfHiddenText() { compare(); }
 
+    // \* hides the one group it starts, and only when its first word is
+    // not understood; what a reader without nested tables would read
+    // instead of them is not read beside them.
+    void rtfDestinations_data()
+    {
+        columns();
+        // As LibreOffice writes every style of its stylesheet.
+        QTest::newRow("hyphenation group inside a style of the stylesheet")
+            << u"lo.rtf"_qs
+            << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 Times;}}"
+                          "{\\stylesheet{\\s0\\snext0\\widctlpar{\\*\\hyphen2\\hyphlead2\\hyphtrail2\\hyphmax0}"
+                          "\\cf0\\kerning1\\loch\\f0\\fs24\\lang1049 Normal;}"
+                          "{\\s1\\sbasedon0\\snext1{\\*\\hyphen2\\hyphlead2}\\sb0 Text Body;}}"
+                          "{\\*\\generator LibreOffice}\\pard\\plain\\s1{\\*\\hyphen2\\hyphlead2\\hyphtrail2}"
+                          "\\'d2\\'e5\\'ea\\'f1\\'f2\\par \\pard\\plain\\s1 end\\par}")
+            << QStringList{u"Текст"_qs, u"end"_qs};
+        QTest::newRow("\\* past the start of a group hides nothing")
+            << u"mid.rtf"_qs
+            << QByteArray("{\\rtf1\\ansi a \\*\\hyphen2 b {\\b\\*\\hyphen2 c} d\\par e\\par}")
+            << QStringList{u"a b c d"_qs, u"e"_qs};
+        QTest::newRow("\\* before an understood word hides nothing past its group")
+            << u"star.rtf"_qs
+            << QByteArray("{\\rtf1\\ansi a {\\*\\b bold} {\\*\\unknown x {\\b y}}{ \\*\\unknown z} b\\par}")
+            << QStringList{u"a bold b"_qs};
+        QTest::newRow("a nested table's fallback beside it")
+            << u"nest.rtf"_qs
+            << QByteArray("{\\rtf1\\ansi\\intbl outer\\cell\\itap2 inner\\nestcell{\\*\\nesttableprops\\nestrow}"
+                          "{\\nonesttables\\par inner\\par}\\row after\\par}")
+            << QStringList{u"outer"_qs, u"inner"_qs, u"after"_qs};
+    }
+    void rtfDestinations() { compare(); }
+
     void dropCaps_data()
     {
         columns();
@@ -317,6 +349,99 @@ private slots:
     }
     void docxFields() { compare(); }
 
+    // Markup broken in one place is read past it, as lenient readers do,
+    // and nothing is said lost when no text was.
+    void brokenMarkup_data()
+    {
+        columns();
+        QTest::newRow("fb2: an unclosed tag")
+            << u"a.fb2"_qs
+            << documents::fb2("<body><section><p>Раз <A>два</p><p>три</p></section>"
+                              "<section><p>четыре</p></section></body>")
+            << QStringList{u"Раз два"_qs, u"три"_qs, u"четыре"_qs};
+        QTest::newRow("fb2 in cp1251: a stray end tag")
+            << u"b.fb2"_qs
+            << documents::fb2("<body><section><p>\xd0\xe0\xe7</i> \xe4\xe2\xe0</p><p>\xf2\xf0\xe8</p></section></body>",
+                              "windows-1251")
+            << QStringList{u"Раз два"_qs, u"три"_qs};
+        QTest::newRow("fb2: several broken places")
+            << u"c.fb2"_qs
+            << documents::fb2("<body><section><p>Раз <A>два</p><p a=\"1\"\"b\">три</p><p>четыре</b></p>"
+                              "<p>пять < шесть</p></section></body>")
+            << QStringList{u"Раз два"_qs, u"три"_qs, u"четыре"_qs, u"пять < шесть"_qs};
+        QTest::newRow("docx: a paragraph ends with its run and text open")
+            << u"e.docx"_qs
+            << documents::zipBytes(documents::docx(para("Целое") + "<w:p><w:r><w:t>обрыв</w:p>" + para("Дальше")))
+            << QStringList{u"Целое"_qs, u"обрыв"_qs, u"Дальше"_qs};
+        QTest::newRow("epub: a malformed attribute")
+            << u"d.epub"_qs
+            << documents::zipBytes(documents::epub(
+                   {{"c1", "<p>Начало</p><p class=\"x>Середина</p><p id=a>Конец</p>"}, {"c2", "<p>Дальше</p>"}},
+                   "<itemref idref=\"c1\"/><itemref idref=\"c2\"/>"))
+            << QStringList{u"Начало"_qs, u"Середина"_qs, u"Конец"_qs, u"Дальше"_qs};
+    }
+    void brokenMarkup()
+    {
+        QFETCH(QStringList, expected);
+        const QString path = rowFile();
+        QVERIFY(!path.isEmpty());
+        const documents::ReadDocument read = documents::read(path);
+        QCOMPARE(documents::texts(read.paragraphs), expected);
+        QCOMPARE(read.outcome, ReadOutcome::Complete);
+    }
+
+    // Each mending reads the document again: one broken in a thousand
+    // places is mended a few times, then read only as far as it goes.
+    void manyBrokenPlacesEndTheText()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"many.fb2"_qs);
+        QVERIFY(documents::writeFile(path, documents::fb2("<body><section><p>Текст</p>"
+                                                          + QByteArray("<p>а</b></p>").repeated(1000)
+                                                          + "</section></body>")));
+        const documents::ReadDocument read = documents::read(path);
+        QVERIFY(read.paragraphs.size() > 1 && read.paragraphs.size() < 100);
+        QCOMPARE(read.paragraphs.first().text, u"Текст"_qs);
+        QCOMPARE(read.outcome, ReadOutcome::ReadInPart);
+    }
+
+    // A document cut short loses its end, the paragraph it breaks in
+    // included, and says so.
+    void truncatedMarkupSaysWhatIsLost()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"t.fb2"_qs);
+        QByteArray bytes = documents::fb2("<body><section><p>Раз</p><p>два</p></section></body>");
+        bytes.truncate(bytes.indexOf("</p></section>"));
+        QVERIFY(documents::writeFile(path, bytes));
+        const documents::ReadDocument read = documents::read(path);
+        QCOMPARE(documents::texts(read.paragraphs), QStringList{u"Раз"_qs});
+        QCOMPARE(read.outcome, ReadOutcome::ReadInPart);
+    }
+
+    // EPUBs made from FictionBooks keep the marks of notes they leave out.
+    void noteMarks_data()
+    {
+        columns();
+        const QByteArray notes = "<p id=\"n6\">6. Примечание.</p>";
+        QTest::newRow("marks of notes left out; other links kept")
+            << u"n.epub"_qs
+            << documents::zipBytes(documents::epub(
+                   {{"c1", "<p id=\"x\">Текст<a href=\"notes.xhtml#n6\">[6]</a> дальше<a href=\"notes.xhtml#n7\"><sup>7</sup></a>"
+                           "<a href=\"../text/notes.xhtml#n8\">*</a>, <a href=\"notes.xhtml#n6\">см. примечание</a>, "
+                           "<a href=\"c1.xhtml#x\">[1]</a> <a href=\"#x\">[2]</a> <a href=\"http://a.ru/b.html\">[3]</a>"
+                           "<a epub:type=\"noteref\" href=\"notes.xhtml#n9\">сноска</a>.</p>"},
+                    {"notes", notes}},
+                   "<itemref idref=\"c1\"/><itemref idref=\"notes\" linear=\"no\"/>"))
+            << QStringList{u"Текст дальше, см. примечание, [1] [2] [3]."_qs};
+        QTest::newRow("marks of notes that are read stay")
+            << u"r.epub"_qs
+            << documents::zipBytes(documents::epub({{"c1", "<p>Текст<a href=\"notes.xhtml#n6\">[6]</a>.</p>"}, {"notes", notes}},
+                                                   "<itemref idref=\"c1\"/><itemref idref=\"notes\"/>"))
+            << QStringList{u"Текст[6]."_qs, u"6. Примечание."_qs};
+    }
+    void noteMarks() { compare(); }
+
     // Each paragraph as "kind level text": T the book's title, H a heading,
     // B body text.
     void kinds_data()
@@ -335,6 +460,35 @@ private slots:
                    + para("Конец")))
             << QStringList{u"T 0 Книга"_qs, u"H 1 Глава"_qs, u"H 2 Часть"_qs, u"H 3 Раздел"_qs, u"B 0 Текст"_qs,
                            u"B 0 Правка"_qs, u"B 0 Конец"_qs};
+        // Word's own heading styles, under the ids a Russian Word gives them.
+        const QByteArray styles =
+            "<?xml version=\"1.0\"?><w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+            "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"a\"><w:name w:val=\"Normal\"/></w:style>"
+            "<w:style w:type=\"paragraph\" w:styleId=\"1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"a\"/></w:style>"
+            "<w:style w:type=\"paragraph\" w:styleId=\"2\"><w:name w:val=\"heading 2\"/>"
+            "<w:pPr><w:outlineLvl w:val=\"1\"/></w:pPr></w:style>"
+            "<w:style w:type=\"paragraph\" w:styleId=\"10\"><w:name w:val=\"Глава диплома\"/><w:basedOn w:val=\"1\"/>"
+            "<w:rPr><w:b/></w:rPr></w:style>"
+            "<w:style w:type=\"paragraph\" w:styleId=\"11\"><w:name w:val=\"Раздел\"/>"
+            "<w:pPr><w:outlineLvl w:val=\"2\"/></w:pPr></w:style>"
+            "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"Подпись\"/>"
+            "<w:pPr><w:outlineLvl w:val=\"9\"/></w:pPr></w:style>"
+            "<w:style w:type=\"paragraph\" w:styleId=\"ab\"><w:name w:val=\"Title\"/></w:style>"
+            "<w:style w:type=\"character\" w:styleId=\"3\"><w:name w:val=\"heading 3\"/></w:style>"
+            "<w:style w:type=\"paragraph\" w:styleId=\"x\"><w:basedOn w:val=\"y\"/></w:style>"
+            "<w:style w:type=\"paragraph\" w:styleId=\"y\"><w:basedOn w:val=\"x\"/></w:style>"
+            "</w:styles>";
+        Entries wordStyles = documents::docx(
+            styled("<w:pStyle w:val=\"ab\"/>", "Книга") + styled("<w:pStyle w:val=\"1\"/>", "Введение")
+            + styled("<w:pStyle w:val=\"2\"/>", "Часть") + styled("<w:pStyle w:val=\"10\"/>", "Глава")
+            + styled("<w:pStyle w:val=\"11\"/>", "Раздел") + styled("<w:pStyle w:val=\"Heading1\"/>", "Подпись")
+            + styled("<w:pStyle w:val=\"2\"/><w:outlineLvl w:val=\"0\"/>", "Сверху")
+            + styled("<w:pStyle w:val=\"x\"/>", "Петля") + styled("<w:pStyle w:val=\"a\"/>", "Текст"));
+        wordStyles.append({u"word/styles.xml"_qs, styles});
+        QTest::newRow("docx: Word's styles by name, outline level and base; the paragraph's own level first")
+            << u"w.docx"_qs << documents::zipBytes(wordStyles)
+            << QStringList{u"T 0 Книга"_qs, u"H 1 Введение"_qs, u"H 2 Часть"_qs, u"H 1 Глава"_qs, u"H 3 Раздел"_qs,
+                           u"B 0 Подпись"_qs, u"H 1 Сверху"_qs, u"B 0 Петля"_qs, u"B 0 Текст"_qs};
         QTest::newRow("odt: text:h with its outline level")
             << u"k.odt"_qs
             << documents::zipBytes(documents::odt("<text:h text:outline-level=\"2\">Глава</text:h><text:p>Текст</text:p>"

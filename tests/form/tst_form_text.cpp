@@ -358,7 +358,8 @@ private slots:
     {
         const QString file = path(u"half.docx"_qs);
         QVERIFY(documents::writeZip(file, documents::docx("<w:p><w:r><w:t>Целое</w:t></w:r></w:p>"
-                                                          "<w:p><w:r><w:t>обрыв</w:p><w:p><w:r><w:t>Потеряно</w:t></w:r></w:p>")));
+                                                          "<w:p><w:r><w:t>обрыв</w:t><q:x/></w:r></w:p>"
+                                                          "<w:p><w:r><w:t>Потеряно</w:t></w:r></w:p>")));
         extract(file);
         QVERIFY(errors().isEmpty());
         QCOMPARE(m_fx.messages->informations.size(), 1);

@@ -345,7 +345,8 @@ private slots:
         QTest::addColumn<ReadOutcome>("outcome");
         QTest::addColumn<QString>("says");
         using O = ReadOutcome;
-        const QByteArray broken = "<p>Начало</p><p>обрыв</i></p><p>Потеряно</p>";
+        // An element of a namespace never declared: nothing to mend it by.
+        const QByteArray broken = "<p>Начало</p><p>обрыв<q:i/></p><p>Потеряно</p>";
         Entries epub = documents::epub({{"one", "<p>Первая</p>"}, {"two", broken}, {"three", "<p>Третья</p>"}},
                                        "<itemref idref=\"one\"/><itemref idref=\"two\"/><itemref idref=\"three\"/>");
         QTest::newRow("epub: a broken chapter is passed over")
@@ -364,7 +365,7 @@ private slots:
             << QStringList{u"Первая"_qs, u"Третья"_qs} << O::ReadInPart << u"глава \"OEBPS/text/two.xhtml\" повреждена"_qs;
         QTest::newRow("docx whose XML breaks half way")
             << u"half.docx"_qs
-            << zipBytes(documents::docx("<w:p><w:r><w:t>Целое</w:t></w:r></w:p><w:p><w:r><w:t>обрыв</w:p>"
+            << zipBytes(documents::docx("<w:p><w:r><w:t>Целое</w:t></w:r></w:p><w:p><w:r><w:t>обрыв</w:t><q:x/></w:r></w:p>"
                                         "<w:p><w:r><w:t>Потеряно</w:t></w:r></w:p>"))
             << QStringList{u"Целое"_qs, u"обрыв"_qs} << O::ReadInPart << u"разметка повреждена в строке 2"_qs;
         QTest::newRow("fb2: a stray ampersand is a character")

@@ -371,7 +371,7 @@ private slots:
         const QString one = writeBook(books, u"one.txt"_qs, testfiles::sentences(2));
         const QString half = QDir(books).filePath(u"half.docx"_qs);
         QVERIFY(documents::writeZip(half, documents::docx("<w:p><w:r><w:t>" + testfiles::sentences(2).toUtf8()
-                                                          + "</w:t></w:r></w:p><w:p><w:r><w:t>обрыв</w:p>")));
+                                                          + "</w:t></w:r></w:p><w:p><w:r><w:t>обрыв</w:t><q:x/></w:r></w:p>")));
         const Run r = run({u"-j"_qs, jobs, one, half});
         QCOMPARE(r.status, 1);
         QVERIFY2(r.errors.contains(u"half.docx: Текст документа \""_qs + half + u"\" извлечён не полностью: разметка повреждена"_qs),
