@@ -25,7 +25,7 @@ QString spoken(const QString &sentence, const YoWords &yo, Changes *changes = nu
 QString spoken(const QString &sentence);
 
 // True when a full stop right before position `dot` of text (the word before
-// it, up to 8 characters) ends an abbreviation or an initial that does not
+// it, up to 12 characters) ends an abbreviation or an initial that does not
 // end a sentence: «т. е.», «и т. д.», «А. С. Пушкин», «см.». next is what
 // follows the stop (a few dozen characters).
 bool stopInsideSentence(QStringView before, QStringView next);

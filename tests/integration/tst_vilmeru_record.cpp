@@ -430,6 +430,23 @@ private slots:
         QCOMPARE(testfiles::read(book), testfiles::sentences(20).toUtf8());
     }
 
+    // --as-printed gives the voice the text as printed, as the window's box
+    // «Читать как читатель» unticked does: «и т. п.» is then «и тэ пэ», much
+    // shorter than «и тому подобное».
+    void asPrinted()
+    {
+        const QString books = folder(u"as-printed"_qs);
+        const QString book = writeBook(books, u"Список.txt"_qs,
+                                       u"Яблоки, груши и т. п. Сливы, вишни и т. п.\n"_qs.repeated(8));
+        const QString said = dir.filePath(u"as-said"_qs), printed = dir.filePath(u"as-printed-out"_qs);
+        QCOMPARE(run({u"-o"_qs, said, book}).status, 0);
+        QCOMPARE(run({u"--as-printed"_qs, u"-o"_qs, printed, book}).status, 0);
+        const int full = id3check::read(QDir(said).filePath(u"0001Список.mp3"_qs)).seconds;
+        const int asPrinted = id3check::read(QDir(printed).filePath(u"0001Список.mp3"_qs)).seconds;
+        QVERIFY2(asPrinted > 5 && full > asPrinted * 1.15,
+                 qPrintable(QStringLiteral("%1 s, %2 s").arg(full).arg(asPrinted)));
+    }
+
     // GNU parallel spreads books over workers as it would over hosts.
     void gnuParallelOverThreeBooks()
     {
