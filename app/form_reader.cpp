@@ -6,6 +6,7 @@
 #include "reader/SentenceCursor.h"
 #include "reader/VoiceWait.h"
 #include "speech/SpVoice.h"
+#include "text/BookContents.h"
 #include "text/BookText.h"
 
 #include <QElapsedTimer>

@@ -254,6 +254,28 @@ private slots:
         QVERIFY2(listed.contains(u"Глава вторая"_qs), qPrintable(listed));
     }
 
+    // A chapter that ends without a full stop (a date line) keeps its last
+    // lines: the next chapter, and its part, begin at its heading.
+    void chapterEndsWithoutFullStop()
+    {
+        const QString books = folder(u"open-end"_qs);
+        const QString book = QDir(books).filePath(u"Стихи.epub"_qs);
+        QVERIFY(documents::writeZip(
+            book, documents::epub({{"c1", "<h1>Глава первая</h1><p>Конец первой главы</p><p>Тысяча девятьсот двенадцатый год, "
+                                          "Москва, осень, дождь и ветер</p>"},
+                                   {"c2", "<h1>Глава вторая</h1><p>Да.</p>"}},
+                                  "<itemref idref=\"c1\"/><itemref idref=\"c2\"/>")));
+        const Run r = run({u"--chapters"_qs, book});
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        const QStringList parts = mp3s(books);
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(id3check::read(QDir(books).filePath(parts[0])).text.value(u"TIT2"_qs), u"Глава первая"_qs);
+        QCOMPARE(id3check::read(QDir(books).filePath(parts[1])).text.value(u"TIT2"_qs), u"Глава вторая"_qs);
+        // «Глава вторая. Да.» and the heading's pause, nothing of the first chapter.
+        QVERIFY(id3check::read(QDir(books).filePath(parts[0])).seconds >= 4);
+        QVERIFY(id3check::read(QDir(books).filePath(parts[1])).seconds <= 3);
+    }
+
     // A text file's chapters are its heading lines, and they stay where they
     // are when the rules shorten or lengthen the text before them.
     void textByChapters_data()
