@@ -7,6 +7,7 @@
 #include "reader/SentenceCursor.h"
 #include "reader/VoiceWait.h"
 #include "speech/SpVoice.h"
+#include "text/BookContents.h"
 #include "text/BookText.h"
 
 #include <QElapsedTimer>
@@ -62,6 +63,7 @@ public:
     explicit ReaderLoop(TForm1 *form) : m_form(form), m_marks(form) { m_sinceEvents.start(); }
 
     const BookText &text() const { return *m_form->m_book; }
+    const sentences::Headings &headings() const { return m_form->m_contents->entries(); }
     sentences::Position position() const { return {m_form->SentenceStart, m_form->ScanPos}; }
     void setPosition(sentences::Position at)
     {
@@ -112,7 +114,7 @@ public:
                 f.m_sentenceStage = TForm1::SentenceStage::Speaking;
                 f.SpVoice1->Speak(step.spoken, SVSFlagsAsync);
                 if (f.SpVoice1->Voice().capabilities.makeAhead) {
-                    const sentences::Step next = sentences::peekNext(text(), step.start + step.length, kPrepareReach);
+                    const sentences::Step next = sentences::peekNext(text(), step.start + step.length, kPrepareReach, headings());
                     if (next.kind == sentences::Step::Kind::Sentence)
                         f.SpVoice1->Prepare(next.spoken);
                 }

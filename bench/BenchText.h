@@ -15,15 +15,17 @@
 namespace benchtext {
 
 // The spoken text of each sentence, as the reader cuts them.
-inline QStringList cutSentences(const QString &text)
+inline QStringList cutSentences(const QString &text, const sentences::Headings &headings = {})
 {
     struct Walker : sentences::PlainWalker
     {
         const QString &book;
+        const sentences::Headings &marks;
         QStringList out;
         const QString &text() const { return book; }
+        const sentences::Headings &headings() const { return marks; }
         void sentence(const sentences::Step &step) { out << step.spoken; }
-    } walker{{}, text, {}};
+    } walker{{}, text, headings, {}};
     sentences::walk(walker, 0);
     return walker.out;
 }

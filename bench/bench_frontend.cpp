@@ -1,6 +1,7 @@
 // The speech front end's cost and reach: every sentence of each corpus book
 // through it (time, and the words it changed by kind), beside espeak-ng's
-// synthesis of the same text's first sentences, as a share of it.
+// synthesis of the same text's first sentences, as a share of it; and the
+// sentence cut itself, with the headings the chapter finder gives each book.
 
 #include "BenchText.h"
 
@@ -9,6 +10,7 @@
 #include "speech/YoWords.h"
 #include "support/Corpus.h"
 #include "text/BookFile.h"
+#include "text/TextHeadings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,11 +35,18 @@ int main(int argc, char **argv)
     QString error;
     espeak.listVoices(&voices, &error);
     const VoiceToken voice = *firstRussianVoice(voices);
-    std::printf("%-40s %10s %12s %12s %8s %8s %8s %8s %8s\n", "book", "sentences", "front end s", "espeak s",
-                "share", "roman", "numbers", "abbrev", "ё");
+    std::printf("%-40s %10s %9s %9s %12s %12s %8s %8s %8s %8s %8s\n", "book", "sentences", "headings", "cut s",
+                "front end s", "espeak s", "share", "roman", "numbers", "abbrev", "ё");
     for (const QString &name : names) {
-        const QString text = bookfile::load(books.filePath(name));
-        const QStringList sentences = benchtext::cutSentences(text);
+        // As the reader walks it: CR LF line breaks, the chapter finder's headings.
+        const QString plain = bookfile::load(books.filePath(name));
+        const QList<ContentsEntry> headings = textheadings::find(plain);
+        QString text = plain;
+        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        QElapsedTimer cut;
+        cut.start();
+        const QStringList sentences = benchtext::cutSentences(text, headings);
+        const double cutSeconds = cut.nsecsElapsed() / 1e9;
         frontend::Changes changes;
         QElapsedTimer t;
         t.start();
@@ -56,8 +65,9 @@ int main(int argc, char **argv)
             espeak.synthesize(s, voice, 0, [](const qint16 *, qsizetype) { return true; }, &error);
         }
         const double espeakSeconds = t.nsecsElapsed() / 1e9 * double(characters) / double(qMax<qint64>(1, sampled));
-        std::printf("%-40s %10lld %12.3f %12.1f %7.2f%% %8lld %8lld %8lld %8lld\n", qPrintable(name),
-                    qint64(sentences.size()), frontSeconds, espeakSeconds, 100.0 * frontSeconds / espeakSeconds,
+        std::printf("%-40s %10lld %9lld %9.3f %12.3f %12.1f %7.2f%% %8lld %8lld %8lld %8lld\n", qPrintable(name),
+                    qint64(sentences.size()), qint64(headings.size()), cutSeconds, frontSeconds, espeakSeconds,
+                    100.0 * frontSeconds / espeakSeconds,
                     changes.roman, changes.numbers, changes.abbreviations, changes.yo);
     }
     std::printf("load average %s\n", qPrintable(benchtext::loadAverage()));

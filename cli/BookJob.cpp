@@ -105,10 +105,12 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
                                                                                    : options.dictionary));
         voice.setVoice(options.voice);
         voice.setRate(options.rate);
+        voice.setFrontEnd(!options.asPrinted);
         voice.setFailureHandler([](const QString &call, const QString &reason) {
             throw AppError(QStringLiteral("Голос не смог произнести текст (%1: %2)").arg(call, reason));
         });
         SentenceCapture capture(voice, text);
+        capture.setHeadings(info.contents);
         const QString title = completedInfo(info, target).title;
         PartCutter cutter(PartCutter::samplesOf(options.partMinutes, voice.sampleRate()), voice.sampleRate(),
                           info.contents, options.partPerChapter, title);

@@ -29,6 +29,7 @@ struct BookJobOptions
     QString lame;             // the encoder program
     QString dictionary;       // the voice's exceptions; empty: the user's own file
     bool russian = true;      // a book that is no file is reported in Russian, else in English
+    bool asPrinted = false;   // the text goes to the voice as printed, without the speech front end
 };
 
 struct BookJobEvents

@@ -89,6 +89,9 @@ QString helpText(const QString &program)
                "  --author АВТОР  автор книги в тегах (по умолчанию свой)\n"
                "  --rules ФАЙЛ    применить к тексту все правила замены из файла\n"
                "  --dictionary ФАЙЛ  словарь исключений голоса вместо словаря пользователя\n"
+               "  --as-printed    читать текст как напечатан: числа, сокращения, римские цифры\n"
+               "                  и «е» вместо «ё» — без переделки, как при снятом флажке\n"
+               "                  «Читать как читатель»\n"
                "  -j N            сколько книг записывать одновременно (по умолчанию %3)\n"
                "  --list-voices   показать голоса и выйти\n"
                "  -h, --help      показать эту справку\n"
@@ -110,6 +113,9 @@ QString helpText(const QString &program)
                "  --author AUTHOR  the book's author in the tags (default: its own)\n"
                "  --rules FILE    apply every replacement rule of the file to the text\n"
                "  --dictionary FILE  the voice's exception dictionary instead of the user's\n"
+               "  --as-printed    read the text as printed: numbers, abbreviations, Roman\n"
+               "                  numerals and е for ё left as they are, as with the box\n"
+               "                  «Читать как читатель» unticked\n"
                "  -j N            books recorded at once (default %3)\n"
                "  --list-voices   list the voices and exit\n"
                "  -h, --help      show this help\n"
@@ -136,6 +142,8 @@ QStringList CommandLineOptions::workerArguments(const QString &book) const
         args << QStringLiteral("--rules") << rulesFile;
     if (!dictionary.isEmpty())
         args << QStringLiteral("--dictionary") << dictionary;
+    if (job.asPrinted)
+        args << QStringLiteral("--as-printed");
     return args << QStringLiteral("--") << book;
 }
 
@@ -158,8 +166,9 @@ CommandLineOptions parseCommandLine(const QStringList &arguments, SpeechEngine &
     const QCommandLineOption chapters(QStringLiteral("chapters"), {});
     const QCommandLineOption title(QStringLiteral("title"), {}, QStringLiteral("title"));
     const QCommandLineOption author(QStringLiteral("author"), {}, QStringLiteral("author"));
+    const QCommandLineOption asPrinted(QStringLiteral("as-printed"), {});
     parser.addOptions({output, minutes, bitrate, voice, rate, rules, dictionary, jobs, listVoices, help, version, worker,
-                       chapters, title, author});
+                       chapters, title, author, asPrinted});
     parser.addPositionalArgument(QStringLiteral("books"), {});
 
     if (!parser.parse(arguments))
@@ -196,6 +205,7 @@ CommandLineOptions parseCommandLine(const QStringList &arguments, SpeechEngine &
     options.jobs = integerOption(parser, jobs.names().first(), 1, 256, tr2("числа одновременных книг", "jobs"));
     options.job.voice = chooseVoice(voices, parser.value(voice));
     options.job.partPerChapter = parser.isSet(chapters);
+    options.job.asPrinted = parser.isSet(asPrinted);
     // A newline or an escape has no place in a tag.
     options.job.title = withoutControls(parser.value(title).simplified());
     options.job.author = withoutControls(parser.value(author).simplified());

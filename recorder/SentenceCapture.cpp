@@ -5,12 +5,21 @@
 #include "reader/VoiceWait.h"
 #include "speech/WavFileStream.h"
 
+#include <algorithm>
+
 namespace recorder {
 
 SentenceCapture::SentenceCapture(SpVoice &voice, const QString &text) : m_voice(voice)
 {
     m_text = text;
     m_text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+void SentenceCapture::setHeadings(sentences::Headings headings)
+{
+    std::stable_sort(headings.begin(), headings.end(),
+                     [](const ContentsEntry &a, const ContentsEntry &b) { return a.position < b.position; });
+    m_headings = std::move(headings);
 }
 
 void SentenceCapture::stopNow()
@@ -30,6 +39,7 @@ bool SentenceCapture::capture(WavFileStream &stream, qint32 budget)
         SentenceCapture &capture;
         const WavFileStream &stream;
         const QString &text() const { return capture.m_text; }
+        const sentences::Headings &headings() const { return capture.m_headings; }
         bool breakBefore(const sentences::Step &step)
         {
             return capture.m_cutter && capture.m_cutter->breakBefore(step, stream.dataBytes() / 2);

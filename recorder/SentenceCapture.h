@@ -27,6 +27,10 @@ public:
     // Called after every sentence with the share of the book done (0..1).
     void setProgress(std::function<void(double done)> progress) { m_progress = std::move(progress); }
 
+    // The book's headings (its table of contents, positions in the CR LF
+    // text): each is a sentence of its own, with a heading's pause.
+    void setHeadings(sentences::Headings headings);
+
     // Ends each part where the cutter says (the one BookRecording is told of).
     void setCutter(PartCutter *cutter) { m_cutter = cutter; }
 
@@ -45,6 +49,7 @@ public:
 private:
     SpVoice &m_voice;
     QString m_text;
+    sentences::Headings m_headings;
     sentences::Position m_at;
     PartCutter *m_cutter = nullptr;
     std::function<void(double)> m_progress;

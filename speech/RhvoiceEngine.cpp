@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -22,13 +23,30 @@ struct Call
     const SpeechEngine::EventSink *events = nullptr;
     const rhvoiceinput::Input *input = nullptr;
     qint64 samples = 0;
+    bool stopped = false;
 };
+
+// A text that ends with a blank line ends a paragraph (a heading, a scene
+// break): espeak-ng pauses there on its own, about half a second against a
+// third after a full stop; this voice does not, and gets the difference as
+// silence after its speech.
+constexpr int kParagraphPauseMs = 350;
+
+bool endsParagraph(const QString &text)
+{
+    int lineBreaks = 0;
+    for (qsizetype i = text.size() - 1; i >= 0 && text[i].isSpace(); --i)
+        lineBreaks += text[i] == u'\n' ? 1 : 0;
+    return lineBreaks >= 2;
+}
 
 int playSpeech(const short *samples, unsigned int count, void *data)
 {
     Call &call = *static_cast<Call *>(data);
-    if (!(*call.sink)(samples, qsizetype(count)))
+    if (!(*call.sink)(samples, qsizetype(count))) {
+        call.stopped = true;
         return 0;
+    }
     call.samples += count;
     return 1;
 }
@@ -216,5 +234,9 @@ bool RhvoiceEngine::synthesize(const QString &text, const VoiceToken &voice, int
     }
     RHVoice_speak(message);
     RHVoice_delete_message(message);
+    if (!call.stopped && endsParagraph(text)) {
+        const std::vector<qint16> silence(size_t(qMax(1, voice.sampleRate) * kParagraphPauseMs / 1000), 0);
+        sink(silence.data(), qsizetype(silence.size()));
+    }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "speech/RussianNumbers.h"
 
+#include <QStringList>
+
 #include <unicode/locid.h>
 #include <unicode/rbnf.h>
 #include <unicode/unistr.h>
@@ -73,10 +75,37 @@ QString ordinal(qint64 number, Gender gender, Case grammaticalCase)
 
 QString yearOrdinal(qint64 year, Case grammaticalCase)
 {
-    QString words = ordinal(year, Gender::Masculine, grammaticalCase);
-    static const QString one = QStringLiteral("одна ");
-    if (year >= 1000 && year < 2000 && words.startsWith(one))
-        words.remove(0, one.size());
+    return withoutLeadingOne(ordinal(year, Gender::Masculine, grammaticalCase));
+}
+
+QString decimal(qint64 whole, QStringView fraction, Case c)
+{
+    // «одна целая», «две целых», «пяти десятых»: the words after a number
+    // are feminine, singular after one and plural (the genitive after two
+    // to four in the nominative) otherwise.
+    const auto ending = [c](qint64 n) {
+        static const char16_t *const one[] = {u"ая", u"ой", u"ой", u"ую", u"ой", u"ой"};
+        static const char16_t *const many[] = {u"ых", u"ых", u"ым", u"ых", u"ых", u"ыми"};
+        const bool single = n % 10 == 1 && n % 100 != 11;
+        return QString::fromUtf16((single ? one : many)[int(c)]);
+    };
+    static const char16_t *const denominators[] = {u"десят", u"сот", u"тысячн", u"десятитысячн"};
+    const qsizetype digits = qBound(qsizetype(1), fraction.size(), qsizetype(4));
+    const qint64 part = fraction.first(digits).toLongLong();
+    return withoutLeadingOne(cardinal(whole, Gender::Feminine, c)) + QStringLiteral(" цел") + ending(whole)
+        + QLatin1Char(' ') + withoutLeadingOne(cardinal(part, Gender::Feminine, c)) + QLatin1Char(' ')
+        + QString::fromUtf16(denominators[digits - 1]) + ending(part);
+}
+
+QString withoutLeadingOne(QString words)
+{
+    const qsizetype space = words.indexOf(u' ');
+    if (space < 0 || !QStringView(words).sliced(space + 1).startsWith(u"тысяч"))
+        return words;
+    static const QStringList ones{QStringLiteral("одна"), QStringLiteral("одной"), QStringLiteral("одну"),
+                                  QStringLiteral("одною")};
+    if (ones.contains(QStringView(words).first(space)))
+        words.remove(0, space + 1);
     return words;
 }
 

@@ -210,9 +210,7 @@ struct Word
 // form leaves as е.
 QString said(QString words, const YoWords &yo)
 {
-    static const QString oneThousand = QStringLiteral("одна тысяча");
-    if (words.startsWith(oneThousand) && (words.size() == oneThousand.size() || words[oneThousand.size()] == u' '))
-        words.remove(0, 4);
+    words = russiannumbers::withoutLeadingOne(std::move(words));
     // The few number words with ё that ICU spells with е.
     static const std::pair<QString, QString> numberYo[] = {
         {u"четверт"_qs, u"четвёрт"_qs}, {u"трем"_qs, u"трём"_qs}, {u"трех"_qs, u"трёх"_qs},
@@ -262,6 +260,67 @@ QString percentWord(qint64 n)
     case 2: case 3: case 4: return u"процента"_qs;
     default: return u"процентов"_qs;
     }
+}
+
+// The case a preposition gives the years or centuries after it: «в 1860-х
+// годах», «с XVIII века», «к XIX веку». After another word a period is its
+// genitive («конец XIX в.»); at the start of a clause, or after «и», its
+// nominative.
+Case periodCase(const QString &prev)
+{
+    if (prev == u"в"_qs || prev == u"во"_qs || prev == u"на"_qs || prev == u"о"_qs || prev == u"об"_qs)
+        return Case::Locative;
+    if (prev == u"с"_qs || prev == u"со"_qs)
+        return Case::Genitive;
+    if (prev == u"к"_qs || prev == u"ко"_qs)
+        return Case::Dative;
+    if (prev == u"по"_qs || prev == u"про"_qs || prev == u"через"_qs)
+        return Case::Accusative;
+    if (const auto c = caseAfter(prev))
+        return *c;
+    static const QStringList conjunctions{u"и"_qs, u"а"_qs, u"но"_qs, u"или"_qs, u"да"_qs};
+    if (prev.isEmpty() || conjunctions.contains(prev) || prev[0].script() != QChar::Script_Cyrillic)
+        return Case::Nominative;
+    return Case::Genitive;
+}
+
+// The nouns of periods in every case, in the order of Case.
+const QStringList &periodNoun(bool ofCenturies, bool plural)
+{
+    static const QStringList years{u"годы"_qs, u"годов"_qs, u"годам"_qs, u"годы"_qs, u"годах"_qs, u"годами"_qs};
+    static const QStringList century{u"век"_qs, u"века"_qs, u"веку"_qs, u"век"_qs, u"веке"_qs, u"веком"_qs};
+    static const QStringList centuries{u"века"_qs, u"веков"_qs, u"векам"_qs, u"века"_qs, u"веках"_qs, u"веками"_qs};
+    return !ofCenturies ? years : plural ? centuries : century;
+}
+
+// A printed plural of a period noun and its case: «в 1860–1870-х годах».
+std::optional<Case> printedPluralCase(const QString &word, bool centuries)
+{
+    const QStringList &forms = periodNoun(centuries, true);
+    // «годы» and «века» stand for two cases; the nominative is the likelier.
+    const qsizetype at = forms.indexOf(word);
+    if (at < 0 || (centuries && at == 0))
+        return std::nullopt;
+    return Case(at);
+}
+
+bool allDigits(QStringView s)
+{
+    for (const QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return !s.isEmpty();
+}
+
+// A year as printed in a range: three or four digits, «1870-х» for a decade.
+std::optional<std::pair<qint64, bool>> rangeYear(QStringView word)
+{
+    bool decade = word.endsWith(u"-х");
+    if (decade)
+        word.chop(2);
+    if (word.size() < 3 || word.size() > 4 || !allDigits(word) || word[0] == u'0')
+        return std::nullopt;
+    return std::pair{word.toLongLong(), decade};
 }
 
 } // namespace
@@ -317,14 +376,105 @@ QString spoken(const QString &sentence, const YoWords &yo, Changes *changes)
 
     const auto ordinal = [&](qint64 v, Gender g, Case c) { return said(russiannumbers::ordinal(v, g, c), yo); };
     const auto cardinal = [&](qint64 v, Gender g, Case c) { return said(russiannumbers::cardinal(v, g, c), yo); };
+    // A range of years or centuries, «1860–1870-х», «XVIII–XIX», in one word
+    // when joined by a hyphen.
+    struct Range
+    {
+        qint64 first = 0;
+        qint64 second = 0;
+        bool roman = false;
+        bool decade = false;
+        qsizetype last = 0; // the word that holds the second
+        QString separator;
+    };
+    const auto periodRange = [&](qsizetype k) -> std::optional<Range> {
+        const QString &t = words[k].text;
+        Range r;
+        QStringView a, b;
+        if (const qsizetype hyphen = t.indexOf(u'-'); hyphen > 0) {
+            a = QStringView(t).first(hyphen);
+            b = QStringView(t).sliced(hyphen + 1);
+            r.last = k;
+            r.separator = u" – "_qs;
+        } else {
+            if (k + 1 >= words.size())
+                return std::nullopt;
+            const QStringView between = QStringView(sentence).sliced(words[k].to, words[k + 1].from - words[k].to);
+            const QStringView dash = between.trimmed();
+            if (dash.size() != 1 || !QStringView(u"–—-").contains(dash[0]) || between.contains(u'\n'))
+                return std::nullopt;
+            a = t;
+            b = words[k + 1].text;
+            r.last = k + 1;
+            r.separator = between.toString();
+        }
+        if (romanValue(a) > 0 && romanValue(b) > 0) {
+            r.roman = true;
+            r.first = romanValue(a);
+            r.second = romanValue(b);
+        } else if (const auto from = rangeYear(a), to = rangeYear(b); from && to && !from->second) {
+            r.first = from->first;
+            r.second = to->first;
+            r.decade = to->second;
+        } else {
+            return std::nullopt;
+        }
+        if (r.second <= r.first)
+            return std::nullopt;
+        return r;
+    };
+
     for (qsizetype k = 0; k < words.size(); ++k) {
         const Word &w = words[k];
         const QString prev = k > 0 && spaced(k - 1) ? lower(k - 1) : QString();
         const QString next = spaced(k) ? lower(k + 1) : QString();
 
+        // «в 1860–1870-х гг.», «XVIII–XIX вв.»: both ends in the case of
+        // the period, which the abbreviation or the printed noun gives.
+        if (const auto r = periodRange(k)) {
+            const qsizetype m = r->last + 1;
+            const QString after = spaced(r->last) ? lower(m) : QString();
+            Case c = periodCase(prev);
+            QString noun;
+            qsizetype end = words[r->last].to;
+            Gender g = r->decade ? Gender::Plural : Gender::Masculine;
+            bool known = true;
+            const auto numbered = numberedWords().constFind(prev);
+            if (r->roman && numbered != numberedWords().constEnd() && !followsItsNumeral(prev)) {
+                // «главы III–IV»
+                g = numbered->gender;
+                c = numbered->grammaticalCase;
+            } else if (after == (r->roman ? u"вв"_qs : u"гг"_qs) && dotAfter(m)) {
+                if (r->decade && c != Case::Locative)
+                    c = Case::Genitive;
+                noun = u' ' + periodNoun(r->roman, true)[int(c)];
+                end = words[m].to + 1;
+            } else if (const auto printed = printedPluralCase(after, r->roman)) {
+                c = *printed;
+            } else if (r->decade) {
+                c = c == Case::Locative ? Case::Locative : Case::Genitive;
+            } else {
+                known = false;
+            }
+            if (known) {
+                kind = r->roman ? &changed.roman : &changed.numbers;
+                replace(w.from, end, ordinal(r->first, g, c) + r->separator + ordinal(r->second, g, c) + noun);
+                k = end > words[r->last].to ? m : r->last;
+                continue;
+            }
+        }
+
         kind = &changed.numbers;
         if (const int roman = romanValue(w.text)) {
             kind = &changed.roman;
+            // «XIX в.», «в XIX в.»: the century, in the case its place asks for.
+            if ((next == u"в"_qs || next == u"вв"_qs) && dotAfter(k + 1)) {
+                const Case c = periodCase(prev);
+                replace(w.from, words[k + 1].to + 1,
+                        ordinal(roman, Gender::Masculine, c) + u' ' + periodNoun(true, next == u"вв"_qs)[int(c)]);
+                ++k;
+                continue;
+            }
             const QString original = k > 0 && spaced(k - 1) ? words[k - 1].text : QString();
             if (const auto it = numberedWords().constFind(prev); it != numberedWords().constEnd()) {
                 replace(w.from, w.to, ordinal(roman, it->gender, it->grammaticalCase));
@@ -362,7 +512,8 @@ QString spoken(const QString &sentence, const YoWords &yo, Changes *changes)
             const auto form = digits && hyphen <= 9 ? ordinalEnding(QStringView(w.text).sliced(hyphen + 1)) : std::nullopt;
             if (form) {
                 Case c = form->grammaticalCase;
-                if (c == Case::Locative && (prev.isEmpty() || !(prev == u"в"_qs || prev == u"на"_qs || prev == u"о"_qs)))
+                if (c == Case::Locative && form->gender != Gender::Plural
+                    && (prev.isEmpty() || !(prev == u"в"_qs || prev == u"на"_qs || prev == u"о"_qs)))
                     c = Case::Ablative;
                 replace(w.from, w.to, ordinal(w.text.first(hyphen).toLongLong(), form->gender, c));
                 continue;
@@ -370,6 +521,26 @@ QString spoken(const QString &sentence, const YoWords &yo, Changes *changes)
         }
         if (isNumber && w.text.size() <= 9 && !(w.text.size() > 1 && w.text[0] == u'0')) {
             const qint64 value = w.text.toLongLong();
+            // A decimal fraction, «5,5», «0,25 %»; not a list of numbers, «1,2,3».
+            const auto numberAt = [&](qsizetype i) { return i >= 0 && i < words.size() && allDigits(words[i].text); };
+            const auto commaBetween = [&](qsizetype i) {
+                return numberAt(i) && numberAt(i + 1) && words[i + 1].from == words[i].to + 1 && sentence[words[i].to] == u',';
+            };
+            if (commaBetween(k) && words[k + 1].text.size() <= 4 && !commaBetween(k + 1) && !commaBetween(k - 1)) {
+                QString number = said(russiannumbers::decimal(value, words[k + 1].text, caseAfter(prev).value_or(Case::Nominative)), yo);
+                qsizetype end = words[k + 1].to;
+                qsizetype at = end;
+                while (at < n && (sentence[at] == u' ' || sentence[at] == u'\u00A0'))
+                    ++at;
+                // A fraction of a percent is «процента».
+                if (at < n && sentence[at] == u'%') {
+                    number += u" процента"_qs;
+                    end = at + 1;
+                }
+                replace(w.from, end, number);
+                ++k;
+                continue;
+            }
             // A date: «12 марта», «к 12 марта».
             if (value >= 1 && value <= 31 && isMonth(next)) {
                 const Case c = prev == u"к"_qs ? Case::Dative : prev == u"по"_qs ? Case::Accusative : Case::Genitive;
@@ -379,6 +550,14 @@ QString spoken(const QString &sentence, const YoWords &yo, Changes *changes)
             // A year: «в 1812 году», «1905 г.», «12 марта 1905 года».
             const bool afterMonth = k > 0 && isMonth(lower(k - 1));
             if (w.text.size() >= 3 && w.text.size() <= 4) {
+                // «с 1861 по 1865 год»: the first year of the two is «с» its genitive.
+                if ((prev == u"с"_qs || prev == u"от"_qs) && (next == u"по"_qs || next == u"до"_qs) && spaced(k + 1)
+                    && k + 2 < words.size() && rangeYear(words[k + 2].text) && !words[k + 2].text.contains(u'-')
+                    && spaced(k + 2)
+                    && (yearCase(lower(k + 3)) || (lower(k + 3) == u"г"_qs && dotAfter(k + 3)))) {
+                    replace(w.from, w.to, said(russiannumbers::yearOrdinal(value, Case::Genitive), yo));
+                    continue;
+                }
                 if (const auto c = yearCase(next)) {
                     replace(w.from, w.to, said(russiannumbers::yearOrdinal(value, *c), yo));
                     continue;
@@ -509,9 +688,12 @@ bool stopInsideSentence(QStringView before, QStringView next)
         while (end > 0 && before[end - 1] == u' ')
             --end;
         qsizetype from = end;
-        while (from > 0 && isWordChar(before[from - 1]))
+        while (from > 0 && (isWordChar(before[from - 1]) || before[from - 1] == u'-'))
             --from;
-        const QStringView previous = before.sliced(from, end - from);
+        QStringView previous = before.sliced(from, end - from);
+        // «1860–1870-х гг.»: a decade is a year too.
+        if (previous.endsWith(u"-х"))
+            previous.chop(2);
         bool year = previous.size() >= 3 && previous.size() <= 4;
         for (const QChar c : previous)
             year = year && c.isDigit();

@@ -22,20 +22,24 @@ struct Walk
 };
 
 // Steps through the text as the reader does when nothing interrupts it.
-Walk walk(const QString &text, qint32 budget, sentences::Position at = {})
+Walk walk(const QString &text, qint32 budget, sentences::Position at = {}, const QList<int> &headingStarts = {})
 {
     struct Walker : sentences::PlainWalker
     {
         CrLfText book;
+        sentences::Headings marks;
         Walk w;
         const CrLfText &text() const { return book; }
+        const sentences::Headings &headings() const { return marks; }
         void sentence(const sentences::Step &step)
         {
             w.ranges << QStringLiteral("%1+%2").arg(step.start).arg(step.length);
             if (!step.spoken.isEmpty())
                 w.spoken << step.spoken;
         }
-    } walker{{at}, {text}, {}};
+    } walker{{at}, {text}, {}, {}};
+    for (const int start : headingStarts)
+        walker.marks.append({u"Глава"_qs, 1, start});
     walker.w.budgetUsedUp = sentences::walk(walker, budget) == sentences::Ended::Budget;
     walker.w.end = walker.at;
     return walker.w;
@@ -108,6 +112,67 @@ private slots:
         QCOMPARE(w.budgetUsedUp, budgetUsedUp);
         QCOMPARE(w.end.sentenceStart, endStart);
         QCOMPARE(w.end.scanPos, endScan);
+    }
+
+    // A heading is a sentence of its own, ends the sentence before it even
+    // without a full stop, and is followed by the pause of a blank line; a
+    // scene break is that pause alone. A chapter thus begins at its heading.
+    void headingsAndBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("headings");
+        QTest::addColumn<QStringList>("spoken");
+        QTest::addColumn<QStringList>("ranges");
+        QTest::newRow("a text file's heading") << u"Конец…\r\n\r\nГЛАВА II\r\n\r\nНачало. Да."_qs << QList<int>{10}
+                                               << QStringList{u"Конец…\r\n\r\n"_qs, u"ГЛАВА II\r\n\r\n"_qs,
+                                                              u"\r\nНачало"_qs, u" Да"_qs}
+                                               << QStringList{u"0+10"_qs, u"10+10"_qs, u"20+9"_qs, u"29+4"_qs};
+        QTest::newRow("a document's heading opens it") << u"Ночь\r\nБагровый и белый.\r\nДа."_qs << QList<int>{0}
+                                                       << QStringList{u"Ночь\r\n\r\n"_qs, u"Багровый и белый"_qs,
+                                                                      u"\r\nДа"_qs}
+                                                       << QStringList{u"0+6"_qs, u"6+17"_qs, u"23+5"_qs};
+        QTest::newRow("a chapter ends with a date line") << u"Конец\r\n1912\r\nГлава\r\nТекст."_qs << QList<int>{13}
+                                                         << QStringList{u"Конец\r\n1912\r\n"_qs, u"Глава\r\n\r\n"_qs,
+                                                                        u"Текст"_qs}
+                                                         << QStringList{u"0+13"_qs, u"13+7"_qs, u"20+6"_qs};
+        QTest::newRow("a heading with its full stop") << u"Глава I.\r\nТекст."_qs << QList<int>{0}
+                                                      << QStringList{u"Глава I\r\n\r\n"_qs, u"\r\nТекст"_qs}
+                                                      << QStringList{u"0+8"_qs, u"8+8"_qs};
+        QTest::newRow("two headings") << u"ЧАСТЬ I\r\nГЛАВА I\r\nДа."_qs << QList<int>{0, 9}
+                                      << QStringList{u"ЧАСТЬ I\r\n\r\n"_qs, u"ГЛАВА I\r\n\r\n"_qs, u"Да"_qs}
+                                      << QStringList{u"0+9"_qs, u"9+9"_qs, u"18+3"_qs};
+        QTest::newRow("stars") << u"Раз.\r\n\r\n* * *\r\n\r\nДва."_qs << QList<int>{}
+                               << QStringList{u"Раз\r\n\r\n"_qs, u"\r\nДва"_qs}
+                               << QStringList{u"0+4"_qs, u"4+11"_qs, u"15+6"_qs};
+        QTest::newRow("stars together") << u"Раз.\r\n***\r\nДва."_qs << QList<int>{}
+                                        << QStringList{u"Раз\r\n\r\n"_qs, u"Два"_qs}
+                                        << QStringList{u"0+4"_qs, u"4+7"_qs, u"11+4"_qs};
+        QTest::newRow("dashes, no full stop before") << u"Раз\r\n———\r\nДва."_qs << QList<int>{}
+                                                     << QStringList{u"Раз\r\n\r\n"_qs, u"Два"_qs}
+                                                     << QStringList{u"0+5"_qs, u"5+5"_qs, u"10+4"_qs};
+        QTest::newRow("a dash of dialogue is no break") << u"Раз.\r\n— Два.\r\n—\r\nТри."_qs << QList<int>{}
+                                                        << QStringList{u"Раз"_qs, u"\r\n— Два"_qs, u"\r\n—\r\nТри"_qs}
+                                                        << QStringList{u"0+4"_qs, u"4+8"_qs, u"12+9"_qs};
+    }
+    void headingsAndBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, headings);
+        QFETCH(QStringList, spoken);
+        QFETCH(QStringList, ranges);
+        const Walk w = walk(text, 0, {}, headings);
+        QCOMPARE(w.spoken, spoken);
+        QCOMPARE(w.ranges, ranges);
+        // What is made ahead is what is then said.
+        for (qsizetype i = 0; i + 1 < w.ranges.size(); ++i) {
+            const qint32 end = w.ranges[i].section(u'+', 0, 0).toInt() + w.ranges[i].section(u'+', 1).toInt();
+            sentences::Headings marks;
+            for (const int start : headings)
+                marks.append({u"Глава"_qs, 1, start});
+            const sentences::Step next = sentences::peekNext(CrLfText{text}, end, 1000, marks);
+            QVERIFY(next.kind == sentences::Step::Kind::Sentence);
+            QVERIFY(w.spoken.contains(next.spoken));
+        }
     }
 
     // The run after a used-up budget looks at the same delimiter again: an

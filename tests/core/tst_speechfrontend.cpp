@@ -52,7 +52,24 @@ private slots:
         row("year, abbreviated", "в 1905 г.", "в тысяча девятьсот пятом году");
         row("date", "12 марта", "двенадцатого марта");
         row("date and year", "12 марта 1905 г.", "двенадцатого марта тысяча девятьсот пятого года");
-        row("range of years", "с 1861 по 1865 год", "с 1861 по тысяча восемьсот шестьдесят пятый год");
+        row("range of years", "с 1861 по 1865 год",
+            "с тысяча восемьсот шестьдесят первого по тысяча восемьсот шестьдесят пятый год");
+        row("range of years, abbreviated", "с 1861 по 1865 г.",
+            "с тысяча восемьсот шестьдесят первого по тысяча восемьсот шестьдесят пятый год");
+        row("decades with гг.", "в 1860–1870-х гг.",
+            "в тысяча восемьсот шестидесятых–тысяча восемьсот семидесятых годах");
+        row("decades joined, genitive", "после 1860-1870-х гг.",
+            "после тысяча восемьсот шестидесятых – тысяча восемьсот семидесятых годов");
+        row("years with their noun", "в 1812 — 1814 годах",
+            "в тысяча восемьсот двенадцатом — тысяча восемьсот четырнадцатом годах");
+        row("decade, genitive", "после 1990-х", "после тысяча девятьсот девяностых");
+        row("centuries", "XVIII–XIX вв.", "восемнадцатый–девятнадцатый века");
+        row("centuries, locative", "в XVIII–XIX вв. жили", "в восемнадцатом–девятнадцатом веках жили");
+        row("century abbreviated", "в XIX в.", "в девятнадцатом веке");
+        row("century of a noun", "конец XIX в.", "конец девятнадцатого века");
+        row("chapters", "главы III–IV", "главы третьей–четвёртой");
+        row("numerals without their word stay", "III–IV", "III–IV");
+        row("thousand, genitive", "из 1200 домов", "из тысячи двухсот домов");
         // Numbers that agree.
         row("feminine one", "21 книга", "двадцать одна книга");
         row("feminine two", "2 сестры", "две сестры");
@@ -67,6 +84,13 @@ private slots:
         row("decade", "в 1990-х", "в тысяча девятьсот девяностых");
         row("one after a number", "1861 по", "1861 по");
         row("percent", "5 %", "пять процентов");
+        row("decimal percent", "5,5 %", "пять целых пять десятых процента");
+        row("decimal below one", "0,5", "ноль целых пять десятых");
+        row("decimal, one whole", "1,5 литра", "одна целая пять десятых литра");
+        row("decimal, hundredths", "2,25", "две целых двадцать пять сотых");
+        row("decimal, thousandth", "0,001", "ноль целых одна тысячная");
+        row("decimal after a preposition", "из 2,5", "из двух целых пяти десятых");
+        row("list of numbers stays", "1,2,3", "1,2,3");
         row("leading zero stays", "007", "007");
         // Abbreviations.
         row("that is", "т. е. так", "то есть так");
@@ -104,6 +128,10 @@ private slots:
         QTest::newRow("and so on at the end") << u"Ели, пили и т. д. Потом спали."_qs
                                               << QStringList{u"Ели, пили и т. д"_qs, u" Потом спали"_qs};
         QTest::newRow("year") << u"В 1905 г. была война. Да."_qs << QStringList{u"В 1905 г. была война"_qs, u" Да"_qs};
+        QTest::newRow("decades") << u"В 1860–1870-х гг. было так. Да."_qs
+                                 << QStringList{u"В 1860–1870-х гг. было так"_qs, u" Да"_qs};
+        QTest::newRow("centuries") << u"В XVIII–XIX вв. жили. Да."_qs
+                                   << QStringList{u"В XVIII–XIX вв. жили"_qs, u" Да"_qs};
         QTest::newRow("letters, no name") << u"А. Б. В."_qs << QStringList{u"А"_qs, u" Б"_qs, u" В"_qs};
         QTest::newRow("the pronoun ends") << u"Кто там? Я. Открой."_qs
                                           << QStringList{u"Кто там?"_qs, u" Я"_qs, u" Открой"_qs};

@@ -2,6 +2,7 @@
 #include "support/FormFixture.h"
 
 #include "speech/SpVoice.h"
+#include "text/BookContents.h"
 #include "text/BookText.h"
 
 #include <QComboBox>
@@ -145,6 +146,20 @@ private slots:
         QCOMPARE(fx.form->CharactersRead, charactersRead);
         // The run ended at the end of the text, one past its last character.
         QCOMPARE(fx.form->ScanPos, qMax<qint32>(1, qint32(fx.form->book()->length()) + 1));
+    }
+
+    // A heading of the book's contents is a sentence of its own, followed by
+    // a blank line's pause; the sentence before it ends at its line even
+    // without a full stop.
+    void headingIsASentenceOfItsOwn()
+    {
+        memText()->setPlainText(u"Конец\nМосква\nГлава вторая\nДа."_qs);
+        fx.form->contents()->reset({{u"Глава вторая"_qs, 1, 15}});
+        button("bbtnPlay")->click();
+        QCOMPARE(fx.engine->spoken(), (QStringList{u"Конец\r\nМосква\r\n"_qs, u"Глава вторая\r\n\r\n"_qs, u"Да"_qs}));
+        QCOMPARE(fx.form->CharactersRead, 32);
+        for (const int at : {0, 12, 13, 25, 27})
+            QVERIFY(underlinedAt(memText(), at));
     }
 
     void sentencesAreUnderlinedUntilStop()

@@ -6,6 +6,7 @@
 #include "support/FakeSpeech.h"
 #include "support/MemoryVoiceDictionary.h"
 
+#include "reader/SentenceCursor.h"
 #include "speech/SpVoice.h"
 
 #include <QElapsedTimer>
@@ -61,6 +62,19 @@ bool audible(const std::vector<qint16> &pcm)
             QSKIP("built without RHVoice");                                                                  \
         }                                                                                                    \
     } while (false)
+
+namespace {
+
+// A text already in the reader's positions.
+struct CrLf
+{
+    QString s;
+    qsizetype length() const { return s.size(); }
+    QChar at(qsizetype i) const { return s.at(i); }
+    QString mid(qsizetype start, qsizetype count) const { return s.mid(start, count); }
+};
+
+} // namespace
 
 class TestEngineContract : public QObject
 {
@@ -267,6 +281,36 @@ private slots:
         };
         QVERIFY(!printed.pcm().isEmpty());
         QVERIFY(sameSpeech(samples(printed.pcm()), samples(spelled.pcm())));
+    }
+
+    // A heading is followed by a pause a listener hears as one: longer than
+    // the pause after a sentence's full stop.
+    void headingIsFollowedByAPause_data() { engineRows(); }
+    void headingIsFollowedByAPause()
+    {
+        USE_ENGINE();
+        QFETCH(QString, engineName);
+        if (engineName == u"fake"_qs)
+            QSKIP("the fake engine makes no pauses");
+        const QString book = u"Глава вторая\r\nДа."_qs;
+        const sentences::Step heading = sentences::examine(CrLf{book}, {0, 14}, {{u"Глава вторая"_qs, 1, 0}});
+        QCOMPARE(heading.kind, sentences::Step::Kind::Sentence);
+        const auto trailingSilenceMs = [&](const QString &text) {
+            MemoryAudioOutput out;
+            SpVoice v(m_engine, &out);
+            v.setVoice(m_voice);
+            v.Speak(text, SVSFDefault);
+            const QByteArray pcm = out.pcm();
+            const auto *samples = reinterpret_cast<const qint16 *>(pcm.constData());
+            qsizetype quiet = pcm.size() / 2;
+            while (quiet > 0 && std::abs(samples[quiet - 1]) < 300)
+                --quiet;
+            return (pcm.size() / 2 - quiet) * 1000 / qMax(1, out.sampleRate());
+        };
+        const qint64 afterHeading = trailingSilenceMs(heading.spoken);
+        const qint64 afterSentence = trailingSilenceMs(u"Глава вторая."_qs);
+        QVERIFY2(afterHeading >= afterSentence + 150,
+                 qPrintable(QStringLiteral("%1 ms after the heading, %2 ms after a sentence").arg(afterHeading).arg(afterSentence)));
     }
 
     // Odd text never crashes or hangs a voice; what can be said is said.

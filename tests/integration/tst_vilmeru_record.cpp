@@ -254,6 +254,28 @@ private slots:
         QVERIFY2(listed.contains(u"Глава вторая"_qs), qPrintable(listed));
     }
 
+    // A chapter that ends without a full stop (a date line) keeps its last
+    // lines: the next chapter, and its part, begin at its heading.
+    void chapterEndsWithoutFullStop()
+    {
+        const QString books = folder(u"open-end"_qs);
+        const QString book = QDir(books).filePath(u"Стихи.epub"_qs);
+        QVERIFY(documents::writeZip(
+            book, documents::epub({{"c1", "<h1>Глава первая</h1><p>Конец первой главы</p><p>Тысяча девятьсот двенадцатый год, "
+                                          "Москва, осень, дождь и ветер</p>"},
+                                   {"c2", "<h1>Глава вторая</h1><p>Да.</p>"}},
+                                  "<itemref idref=\"c1\"/><itemref idref=\"c2\"/>")));
+        const Run r = run({u"--chapters"_qs, book});
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        const QStringList parts = mp3s(books);
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(id3check::read(QDir(books).filePath(parts[0])).text.value(u"TIT2"_qs), u"Глава первая"_qs);
+        QCOMPARE(id3check::read(QDir(books).filePath(parts[1])).text.value(u"TIT2"_qs), u"Глава вторая"_qs);
+        // «Глава вторая. Да.» and the heading's pause, nothing of the first chapter.
+        QVERIFY(id3check::read(QDir(books).filePath(parts[0])).seconds >= 4);
+        QVERIFY(id3check::read(QDir(books).filePath(parts[1])).seconds <= 3);
+    }
+
     // A text file's chapters are its heading lines, and they stay where they
     // are when the rules shorten or lengthen the text before them.
     void textByChapters_data()
@@ -428,6 +450,23 @@ private slots:
         QCOMPARE(mp3s(plainOut).size(), 1);
         QCOMPARE(mp3s(ruledOut).size(), 2);
         QCOMPARE(testfiles::read(book), testfiles::sentences(20).toUtf8());
+    }
+
+    // --as-printed gives the voice the text as printed, as the window's box
+    // «Читать как читатель» unticked does: «и т. п.» is then «и тэ пэ», much
+    // shorter than «и тому подобное».
+    void asPrinted()
+    {
+        const QString books = folder(u"as-printed"_qs);
+        const QString book = writeBook(books, u"Список.txt"_qs,
+                                       u"Яблоки, груши и т. п. Сливы, вишни и т. п.\n"_qs.repeated(8));
+        const QString said = dir.filePath(u"as-said"_qs), printed = dir.filePath(u"as-printed-out"_qs);
+        QCOMPARE(run({u"-o"_qs, said, book}).status, 0);
+        QCOMPARE(run({u"--as-printed"_qs, u"-o"_qs, printed, book}).status, 0);
+        const int full = id3check::read(QDir(said).filePath(u"0001Список.mp3"_qs)).seconds;
+        const int asPrinted = id3check::read(QDir(printed).filePath(u"0001Список.mp3"_qs)).seconds;
+        QVERIFY2(asPrinted > 5 && full > asPrinted * 1.15,
+                 qPrintable(QStringLiteral("%1 s, %2 s").arg(full).arg(asPrinted)));
     }
 
     // GNU parallel spreads books over workers as it would over hosts.
