@@ -93,7 +93,9 @@ private slots:
             QCOMPARE(status(), u"Продолжение: ГЛАВА II"_qs);
             // Play goes on from there.
             fx->control<QToolButton>("bbtnPlay")->click();
-            QCOMPARE(fx->engine->spoken().value(0).trimmed(), u"ГЛАВА II\r\nТри"_qs);
+            // The chapter's title is a sentence of its own, then its text.
+            QCOMPARE(fx->engine->spoken().value(0).trimmed(), u"ГЛАВА II"_qs);
+            QCOMPARE(fx->engine->spoken().value(1).trimmed(), u"Три"_qs);
         }
     }
 
