@@ -46,7 +46,8 @@ QString unreadableReason(const QString &path, bool russian)
     return {};
 }
 
-QString loadBookText(const QString &path, DocumentInfo *info, bool russian, QString *incomplete)
+QString loadBookText(const QString &path, DocumentInfo *info, bool russian, QString *incomplete,
+                     const std::function<bool()> &stopRequested)
 {
     const QString why = unreadableReason(path, russian);
     if (!why.isEmpty())
@@ -65,8 +66,12 @@ QString loadBookText(const QString &path, DocumentInfo *info, bool russian, QStr
             text += QLatin1Char('\n');
         text += textcodec::normalizeLineBreaks(line.toString());
     };
+    // A stop ends the extraction at once, even within a page that takes long.
+    sink.stopRequested = stopRequested;
     const extraction::Result result = extraction::ExtractDocumentText(path, sink);
     *info = result.info;
+    if (stopRequested && stopRequested())
+        return {};
     if (text.trimmed().isEmpty()) {
         const QString why = extraction::outcomeMessage(path, result);
         throw AppError(!why.isEmpty() ? why
@@ -141,7 +146,9 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
     BookJobResult result;
     try {
         DocumentInfo info;
-        QString text = loadBookText(book, &info, options.russian, &result.incomplete);
+        QString text = loadBookText(book, &info, options.russian, &result.incomplete, events.stopRequested);
+        if (events.stopRequested && events.stopRequested())
+            return result;
         if (!options.title.isEmpty())
             info.title = options.title;
         if (!options.author.isEmpty())

@@ -59,8 +59,10 @@ QString unreadableReason(const QString &path, bool russian = true);
 // bookfile::isPlainText), every other file through its document reader. A
 // plain text file has no details of its own: it is named by its recording.
 // Throws AppError for a file that cannot be read or yields no text. What was
-// lost of a document read in part goes to *incomplete when given.
-QString loadBookText(const QString &path, DocumentInfo *info, bool russian = true, QString *incomplete = nullptr);
+// lost of a document read in part goes to *incomplete when given. Once
+// stopRequested turns true the extraction ends, and the text is empty.
+QString loadBookText(const QString &path, DocumentInfo *info, bool russian = true, QString *incomplete = nullptr,
+                     const std::function<bool()> &stopRequested = {});
 
 // Where the parts of book go: folder (or the book's own) + its name as ".mp3".
 QString bookTarget(const QString &book, const QString &outputFolder);

@@ -82,6 +82,15 @@ bool recordHere(const CommandLineOptions &options, const std::shared_ptr<SpeechE
                                  QStringLiteral("%1: recording interrupted by a signal, parts kept: %2"))
                            .arg(name).arg(result.files.size()));
             *failed << book;
+        } else if (!result.files.isEmpty()) {
+            // What was made stays, and the person learns where.
+            lines.line(localized(QStringLiteral("%1: записана не полностью, сохранено частей: %2, список %3"),
+                                 QStringLiteral("%1: recorded in part, parts kept: %2, playlist %3"))
+                           .arg(name).arg(result.files.size())
+                           .arg(result.playlist.isEmpty() ? QStringLiteral("—") : QDir::toNativeSeparators(result.playlist)));
+            for (const QString &file : result.files)
+                lines.line(QStringLiteral("  %1").arg(QDir::toNativeSeparators(file)));
+            *failed << book;
         } else {
             lines.line(localized(QStringLiteral("%1: НЕ ЗАПИСАНА"), QStringLiteral("%1: NOT RECORDED")).arg(name));
             *failed << book;
