@@ -209,6 +209,7 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
                                                                options.partPerChapter);
         result.playlist = finished.playlist;
         result.problems += finished.problems;
+        result.notes = finished.notes;
         result.recorded = capture.finished() && result.files.size() == report.partsCaptured && finished.problems.isEmpty()
             && !result.playlist.isEmpty();
         if (result.recorded && events.progress)

@@ -67,7 +67,7 @@ bool recordHere(const CommandLineOptions &options, const std::shared_ptr<SpeechE
             }
         };
         const BookJobResult result = recordBookFile(book, options.job, engine, events);
-        for (const QString &problem : result.problems)
+        for (const QString &problem : result.problems + result.notes)
             lines.line(QStringLiteral("%1: %2").arg(name, problem));
         if (!result.incomplete.isEmpty())
             lines.line(QStringLiteral("%1: %2").arg(name, result.incomplete));

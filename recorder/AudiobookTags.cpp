@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QTemporaryFile>
 
@@ -63,22 +64,39 @@ QByteArray jpeg(const QImage &image, int quality)
     return image.save(&buffer, "JPEG", quality) ? bytes : QByteArray();
 }
 
+// The image readers' own warnings ("Corrupt JPEG data...") are in English
+// and name no book: a damaged cover is told in the program's words instead.
+QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
+
+void quietImageReaders(QLoggingCategory *category)
+{
+    if (g_previousFilter)
+        g_previousFilter(category);
+    if (qstrncmp(category->categoryName(), "qt.gui.imageio", 14) == 0)
+        category->setEnabled(QtWarningMsg, false);
+}
+
 // A cover as players show it, made once for all the parts: at most 600 px
 // on its longest side, JPEG, at most 200 KB. One that is within both
 // limits already stays as it is; one that no reader can make a picture of
-// is left out.
-void fitCover(DocumentInfo &info)
+// is left out (false).
+bool fitCover(DocumentInfo &info)
 {
     if (info.cover.isEmpty())
-        return;
+        return true;
+    static const bool quiet = [] {
+        g_previousFilter = QLoggingCategory::installFilter(quietImageReaders);
+        return true;
+    }();
+    Q_UNUSED(quiet);
     QImage image;
     if (!image.loadFromData(info.cover)) {
         info.cover.clear();
         info.coverMimeType.clear();
-        return;
+        return false;
     }
     if (qMax(image.width(), image.height()) <= kCoverSide && info.cover.size() <= kCoverBytes)
-        return;
+        return true;
     if (qMax(image.width(), image.height()) > kCoverSide)
         image = image.scaled(kCoverSide, kCoverSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     // JPEG has no transparency: what shows through is white, as on a page.
@@ -96,6 +114,7 @@ void fitCover(DocumentInfo &info)
         bytes = jpeg(flat = flat.scaled(flat.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation), 60);
     info.cover = bytes;
     info.coverMimeType = bytes.isEmpty() ? QString() : QStringLiteral("image/jpeg");
+    return true;
 }
 
 void setCover(TagLib::ID3v2::Tag &tag, const DocumentInfo &info)
@@ -429,7 +448,8 @@ AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
     if (parts.isEmpty())
         return result;
     DocumentInfo details = completedInfo(info, target);
-    fitCover(details);
+    if (!fitCover(details))
+        result.notes << QStringLiteral("Обложка книги повреждена, и части записаны без неё.");
     const int total = int(parts.size());
     // The parts filed are the first ones captured.
     const bool known = contents.size() >= total;

@@ -22,6 +22,7 @@ struct AudiobookResult
 {
     QString playlist;     // the playlist written, empty when none
     QStringList problems; // one Russian sentence per failure
+    QStringList notes;    // what the person should know of a book that was recorded (a cover left out)
 };
 
 // The text without control characters (a newline, NUL, ESC...), which have
