@@ -379,15 +379,13 @@ QString withoutControls(const QString &text)
     return out;
 }
 
-// A name is at most 255 bytes. The parts' names add their number (four
-// digits, more past 9999 parts) and perhaps " (2)" to the target's, and the
-// playlist's extension is a byte longer: a target whose name leaves no room
-// for them is shortened, a whole character at a time, before anything is
-// spoken.
+// A name is at most 255 bytes, and a part's adds its four digits to the
+// target's: a target whose name leaves no room for them is shortened, a
+// whole character at a time, before anything is spoken.
 static QString withRoomForParts(const QString &target)
 {
     constexpr qsizetype kMaxNameBytes = 255;
-    constexpr qsizetype kPartNameRoom = 6 + 8 + 1; // digits, " (9999)", ".m3u8" over ".mp3"
+    constexpr qsizetype kPartNameRoom = 4;
     const TargetParts parts = splitTarget(target);
     const qsizetype dot = parts.file.lastIndexOf(QLatin1Char('.'));
     QString stem = dot > 0 ? parts.file.left(dot) : parts.file;
