@@ -211,8 +211,8 @@ bool TForm1::RecordBook(const QString &target)
         sayStatus(QStringLiteral("Запись завершена: %1%2").arg(parts, renamed));
     backToIdle();
     finishMarks();
-    if (!report.problems.isEmpty())
-        tell(report.message());
+    if (!report.problems.isEmpty() || !finished.notes.isEmpty())
+        tell((report.problems + finished.notes).join(QStringLiteral("\n\n")));
     return false;
 }
 

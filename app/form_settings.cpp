@@ -4,6 +4,7 @@
 // a damaged or unreadable one is ignored and the defaults stand.
 
 #include "app/TForm1.h"
+#include "base/KeptFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTemporaryFile>
 
 #include <optional>
 
@@ -27,6 +29,35 @@ QString settingsFile()
     return config + QStringLiteral("/vilmeru/vilmeru.conf");
 }
 
+constexpr qint64 kMaxSettingsBytes = 64 * 1024;
+
+// The settings file as kept, in a private copy QSettings reads and writes:
+// QSettings itself would open a FIFO put at the name and wait for ever, read
+// a link to a device without end, and write through a link.
+class SettingsCopy
+{
+public:
+    SettingsCopy() : m_copy(QDir::tempPath() + QStringLiteral("/vilmeru-settings-XXXXXX.conf"))
+    {
+        const std::optional<QByteArray> kept = keptfile::read(settingsFile(), kMaxSettingsBytes);
+        m_valid = m_copy.open() && (!kept || m_copy.write(*kept) == kept->size()) && m_copy.flush();
+        m_copy.close();
+    }
+    bool valid() const { return m_valid; }
+    QString path() const { return m_copy.fileName(); }
+    // The copy put in place of the settings file.
+    void keep()
+    {
+        QFile copy(path());
+        if (copy.size() <= kMaxSettingsBytes && copy.open(QIODevice::ReadOnly))
+            keptfile::replace(settingsFile(), copy.readAll());
+    }
+
+private:
+    QTemporaryFile m_copy;
+    bool m_valid = false;
+};
+
 // A number as kept, or no value for anything else.
 std::optional<int> number(const QSettings &s, const QString &key)
 {
@@ -39,7 +70,10 @@ std::optional<int> number(const QSettings &s, const QString &key)
 
 void TForm1::loadSettings()
 {
-    const QSettings s(settingsFile(), QSettings::IniFormat);
+    const SettingsCopy copy;
+    if (!copy.valid())
+        return;
+    const QSettings s(copy.path(), QSettings::IniFormat);
     if (s.status() != QSettings::NoError)
         return;
     // The voice is kept as engine and name; an older file has the name alone,
@@ -77,8 +111,10 @@ void TForm1::loadSettings()
 
 void TForm1::saveSettings()
 {
-    const QString path = settingsFile();
-    QDir().mkpath(QFileInfo(path).path());
+    SettingsCopy copy;
+    if (!copy.valid())
+        return;
+    const QString path = copy.path();
     // A damaged file is written anew rather than kept.
     if (QSettings(path, QSettings::IniFormat).status() == QSettings::FormatError)
         QFile::remove(path);
@@ -95,4 +131,8 @@ void TForm1::saveSettings()
     s.remove(u"wordsTextSize"_qs);
     s.setValue(u"openFolder"_qs, OpenDialog1.InitialDir);
     s.setValue(u"saveFolder"_qs, SaveDialog1.InitialDir);
+    s.sync();
+    // The format error of the damaged file read first stays told here.
+    if (s.status() != QSettings::AccessError)
+        copy.keep();
 }

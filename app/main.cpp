@@ -25,5 +25,10 @@ int main(int argc, char *argv[])
         Form1.continueLastBook();
     else if (args.size() > 1)
         Form1.openStartFile(args.at(1));
+    // Closed while the book was opened (the player's Quit, the window's
+    // close): the event loop that would end the program has not begun yet,
+    // and would never end with no window left.
+    if (Form1.closing())
+        return 0;
     return app.exec();
 }

@@ -85,7 +85,9 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
     BookJobResult result;
     try {
         DocumentInfo info;
-        QString text = loadBookText(book, &info, options.russian, &result.incomplete);
+        QString text = loadBookText(book, &info, options.russian, &result.incomplete, {}, events.stopRequested);
+        if (events.stopRequested && events.stopRequested())
+            return result;
         if (!options.title.isEmpty())
             info.title = options.title;
         if (!options.author.isEmpty())
@@ -148,6 +150,7 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
                                                                options.partPerChapter);
         result.playlist = finished.playlist;
         result.problems += finished.problems;
+        result.notes = finished.notes;
         result.recorded = capture.finished() && result.files.size() == report.partsCaptured && finished.problems.isEmpty()
             && !result.playlist.isEmpty();
         if (result.recorded && events.progress)

@@ -47,6 +47,7 @@ struct BookJobResult
     QStringList files;      // the parts, in order
     QString playlist;
     QStringList problems;   // Russian sentences, for the person
+    QStringList notes;      // what the person should know of a book recorded all the same
     // Why the text recorded is not the whole book (part of the document
     // could not be read, or it was cut); empty when it is.
     QString incomplete;

@@ -67,7 +67,7 @@ bool recordHere(const CommandLineOptions &options, const std::shared_ptr<SpeechE
             }
         };
         const BookJobResult result = recordBookFile(book, options.job, engine, events);
-        for (const QString &problem : result.problems)
+        for (const QString &problem : result.problems + result.notes)
             lines.line(QStringLiteral("%1: %2").arg(name, problem));
         if (!result.incomplete.isEmpty())
             lines.line(QStringLiteral("%1: %2").arg(name, result.incomplete));
@@ -81,6 +81,15 @@ bool recordHere(const CommandLineOptions &options, const std::shared_ptr<SpeechE
             lines.line(localized(QStringLiteral("%1: запись прервана сигналом, сохранено частей: %2"),
                                  QStringLiteral("%1: recording interrupted by a signal, parts kept: %2"))
                            .arg(name).arg(result.files.size()));
+            *failed << book;
+        } else if (!result.files.isEmpty()) {
+            // What was made stays, and the person learns where.
+            lines.line(localized(QStringLiteral("%1: записана не полностью, сохранено частей: %2, список %3"),
+                                 QStringLiteral("%1: recorded in part, parts kept: %2, playlist %3"))
+                           .arg(name).arg(result.files.size())
+                           .arg(result.playlist.isEmpty() ? QStringLiteral("—") : QDir::toNativeSeparators(result.playlist)));
+            for (const QString &file : result.files)
+                lines.line(QStringLiteral("  %1").arg(QDir::toNativeSeparators(file)));
             *failed << book;
         } else {
             lines.line(localized(QStringLiteral("%1: НЕ ЗАПИСАНА"), QStringLiteral("%1: NOT RECORDED")).arg(name));

@@ -10,6 +10,9 @@ namespace recorder {
 
 namespace {
 
+// A terminal closed (SIGHUP) ends the recording as Ctrl+C and kill do.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 volatile std::sig_atomic_t g_signal = 0;
 int g_pipe[2] = {-1, -1};
 
@@ -41,13 +44,13 @@ StopSignals::StopSignals(std::function<void()> stop)
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGINT, SIGTERM})
+    for (const int signal : kStopSignals)
         ::sigaction(signal, &action, nullptr);
 }
 
 StopSignals::~StopSignals()
 {
-    for (const int signal : {SIGINT, SIGTERM})
+    for (const int signal : kStopSignals)
         std::signal(signal, SIG_DFL);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// SIGINT and SIGTERM for a program that records without a window: they end
+// SIGINT, SIGTERM and SIGHUP for a program that records without a window: they end
 // the recording as Stop does, in order. The handler only notes the signal
 // and writes into a pipe whose reading end the event loop watches; the rest
 // happens there.

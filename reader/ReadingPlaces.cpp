@@ -1,11 +1,12 @@
 #include "reader/ReadingPlaces.h"
 
+#include "base/KeptFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -50,10 +51,10 @@ void ReadingPlaces::load()
 {
     m_places.clear();
     m_last.clear();
-    QFile file(placesFile());
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+    const std::optional<QByteArray> bytes = keptfile::read(placesFile(), kMaxFileBytes);
+    if (!bytes)
         return;
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject root = QJsonDocument::fromJson(*bytes).object();
     const QJsonObject books = root.value(u"books"_qs).toObject();
     for (auto it = books.begin(); it != books.end(); ++it) {
         const QJsonObject o = it.value().toObject();
@@ -74,13 +75,7 @@ bool ReadingPlaces::save() const
                                            {u"path"_qs, it->place.path},
                                            {u"when"_qs, it->when.toString(Qt::ISODate)}});
     const QJsonObject root{{u"last"_qs, m_last}, {u"books"_qs, books}};
-    if (!QDir().mkpath(folder()))
-        return false;
-    QSaveFile file(placesFile());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    return file.commit();
+    return keptfile::replace(placesFile(), QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
 bool ReadingPlaces::find(const QString &key, ReadingPlace *place) const

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QTemporaryFile>
 
@@ -33,14 +34,22 @@ TagLib::String tagString(const QString &text)
     return TagLib::String(text.toUtf8().constData(), TagLib::String::UTF8);
 }
 
-// Each frame written anew in UTF-8, so that a second run over the same part
-// replaces its tags instead of adding to them.
+// The tags are ID3v2.3, which every player reads alike: in v2.4 the size of
+// a frame inside a chapter frame is synchsafe, and FFmpeg (ffprobe, mpv and
+// the players built on it) reads it as a plain number, losing any chapter
+// whose title is 128 bytes or more. v2.3 has no UTF-8; its Unicode is UTF-16
+// with a byte order mark.
+constexpr auto kTagVersion = TagLib::ID3v2::v3;
+constexpr auto kTextEncoding = TagLib::String::UTF16;
+
+// Each frame written anew, so that a second run over the same part replaces
+// its tags instead of adding to them.
 void setText(TagLib::ID3v2::Tag &tag, const char *id, const QString &text)
 {
     tag.removeFrames(id);
     if (withoutControls(text).isEmpty())
         return;
-    auto *frame = new TagLib::ID3v2::TextIdentificationFrame(id, TagLib::String::UTF8);
+    auto *frame = new TagLib::ID3v2::TextIdentificationFrame(id, kTextEncoding);
     frame->setText(tagString(withoutControls(text)));
     tag.addFrame(frame);
 }
@@ -56,22 +65,39 @@ QByteArray jpeg(const QImage &image, int quality)
     return image.save(&buffer, "JPEG", quality) ? bytes : QByteArray();
 }
 
+// The image readers' own warnings ("Corrupt JPEG data...") are in English
+// and name no book: a damaged cover is told in the program's words instead.
+QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
+
+void quietImageReaders(QLoggingCategory *category)
+{
+    if (g_previousFilter)
+        g_previousFilter(category);
+    if (qstrncmp(category->categoryName(), "qt.gui.imageio", 14) == 0)
+        category->setEnabled(QtWarningMsg, false);
+}
+
 // A cover as players show it, made once for all the parts: at most 600 px
 // on its longest side, JPEG, at most 200 KB. One that is within both
 // limits already stays as it is; one that no reader can make a picture of
-// is left out.
-void fitCover(DocumentInfo &info)
+// is left out (false).
+bool fitCover(DocumentInfo &info)
 {
     if (info.cover.isEmpty())
-        return;
+        return true;
+    static const bool quiet = [] {
+        g_previousFilter = QLoggingCategory::installFilter(quietImageReaders);
+        return true;
+    }();
+    Q_UNUSED(quiet);
     QImage image;
     if (!image.loadFromData(info.cover)) {
         info.cover.clear();
         info.coverMimeType.clear();
-        return;
+        return false;
     }
     if (qMax(image.width(), image.height()) <= kCoverSide && info.cover.size() <= kCoverBytes)
-        return;
+        return true;
     if (qMax(image.width(), image.height()) > kCoverSide)
         image = image.scaled(kCoverSide, kCoverSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     // JPEG has no transparency: what shows through is white, as on a page.
@@ -89,6 +115,7 @@ void fitCover(DocumentInfo &info)
         bytes = jpeg(flat = flat.scaled(flat.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation), 60);
     info.cover = bytes;
     info.coverMimeType = bytes.isEmpty() ? QString() : QStringLiteral("image/jpeg");
+    return true;
 }
 
 void setCover(TagLib::ID3v2::Tag &tag, const DocumentInfo &info)
@@ -97,15 +124,42 @@ void setCover(TagLib::ID3v2::Tag &tag, const DocumentInfo &info)
     if (info.cover.isEmpty())
         return;
     auto *picture = new TagLib::ID3v2::AttachedPictureFrame;
-    picture->setTextEncoding(TagLib::String::UTF8);
+    picture->setTextEncoding(kTextEncoding);
     picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
     picture->setMimeType(tagString(info.coverMimeType));
     picture->setPicture(TagLib::ByteVector(info.cover.constData(), unsigned(info.cover.size())));
     tag.addFrame(picture);
 }
 
+// A table of contents lists at most 255 entries (its count is one byte):
+// more chapters are listed by tables under it, as many levels as it takes,
+// so that every chapter is reachable from the top.
+void addContents(TagLib::ID3v2::Tag &tag, TagLib::ByteVectorList entries)
+{
+    constexpr unsigned kMaxEntries = 255;
+    int tables = 0;
+    while (entries.size() > kMaxEntries) {
+        TagLib::ByteVectorList grouped;
+        for (unsigned from = 0; from < entries.size(); from += kMaxEntries) {
+            TagLib::ByteVectorList group;
+            for (unsigned i = from; i < entries.size() && i < from + kMaxEntries; ++i)
+                group.append(entries[i]);
+            const TagLib::ByteVector id(QByteArray("toc" + QByteArray::number(++tables)).constData());
+            auto *toc = new TagLib::ID3v2::TableOfContentsFrame(id, group);
+            toc->setIsOrdered(true);
+            tag.addFrame(toc);
+            grouped.append(id);
+        }
+        entries = grouped;
+    }
+    auto *toc = new TagLib::ID3v2::TableOfContentsFrame("toc", entries);
+    toc->setIsTopLevel(true);
+    toc->setIsOrdered(true);
+    tag.addFrame(toc);
+}
+
 // The chapters of a part that spans them, each a CHAP frame with its
-// title, all listed in order by one top-level CTOC frame.
+// title, all reachable in order from one top-level CTOC frame.
 void setChapters(TagLib::ID3v2::Tag &tag, const QList<ChapterMark> &marks)
 {
     tag.removeFrames("CHAP");
@@ -115,7 +169,7 @@ void setChapters(TagLib::ID3v2::Tag &tag, const QList<ChapterMark> &marks)
     TagLib::ByteVectorList ids;
     for (qsizetype i = 0; i < marks.size(); ++i) {
         const TagLib::ByteVector id(QByteArray("chp" + QByteArray::number(i)).constData());
-        auto *title = new TagLib::ID3v2::TextIdentificationFrame("TIT2", TagLib::String::UTF8);
+        auto *title = new TagLib::ID3v2::TextIdentificationFrame("TIT2", kTextEncoding);
         title->setText(tagString(withoutControls(marks[i].title)));
         TagLib::ID3v2::FrameList embedded;
         embedded.append(title);
@@ -124,10 +178,7 @@ void setChapters(TagLib::ID3v2::Tag &tag, const QList<ChapterMark> &marks)
                                                       0xFFFFFFFFu, 0xFFFFFFFFu, embedded));
         ids.append(id);
     }
-    auto *toc = new TagLib::ID3v2::TableOfContentsFrame("toc", ids);
-    toc->setIsTopLevel(true);
-    toc->setIsOrdered(true);
-    tag.addFrame(toc);
+    addContents(tag, ids);
 }
 
 struct PartTags
@@ -156,7 +207,24 @@ void fillTag(TagLib::ID3v2::Tag &tag, const DocumentInfo &info, const PartTags &
     setChapters(tag, part.marks);
 }
 
-// Tags one part; its length in seconds for the playlist, or -1. The tag is
+bool writeAll(int fd, const QByteArray &text)
+{
+    for (qsizetype at = 0; at < text.size();) {
+        const ssize_t put = ::write(fd, text.constData() + at, size_t(text.size() - at));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        at += put;
+    }
+    return true;
+}
+
+// Tags one part; its length in seconds for the playlist, or -1; false with
+// the reason in *why. The tag is
 // made in memory and written, followed by the part's audio, into a copy
 // that is renamed over the part: a full disk leaves the untagged part, never
 // a damaged one, and the audio is read and written once, in large blocks
@@ -165,40 +233,67 @@ void fillTag(TagLib::ID3v2::Tag &tag, const DocumentInfo &info, const PartTags &
 // be as long as names can be, and no file of the person's is ever taken for
 // a leftover copy.
 bool tagPart(const QString &path, const DocumentInfo &info, const PartTags &tags, int number, int total,
-             int *seconds)
+             int *seconds, QString *why)
 {
     qint64 audioStart = 0, audioEnd = 0;
     TagLib::ByteVector tagBytes;
     {
         TagLib::MPEG::File file(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Average);
         // TagLib would put a tag in front of anything; a part must hold audio.
-        if (!file.isValid() || file.firstFrameOffset() < 0 || file.hasAPETag())
+        if (!file.isValid() || file.firstFrameOffset() < 0 || file.hasAPETag()) {
+            *why = QStringLiteral("в файле нет звука MP3");
             return false;
-        if (const TagLib::AudioProperties *audio = file.audioProperties())
-            *seconds = (audio->lengthInMilliseconds() + 500) / 1000;
+        }
+        if (const TagLib::AudioProperties *audio = file.audioProperties()) {
+            // A part shorter than half a second still lasts: a length of 0
+            // reads as none to players.
+            const int ms = audio->lengthInMilliseconds();
+            *seconds = ms > 0 ? qMax(1, (ms + 500) / 1000) : 0;
+        }
         // Tags the part already has give way to the new one.
         audioStart = file.firstFrameOffset();
         audioEnd = file.length() - (file.hasID3v1Tag() ? 128 : 0);
         TagLib::ID3v2::Tag tag;
         fillTag(tag, info, tags, number, total);
-        tagBytes = tag.render(TagLib::ID3v2::v4);
+        tagBytes = tag.render(kTagVersion);
     }
     QFile part(path);
     QTemporaryFile copy(QFileInfo(path).dir().filePath(QStringLiteral(".vilmeru-XXXXXX.mp3")));
-    if (audioEnd <= audioStart || !part.open(QIODevice::ReadOnly) || !part.seek(audioStart) || !copy.open()
-        || copy.write(tagBytes.data(), qint64(tagBytes.size())) != qint64(tagBytes.size()))
+    auto fail = [why](const QFileDevice &file) {
+        *why = file.errorString();
         return false;
+    };
+    if (audioEnd <= audioStart) {
+        *why = QStringLiteral("в файле нет звука MP3");
+        return false;
+    }
+    if (!part.open(QIODevice::ReadOnly) || !part.seek(audioStart))
+        return fail(part);
+    if (!copy.open())
+        return fail(copy);
+    // Written straight to the file, so that a full disk is told with the
+    // system's own reason.
+    const auto failWrite = [why] {
+        *why = qt_error_string(errno);
+        return false;
+    };
+    if (!writeAll(copy.handle(), QByteArray::fromRawData(tagBytes.data(), qsizetype(tagBytes.size()))))
+        return failWrite();
     for (qint64 left = audioEnd - audioStart; left > 0;) {
         const QByteArray chunk = part.read(qMin<qint64>(left, 1024 * 1024));
-        if (chunk.isEmpty() || copy.write(chunk) != chunk.size())
-            return false;
+        if (chunk.isEmpty())
+            return fail(part);
+        if (!writeAll(copy.handle(), chunk))
+            return failWrite();
         left -= chunk.size();
     }
-    if (!copy.flush() || !copy.setPermissions(part.permissions()))
-        return false;
+    if (!copy.setPermissions(part.permissions()))
+        return fail(copy);
     copy.close();
-    if (std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    if (std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        *why = qt_error_string(errno);
         return false;
+    }
     copy.setAutoRemove(false);
     return true;
 }
@@ -217,22 +312,6 @@ QByteArray playlistText(const QList<PlaylistEntry> &entries)
 int createNew(const QString &path)
 {
     return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-}
-
-bool writeAll(int fd, const QByteArray &text)
-{
-    for (qsizetype at = 0; at < text.size();) {
-        const ssize_t put = ::write(fd, text.constData() + at, size_t(text.size() - at));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (put == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        at += put;
-    }
-    return true;
 }
 
 // Written whole into a new file, so that a full disk leaves no half
@@ -283,17 +362,46 @@ bool replaceClaimed(const QString &claimed, const QByteArray &text, QString *err
     return true;
 }
 
+// The marks and embeddings that turn the direction of what follows: a
+// title carrying them reads backwards, or hides its end, in a player.
+bool isBidiControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
+        || (u >= 0x2066 && u <= 0x2069);
+}
+
 } // namespace
 
 QString withoutControls(const QString &text)
 {
     QString out = text;
-    out.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    out.removeIf([](QChar c) { return c.category() == QChar::Other_Control || isBidiControl(c); });
     return out;
 }
 
-PlaylistClaim claimPlaylist(const QString &target)
+// A name is at most 255 bytes, and a part's adds its four digits to the
+// target's: a target whose name leaves no room for them is shortened, a
+// whole character at a time, before anything is spoken.
+static QString withRoomForParts(const QString &target)
 {
+    constexpr qsizetype kMaxNameBytes = 255;
+    constexpr qsizetype kPartNameRoom = 4;
+    const TargetParts parts = splitTarget(target);
+    const qsizetype dot = parts.file.lastIndexOf(QLatin1Char('.'));
+    QString stem = dot > 0 ? parts.file.left(dot) : parts.file;
+    const QString extension = parts.file.mid(stem.size());
+    const qsizetype room = kMaxNameBytes - kPartNameRoom - QFile::encodeName(extension).size();
+    if (QFile::encodeName(stem).size() <= room)
+        return target;
+    while (!stem.isEmpty() && QFile::encodeName(stem).size() > room)
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+    return parts.folder + stem.trimmed() + extension;
+}
+
+PlaylistClaim claimPlaylist(const QString &requested)
+{
+    const QString target = withRoomForParts(requested);
     QString error;
     const QString playlist = writeUnderFreeName(playlistFileName(target), "#EXTM3U\n", &error);
     if (const QString missing = filebytes::missingFolderReason(target); playlist.isEmpty() && !missing.isEmpty())
@@ -342,7 +450,8 @@ AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
     if (parts.isEmpty())
         return result;
     DocumentInfo details = completedInfo(info, target);
-    fitCover(details);
+    if (!fitCover(details))
+        result.notes << QStringLiteral("Обложка книги повреждена, и части записаны без неё.");
     const int total = int(parts.size());
     // The parts filed are the first ones captured.
     const bool known = contents.size() >= total;
@@ -352,9 +461,10 @@ AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
         const PartTags part{known ? titles[i] : partTitle(details.title, i + 1, total),
                             known ? contents[i].marks : QList<ChapterMark>()};
         PlaylistEntry entry{QFileInfo(parts[i]).fileName(), part.title};
-        if (!tagPart(parts[i], details, part, i + 1, total, &entry.seconds))
-            result.problems << QStringLiteral("Не удалось записать теги в %1.")
-                                   .arg(QDir::toNativeSeparators(parts[i]));
+        QString why;
+        if (!tagPart(parts[i], details, part, i + 1, total, &entry.seconds, &why))
+            result.problems << QStringLiteral("Не удалось записать теги в %1 (%2); часть осталась без них.")
+                                   .arg(QDir::toNativeSeparators(parts[i]), why);
         entries << entry;
     }
     QString error;
@@ -363,6 +473,15 @@ AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
         result.playlist = writeUnderFreeName(playlistFileName(target), text, &error);
     else if (replaceClaimed(claimed, text, &error))
         result.playlist = claimed;
+    else {
+        // The claimed playlist lists the parts as they were filed (without
+        // their lengths): it is kept, not lost with the rewrite.
+        result.playlist = claimed;
+        result.problems << QStringLiteral("Не удалось дописать список воспроизведения %1 (%2): он перечисляет "
+                                          "части без их длительности.")
+                               .arg(QDir::toNativeSeparators(claimed), error);
+        return result;
+    }
     if (result.playlist.isEmpty())
         result.problems << QStringLiteral("Не удалось записать список воспроизведения %1 (%2).")
                                .arg(QDir::toNativeSeparators(claimed.isEmpty() ? playlistFileName(target) : claimed),

@@ -1,5 +1,5 @@
 #pragma once
-// Makes a recorded book something a player understands: ID3v2.4 tags in
+// Makes a recorded book something a player understands: ID3v2.3 tags in
 // every part (book, author, part N of total, year, cover) and an M3U8
 // playlist beside the parts. Runs once the last part is filed, when the
 // number of parts is known; the window's record command, its batch and the
@@ -22,6 +22,7 @@ struct AudiobookResult
 {
     QString playlist;     // the playlist written, empty when none
     QStringList problems; // one Russian sentence per failure
+    QStringList notes;    // what the person should know of a book that was recorded (a cover left out)
 };
 
 // The text without control characters (a newline, NUL, ESC...), which have
@@ -31,7 +32,8 @@ QString withoutControls(const QString &text);
 // A recording's own playlist, made empty before its first part: the first
 // free one of "Tale.m3u8", "Tale (2).m3u8"..., never through a link. Its
 // parts are named after it ("0001Tale (2).mp3"), so that recordings of one
-// name into one folder at the same time keep apart.
+// name into one folder at the same time keep apart. A target whose name
+// leaves no room for a part's number is shortened first.
 struct PlaylistClaim
 {
     QString playlist;

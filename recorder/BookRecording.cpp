@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "recorder/PartCutter.h"
+#include "recorder/PartFiling.h"
 #include "recorder/PartQueue.h"
 #include "recorder/PartNaming.h"
 #include "speech/WavFileStream.h"
@@ -88,8 +89,8 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
         monitor.stop();
         stream.Close();
         report.problems += queue.finish(graceOver);
-        report.files = queue.filedFiles();
         tellFiled();
+        report.files = widenPartNumbers(target, queue.filedFiles(), &report.problems);
     };
 
     for (int number = 1; queue.waitForRoom(graceOver) && !stopping(); ++number) {

@@ -54,13 +54,15 @@ bool PartCutter::breakBefore(const sentences::Step &step, qint64 samples)
     if (!chapterBegins)
         return false;
     // Headings without a delimiter of their own ("Часть первая", "Глава 1")
-    // open one sentence together: one chapter of both titles.
-    QStringList titles;
-    for (int i = m_next; i < crossed; ++i)
+    // open one sentence together: one chapter of both titles. However many
+    // entries a table of contents puts at one place, they make one chapter
+    // whose title is no longer than a document's details may be.
+    QString joined;
+    for (int i = m_next; i < crossed && joined.size() <= kMaxInfoChars; ++i)
         if (!m_chapters[i].title.isEmpty())
-            titles << m_chapters[i].title;
+            joined += (joined.isEmpty() ? QString() : QStringLiteral(". ")) + m_chapters[i].title.left(kMaxInfoChars + 1);
     m_current = crossed - 1;
-    m_currentTitle = titles.isEmpty() ? m_currentTitle : titles.join(QStringLiteral(". "));
+    m_currentTitle = joined.isEmpty() ? m_currentTitle : cutAtWord(joined, kMaxInfoChars);
     m_next = crossed;
     PartContents &part = m_parts.last();
     const ChapterMark mark{m_currentTitle, toMs(samples), 0};

@@ -1,5 +1,8 @@
 #include "recorder/PartFiling.h"
 
+#include "recorder/PartNaming.h"
+
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -78,6 +81,40 @@ Filing placePart(const QString &source, const QString &target, QString *reason)
         return Filing::Taken;
     // Another filesystem, or one without hard links: copy.
     return copyPart(from, to, reason);
+}
+
+QStringList widenPartNumbers(const QString &target, const QStringList &parts, QStringList *problems)
+{
+    const int width = int(QString::number(parts.size()).size());
+    if (width <= partNumberText(1).size())
+        return parts;
+    const QString folder = splitTarget(target).folder;
+    QStringList renamed = parts;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const int number = int(i + 1);
+        const QString prefix = folder + partNumberText(number);
+        if (!parts[i].startsWith(prefix))
+            continue;
+        const QString wide = folder + QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'))
+            + parts[i].mid(prefix.size());
+        if (wide == parts[i])
+            continue;
+        QString error;
+        switch (placePart(parts[i], wide, &error)) {
+        case Filing::Filed:
+            renamed[i] = wide;
+            break;
+        case Filing::Taken:
+            error = QStringLiteral("это имя занято");
+            [[fallthrough]];
+        case Filing::Failed:
+            problems->append(QStringLiteral("Часть %1 осталась под именем %2: не удалось переименовать её в %3 (%4).")
+                                 .arg(QString::number(number), QDir::toNativeSeparators(parts[i]),
+                                      QDir::toNativeSeparators(wide), error));
+            break;
+        }
+    }
+    return renamed;
 }
 
 } // namespace recorder

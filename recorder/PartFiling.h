@@ -7,6 +7,7 @@
 // part is left under a name that looks whole.
 
 #include <QString>
+#include <QStringList>
 
 namespace recorder {
 
@@ -14,5 +15,13 @@ enum class Filing { Filed, Taken, Failed };
 
 // Moves source to target. On Failed, *error holds the system's reason.
 Filing placePart(const QString &source, const QString &target, QString *error);
+
+// Parts are named as they are filed, before their count is known: with
+// four digits while there are at most 9999 of them. The parts of a recording
+// of more (target's, in part order) are renamed to the width of their count
+// ("0001Tale.mp3" -> "00001Tale.mp3"), so that their names sort in part
+// order; a part whose wider name is taken keeps its own, and is named in
+// problems. Returns the parts' names after it.
+QStringList widenPartNumbers(const QString &target, const QStringList &parts, QStringList *problems);
 
 } // namespace recorder

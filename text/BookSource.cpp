@@ -36,7 +36,7 @@ QString unreadableReason(const QString &path, bool russian)
 }
 
 QString loadBookText(const QString &path, DocumentInfo *info, bool russian, QString *incomplete,
-                     const std::function<void()> &processEvents)
+                     const std::function<void()> &processEvents, const std::function<bool()> &stopRequested)
 {
     const QString why = unreadableReason(path, russian);
     if (!why.isEmpty())
@@ -56,8 +56,12 @@ QString loadBookText(const QString &path, DocumentInfo *info, bool russian, QStr
         text += textcodec::normalizeLineBreaks(line.toString());
     };
     sink.processEvents = processEvents;
+    // A stop ends the extraction at once, even within a page that takes long.
+    sink.stopRequested = stopRequested;
     const extraction::Result result = extraction::ExtractDocumentText(path, sink);
     *info = result.info;
+    if (stopRequested && stopRequested())
+        return {};
     if (text.trimmed().isEmpty()) {
         const QString why = extraction::outcomeMessage(path, result);
         throw AppError(!why.isEmpty() ? why

@@ -23,8 +23,10 @@ QString unreadableReason(const QString &path, bool russian = true);
 // Throws AppError for a file that cannot be read or yields no text. What was
 // lost of a document read in part goes to *incomplete when given.
 // processEvents, when given, runs between the document's paragraphs, so
-// that a window stays live while a long document is read.
+// that a window stays live while a long document is read. Once
+// stopRequested turns true the extraction ends, and the text is empty.
 QString loadBookText(const QString &path, DocumentInfo *info, bool russian = true, QString *incomplete = nullptr,
-                     const std::function<void()> &processEvents = {});
+                     const std::function<void()> &processEvents = {},
+                     const std::function<bool()> &stopRequested = {});
 
 } // namespace booksource

@@ -3,10 +3,27 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+QString cutAtWord(const QString &text, qsizetype max)
+{
+    if (text.size() <= max)
+        return text;
+    qsizetype end = max;
+    while (end > 0 && !text[end].isSpace() && !text[end - 1].isSpace())
+        --end;
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    if (end == 0) {
+        end = max;
+        if (text[end].isLowSurrogate())
+            --end;
+    }
+    return text.left(end);
+}
+
 DocumentInfo completedInfo(DocumentInfo info, const QString &path)
 {
     for (QString *text : {&info.title, &info.author, &info.year})
-        *text = text->simplified().left(kMaxInfoChars);
+        *text = cutAtWord(text->simplified(), kMaxInfoChars);
     // The content decides the type: what a book declares is often wrong,
     // and what is no picture is no cover.
     const QString type = info.cover.size() > kMaxCoverBytes
@@ -22,7 +39,7 @@ DocumentInfo completedInfo(DocumentInfo info, const QString &path)
         QString name = QFileInfo(path).completeBaseName();
         if (name.endsWith(u".fb2"_qs, Qt::CaseInsensitive))
             name.chop(4);
-        info.title = name.left(kMaxInfoChars);
+        info.title = cutAtWord(name, kMaxInfoChars);
     }
     return info;
 }

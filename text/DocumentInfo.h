@@ -33,6 +33,12 @@ struct DocumentInfo
 constexpr qsizetype kMaxCoverBytes = qsizetype(10) << 20;
 constexpr qsizetype kMaxInfoChars = 1024;
 
+// text when it has at most max characters; otherwise its longest start of
+// whole words within max ("Лев Николаевич Толстой", 18 -> "Лев Николаевич"),
+// or, for a single word longer than max, its first max characters (never
+// half a surrogate pair).
+QString cutAtWord(const QString &text, qsizetype max);
+
 // The details with their texts tidied (white space, length), a cover without
 // a known type given one by its content, and the file's name without its
 // extension as the title where the document names none.

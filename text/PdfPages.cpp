@@ -7,11 +7,16 @@
 #include <cstdio>
 #include <memory>
 
+#include <QFile>
+
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +47,43 @@ qint64 addressSpace()
         std::fclose(f);
     }
     return qint64(pages) * ::sysconf(_SC_PAGESIZE);
+}
+
+// In the child: every descriptor the program had open is closed but the
+// standard ones, the pipe to the program and the document's file. Kept
+// open, a session-bus connection would keep the program's name on the bus
+// owned after the program is gone.
+void closeAllBut(int pipe, dev_t device, ino_t inode)
+{
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir) {
+        // Without /proc the document may be unreadable to the child: then
+        // its pages fail, and nothing of the program's is held.
+        ::close_range(3, unsigned(pipe) - 1, 0);
+        ::close_range(unsigned(pipe) + 1, ~0U, 0);
+        return;
+    }
+    int open[1024];
+    int count = 0;
+    for (;;) {
+        count = 0;
+        while (const dirent *entry = ::readdir(dir)) {
+            const int fd = std::atoi(entry->d_name);
+            if (fd <= 2 || fd == pipe || fd == ::dirfd(dir))
+                continue;
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device && st.st_ino == inode)
+                continue;
+            if (count < int(std::size(open)))
+                open[count++] = fd;
+        }
+        for (int i = 0; i < count; ++i)
+            ::close(open[i]);
+        if (count < int(std::size(open)))
+            break;
+        ::rewinddir(dir);
+    }
+    ::closedir(dir);
 }
 
 // The child: each page from the first as a header (0, or 1 for a page that
@@ -77,15 +119,32 @@ PdfPages::~PdfPages()
     stop();
 }
 
+void PdfPages::setDocument(poppler::document *document, const QString &path)
+{
+    m_document = document;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        m_fileDevice = st.st_dev;
+        m_fileInode = st.st_ino;
+    }
+}
+
 bool PdfPages::start(int page)
 {
     int fds[2];
     if (!m_document || ::pipe2(fds, O_CLOEXEC) != 0)
         return false;
     const qint64 limit = addressSpace() + kMaxBytes;
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
+        // Killed with the thread that reads the pages, however the program
+        // ends; if it ended before this took hold, the child ends now.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(3);
         ::close(fds[0]);
+        closeAllBut(fds[1], m_fileDevice, m_fileInode);
         sendPages(*m_document, page, fds[1], limit);
     }
     ::close(fds[1]);

@@ -2,7 +2,9 @@
 // The text of a PDF's pages, taken in a child process of its own. Some pages
 // never end (a content stream that draws itself a billion times) or would
 // take gigabytes; such a page ends the child, not the program, and a stop
-// kills the child at once.
+// kills the child at once. The child ends with the thread that started it
+// (the program killed outright too), and holds nothing of the program's but
+// the document: no session-bus connection, no pipe, no other file.
 
 #include <QString>
 
@@ -34,8 +36,9 @@ public:
     PdfPages(const PdfPages &) = delete;
     PdfPages &operator=(const PdfPages &) = delete;
 
-    // The document the pages are read from, before the first read().
-    void setDocument(poppler::document *document) { m_document = document; }
+    // The document the pages are read from, before the first read(), and
+    // the file it was loaded from: the only one the child keeps open.
+    void setDocument(poppler::document *document, const QString &path);
     // The text of page (counted from 0); pages are best asked in order, as
     // the child reads on ahead of the caller by a pipe's worth.
     Status read(int page, QString *text);
@@ -53,4 +56,6 @@ private:
     pid_t m_child = -1;
     int m_fd = -1;
     int m_next = -1; // the page the child sends next
+    dev_t m_fileDevice = 0;
+    ino_t m_fileInode = 0;
 };

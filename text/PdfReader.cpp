@@ -146,7 +146,7 @@ protected:
             QFile::encodeName(m_path).toStdString()));
         if (!m_document)
             return ReadOutcome::Damaged;
-        m_pages.setDocument(m_document.get());
+        m_pages.setDocument(m_document.get(), m_path);
         if (!m_document->is_locked()) {
             m_info.title = fromUstring(m_document->info_key("Title"));
             m_info.author = fromUstring(m_document->info_key("Author"));

@@ -242,6 +242,39 @@ private slots:
         QCOMPARE(extracted.cover, cover);
     }
 
+    // A title or author longer than kept is cut after its last whole word
+    // that fits; a single word longer than that at the limit, never inside
+    // a character of two UTF-16 units.
+    void longDetailsCutAtAWord_data()
+    {
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QString>("kept");
+        QString names;
+        while (names.size() < 1100)
+            names += u"Александр Сергеевич Пушкин, "_qs;
+        QString whole = names.left(kMaxInfoChars + 1);
+        whole = whole.left(whole.lastIndexOf(u' ')).trimmed();
+        QTest::newRow("words") << names << whole;
+        QTest::newRow("one long word") << QString(2000, u'ж') << QString(kMaxInfoChars, u'ж');
+        const QString clef = u"\U0001D11E"_qs; // two UTF-16 units
+        QTest::newRow("a pair at the limit") << QString(kMaxInfoChars - 1, u'ж') + clef + u"ж"_qs
+                                             << QString(kMaxInfoChars - 1, u'ж');
+        QTest::newRow("short enough") << u"Лев Толстой"_qs << u"Лев Толстой"_qs;
+        QTest::newRow("a word ends at the limit")
+            << QString(kMaxInfoChars - 4, u'ж') + u" Лев Толстой"_qs << QString(kMaxInfoChars - 4, u'ж') + u" Лев"_qs;
+    }
+    void longDetailsCutAtAWord()
+    {
+        QFETCH(QString, author);
+        QFETCH(QString, kept);
+        DocumentInfo info;
+        info.author = author;
+        info.title = author;
+        const DocumentInfo completed = completedInfo(info, u"/книги/книга.txt"_qs);
+        QCOMPARE(completed.author, kept);
+        QCOMPARE(completed.title, kept);
+    }
+
     void corpus_data()
     {
         QTest::addColumn<QString>("relative");

@@ -1,6 +1,10 @@
 #include "base/AppError.h"
+#include "recorder/PartFiling.h"
 #include "recorder/PartNaming.h"
+#include "support/TestFiles.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace recorder;
@@ -71,6 +75,63 @@ private slots:
         QFETCH(QString, partFile);
         QCOMPARE(partNumberText(number), numberText);
         QCOMPARE(partFileName(target, number), partFile);
+    }
+
+    // Parts are named as they are filed, before their count is known; a
+    // recording of more than 9999 parts ends with every name as wide as its
+    // count, so that a listing by name is in part order ("10000" after
+    // "09999", not between "0999" and "1000"). A part kept under a free name
+    // keeps it, widened; a wider name that is taken is said.
+    void namesWidenWithTheCount_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<bool>("taken"); // a file of the person's has part 2's wider name
+        QTest::newRow("9999 parts") << 9999 << u"0001Tale.mp3"_qs << u"9999Tale.mp3"_qs << false;
+        QTest::newRow("10000 parts") << 10000 << u"00001Tale.mp3"_qs << u"10000Tale.mp3"_qs << false;
+        QTest::newRow("10001 parts, a name taken") << 10001 << u"00001Tale.mp3"_qs << u"10001Tale.mp3"_qs << true;
+    }
+    void namesWidenWithTheCount()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(bool, taken);
+        QTemporaryDir out;
+        const QString target = out.filePath(u"Tale.mp3"_qs);
+        QStringList parts;
+        for (int number = 1; number <= count; ++number) {
+            QString part = partFileName(target, number);
+            if (number == 3) // its own name was taken when it was filed
+                part = alternativeFileName(part, 2);
+            QVERIFY(testfiles::write(part, QByteArray::number(number)));
+            parts << part;
+        }
+        if (taken)
+            QVERIFY(testfiles::write(out.filePath(u"00002Tale.mp3"_qs), "чужой"));
+        QStringList problems;
+        const QStringList named = widenPartNumbers(target, parts, &problems);
+        QCOMPARE(named.size(), count);
+        QCOMPARE(named.first(), out.filePath(first));
+        QCOMPARE(named.last(), out.filePath(last));
+        QCOMPARE(QFileInfo(named[2]).fileName(), QString(first).replace(u"1Tale"_qs, u"3Tale (2)"_qs));
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(testfiles::read(named[i]), QByteArray::number(i + 1));
+        if (taken) {
+            QCOMPARE(named[1], parts[1]);
+            QCOMPARE(problems.size(), 1);
+            QVERIFY2(problems.first().contains(u"00002Tale.mp3"_qs), qPrintable(problems.first()));
+            QCOMPARE(testfiles::read(out.filePath(u"00002Tale.mp3"_qs)), QByteArray("чужой"));
+            return;
+        }
+        QCOMPARE(problems, QStringList());
+        // Listed by name, the parts are in order, and nothing else is there.
+        QStringList listed = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+        QStringList expected;
+        for (const QString &part : named)
+            expected << QFileInfo(part).fileName();
+        QCOMPARE(listed, expected);
     }
 
     void alternatives_data()

@@ -2,8 +2,11 @@
 // starts: the desktop's player controls reach it with dbus-send.
 
 #include "support/FormFixture.h"
+#include "support/HostileDocuments.h"
 #include "support/TestFiles.h"
 
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -52,6 +55,14 @@ private:
         return {};
     }
     void call(const QString &method) { send({u"org.mpris.MediaPlayer2.Player."_qs + method}); }
+    // A call to another instance's player.
+    static void callTo(const QString &service, const QString &method)
+    {
+        QProcess p;
+        p.start(u"dbus-send"_qs, {u"--session"_qs, u"--print-reply"_qs, u"--dest="_qs + service,
+                                  u"/org/mpris/MediaPlayer2"_qs, method});
+        p.waitForFinished(30000);
+    }
 
 private slots:
     void initTestCase()
@@ -136,6 +147,47 @@ private slots:
         QCOMPARE(fx->form->SentenceStart, 0);
         fx->engine->setMode(FakeSpeechEngine::Mode::Instant);
         fx->engine->release();
+    }
+
+    // The player's Quit while the program opens the book it was started
+    // with (a PDF whose page never ends) ends the program: no process is
+    // left running with no window.
+    void quitWhileTheStartBookOpens()
+    {
+        const QString program = QStringLiteral(VILMERU_BUILD_DIR "/vilmeru");
+        if (!QFileInfo(program).isExecutable())
+            QSKIP("the program is not built");
+        const QString pdf = dir.filePath(u"endless.pdf"_qs);
+        QVERIFY(testfiles::write(pdf, documents::nestedFormsPdf(QByteArray("q Q\n").repeated(100))));
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        env.insert(u"XDG_STATE_HOME"_qs, home.filePath(u"state"_qs));
+        env.insert(u"XDG_CONFIG_HOME"_qs, home.filePath(u"config"_qs));
+        QProcess vilmeru;
+        vilmeru.setProcessEnvironment(env);
+        vilmeru.start(program, {pdf});
+        QVERIFY(vilmeru.waitForStarted());
+        const QString service = u"org.mpris.MediaPlayer2.vilmeru.instance%1"_qs.arg(vilmeru.processId());
+        // Its player is on the bus while the document is read.
+        const QDeadlineTimer deadline(60000);
+        QString names;
+        while (!names.contains(service) && !deadline.hasExpired() && vilmeru.state() == QProcess::Running) {
+            QProcess list;
+            list.start(u"dbus-send"_qs, {u"--session"_qs, u"--print-reply"_qs, u"--dest=org.freedesktop.DBus"_qs,
+                                         u"/org/freedesktop/DBus"_qs, u"org.freedesktop.DBus.ListNames"_qs});
+            list.waitForFinished(30000);
+            names = QString::fromUtf8(list.readAllStandardOutput());
+        }
+        QVERIFY2(names.contains(service), qPrintable(names));
+        callTo(service, u"org.mpris.MediaPlayer2.Quit"_qs);
+        const bool ended = vilmeru.waitForFinished(30000);
+        if (!ended) {
+            vilmeru.kill();
+            vilmeru.waitForFinished();
+        }
+        QVERIFY2(ended, "the program ran on with no window");
+        QCOMPARE(vilmeru.exitStatus(), QProcess::NormalExit);
     }
 };
 

@@ -12,8 +12,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace recorder;
 
@@ -144,7 +149,7 @@ private slots:
         for (int i = 0; i < total; ++i) {
             const id3check::Tags tags = id3check::read(parts[i]);
             QVERIFY2(tags.valid, qPrintable(parts[i]));
-            QCOMPARE(tags.version, 4);
+            QCOMPARE(tags.version, 3);
             const QString title = total == 1 ? u"Курочка Ряба"_qs
                                              : QStringLiteral("Курочка Ряба — часть %1").arg(i + 1);
             QCOMPARE(tags.text.value(u"TIT2"_qs), title);
@@ -174,6 +179,132 @@ private slots:
         QCOMPARE(retagged.frontCovers, withDetails ? 1 : 0);
         QCOMPARE(retagged.text.value(u"TRCK"_qs), QStringLiteral("1/%1").arg(total));
         QCOMPARE(withoutId3v2(testfiles::read(parts.last())), lastAudio);
+    }
+
+    // A part's chapters as every reader lists them: TagLib, and FFmpeg's
+    // ffprobe (the reader of mpv and of the players built on FFmpeg), which
+    // in ID3v2.4 lost a chapter whose title is 128 bytes or more. A table of
+    // contents lists at most 255 entries: more are reached through tables
+    // under it. Bidirectional controls, which turn a title backwards in a
+    // player, are left out of the tags and the playlist.
+    void chaptersEveryReaderLists_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("title");    // the second chapter's
+        QTest::addColumn<QString>("expected"); // as read back
+        QTest::addColumn<QString>("book");     // the book's title
+        const QString bytes150 = QString(75, QChar(u'ж'));
+        const QString mayakovsky = u"Необычайное приключение, бывшее с Владимиром Маяковским летом на даче"_qs;
+        QTest::newRow("a title of 150 bytes") << 3 << bytes150 << bytes150 << u"Книга"_qs;
+        QTest::newRow("nine chapters, one of a long title") << 9 << mayakovsky << mayakovsky << u"Стихи"_qs;
+        QTest::newRow("300 chapters") << 300 << u"Глава 2"_qs << u"Глава 2"_qs << u"Книга"_qs;
+        QTest::newRow("bidirectional controls")
+            << 3 << u"‮яанзарбо‬ ‏глава⁧"_qs << u"яанзарбо глава"_qs
+            << u"‫книга‎"_qs;
+    }
+    void chaptersEveryReaderLists()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        QFETCH(QString, book);
+        QDir dir(out.filePath(u"chapters "_qs + QString::fromUtf8(QTest::currentDataTag())));
+        QVERIFY(dir.mkpath(u"."_qs));
+        const QString target = dir.filePath(u"Главы.mp3"_qs);
+        const QStringList parts = record(target, 2, 0);
+        QCOMPARE(parts.size(), 1);
+        PartContents contents;
+        QStringList written;
+        for (int i = 0; i < count; ++i) {
+            const QString name = i == 1 ? title : QStringLiteral("Глава %1").arg(i + 1);
+            contents.marks.append({name, i * 5, (i + 1) * 5});
+            written << QStringLiteral("%1 %2-%3").arg(i == 1 ? expected : name).arg(i * 5).arg((i + 1) * 5);
+        }
+        DocumentInfo info;
+        info.title = book;
+        const AudiobookResult result = finishAudiobook(target, parts, info, {}, {contents});
+        QCOMPARE(result.problems, QStringList());
+        const id3check::Tags tags = id3check::read(parts.first());
+        QCOMPARE(tags.version, 3);
+        QCOMPARE(tags.topLevelTables, 1);
+        QCOMPARE(tags.chapters, written);
+        QCOMPARE(tags.nestedTables, count > 255 ? (count + 254) / 255 : 0);
+        QString shownBook = book;
+        shownBook.removeIf([](QChar c) { return QStringView(u"\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069").contains(c); });
+        QCOMPARE(tags.text.value(u"TALB"_qs), shownBook);
+        QCOMPARE(tags.text.value(u"TIT2"_qs), shownBook);
+        const QString playlist = QString::fromUtf8(testfiles::read(result.playlist));
+        QVERIFY2(playlist.contains(u',' + shownBook + u'\n'), qPrintable(playlist));
+
+        const QString ffprobe = QStandardPaths::findExecutable(u"ffprobe"_qs);
+        if (ffprobe.isEmpty())
+            QSKIP("ffprobe is not installed");
+        QProcess probe;
+        probe.start(ffprobe, {u"-v"_qs, u"error"_qs, u"-show_entries"_qs, u"chapter_tags=title"_qs, u"-of"_qs,
+                              u"csv=p=0"_qs, parts.first()});
+        QVERIFY(probe.waitForFinished(60000));
+        QStringList titles = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QStringList expectedTitles;
+        for (const QString &mark : std::as_const(written))
+            expectedTitles << mark.left(mark.lastIndexOf(u' '));
+        // csv quotes a field with a comma in it.
+        for (QString &shown : titles)
+            if (shown.startsWith(u'"') && shown.endsWith(u'"'))
+                shown = shown.mid(1, shown.size() - 2);
+        QCOMPARE(titles, expectedTitles);
+    }
+
+    // A part shorter than half a second is listed as lasting a second, not
+    // 0, which players take for no length at all.
+    void aVeryShortPartHasALength()
+    {
+        QDir dir(out.filePath(u"short"_qs));
+        QVERIFY(dir.mkpath(u"."_qs));
+        const QString part = dir.filePath(u"0001Миг.mp3"_qs);
+        QProcess encode;
+        encode.start(lame, {u"-r"_qs, u"-s"_qs, u"22.05"_qs, u"--bitwidth"_qs, u"16"_qs, u"--signed"_qs,
+                            u"--little-endian"_qs, u"-m"_qs, u"m"_qs, u"--silent"_qs, u"-"_qs, part});
+        QVERIFY(encode.waitForStarted());
+        encode.write(QByteArray(22050 / 5 * 2, '\0')); // a fifth of a second
+        encode.closeWriteChannel();
+        QVERIFY(encode.waitForFinished(60000));
+        QCOMPARE(encode.exitCode(), 0);
+        const AudiobookResult result = finishAudiobook(dir.filePath(u"Миг.mp3"_qs), {part}, {});
+        QCOMPARE(result.problems, QStringList());
+        QCOMPARE(testfiles::read(result.playlist), QByteArray("#EXTM3U\n#EXTINF:1,Миг\n0001Миг.mp3\n"));
+    }
+
+    // A disk that fills up while the parts are tagged: the system's reason
+    // is given, the part stays whole (untagged), and the playlist claimed
+    // for the recording is kept.
+    void aFullDiskWhileTagging()
+    {
+        const QString source = out.filePath(u"full-source/Полный.mp3"_qs);
+        QVERIFY(QDir().mkpath(QFileInfo(source).path()));
+        const QStringList recorded = record(source, 4, 0);
+        QCOMPARE(recorded.size(), 1);
+        const QByteArray audio = testfiles::read(recorded.first());
+        const QString small = out.filePath(u"full-disk"_qs);
+        QVERIFY(QDir().mkpath(small));
+        // Room for the part, not for a second copy of it.
+        const qint64 kb = (audio.size() * 3 / 2 + 1023) / 1024 + 4;
+        if (QProcess::execute(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, QStringLiteral("size=%1k").arg(kb),
+                                            u"tmpfs"_qs, small}) != 0)
+            QSKIP("a small file system cannot be mounted here");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_qs, {small}); });
+        const QString target = QDir(small).filePath(u"Полный.mp3"_qs);
+        const PlaylistClaim claim = claimPlaylist(target);
+        const QString part = QDir(small).filePath(u"0001Полный.mp3"_qs);
+        QVERIFY(testfiles::write(part, audio));
+        QVERIFY(appendToPlaylist(claim.playlist, part, u"Полный"_qs));
+        const AudiobookResult result = finishAudiobook(claim.target, {part}, {}, claim.playlist);
+        QCOMPARE(result.problems.size(), 1);
+        QVERIFY2(result.problems.first().contains(qt_error_string(ENOSPC)), qPrintable(result.problems.first()));
+        QVERIFY2(result.problems.first().contains(u"0001Полный.mp3"_qs), qPrintable(result.problems.first()));
+        QCOMPARE(testfiles::read(part), audio);
+        QCOMPARE(result.playlist, claim.playlist);
+        QVERIFY(testfiles::read(claim.playlist).contains("0001Полный.mp3"));
+        QCOMPARE(QDir(small).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
     // A part that is no MP3 (damaged after filing) is named; the others are

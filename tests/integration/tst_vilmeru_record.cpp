@@ -307,6 +307,23 @@ private slots:
             QVERIFY(id3check::read(QDir(books).filePath(parts[i])).seconds < 4);
     }
 
+    // A cover no reader can make a picture of is left out, and said so in
+    // the program's words, not in the image readers' English.
+    void damagedCoverIsLeftOut()
+    {
+        const QString books = folder(u"damaged-cover"_qs);
+        const QString book = QDir(books).filePath(u"ryaba.epub"_qs);
+        const QByteArray cover = "\xFF\xD8\xFF\xDB" + QByteArray(300, '\x01'); // a JPEG's start, then nothing of one
+        QVERIFY(documents::writeZip(book, documents::epubWithDetails("<p>" + testfiles::sentences(2).toUtf8() + "</p>", cover)));
+        const Run r = run({book});
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        QVERIFY2(r.errors.contains(u"Обложка книги повреждена"_qs), qPrintable(r.errors));
+        QVERIFY2(!r.errors.contains(u"JPEG"_qs, Qt::CaseInsensitive), qPrintable(r.errors));
+        const id3check::Tags tags = id3check::read(QDir(books).filePath(u"0001ryaba.mp3"_qs));
+        QCOMPARE(tags.frontCovers, 0);
+        QCOMPARE(tags.text.value(u"TALB"_qs), u"Курочка Ряба"_qs);
+    }
+
     // A document is read as Extract reads it.
     void epubIntoTaggedParts()
     {

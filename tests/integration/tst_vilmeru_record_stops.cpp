@@ -2,6 +2,7 @@
 // its workers, a crashing worker, an encoder that writes garbage, files that
 // are no files, names as long as names can be, links and control characters
 // where playlists go, and two recordings of one book into one folder at once.
+#include "support/HostileDocuments.h"
 #include "support/Id3Check.h"
 #include "support/RecorderProgram.h"
 #include "support/TestFiles.h"
@@ -16,6 +17,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -153,6 +155,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::newRow("SIGINT") << SIGINT << 130;
         QTest::newRow("SIGTERM") << SIGTERM << 143;
+        QTest::newRow("SIGHUP, a terminal closed") << SIGHUP << 129;
     }
     void signalStopsAndKeeps()
     {
@@ -166,6 +169,100 @@ private slots:
         const Outcome outcome = finish(*process, 30000);
         QCOMPARE(outcome.status, status);
         checkKept(out, u"Tale.m3u8"_qs, 2);
+    }
+
+    // A PDF's pages are read in a child process. A stop during a page that
+    // never ends ends the program at once; the child ends with the program
+    // however it ends (killed outright too), and holds nothing of it but the
+    // document and the pipe its text goes through.
+    void pdfChildEndsWithTheProgram_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("status"); // -1: killed
+        QTest::newRow("SIGTERM") << SIGTERM << 143;
+        QTest::newRow("SIGHUP") << SIGHUP << 129;
+        QTest::newRow("SIGKILL") << SIGKILL << -1;
+    }
+    void pdfChildEndsWithTheProgram()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, status);
+        const QString out = folder(u"pdf"_qs);
+        const QString pdf = QDir(out).filePath(u"endless.pdf"_qs);
+        QVERIFY(testfiles::write(pdf, documents::nestedFormsPdf(QByteArray("q Q\n").repeated(100))));
+        auto process = start({u"-o"_qs, out, pdf});
+        QList<qint64> children;
+        QDeadlineTimer deadline(60000);
+        while ((children = childrenOf(process->processId())).isEmpty() && !deadline.hasExpired()
+               && process->state() == QProcess::Running)
+            QThread::msleep(50);
+        QCOMPARE(children.size(), 1);
+        const qint64 child = children.first();
+        // What the child holds once it has let go of what it inherited.
+        const auto held = [child] {
+            QStringList targets;
+            const QString fds = u"/proc/%1/fd"_qs.arg(child);
+            for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                if (fd.toInt() > 2) {
+                    char target[4096];
+                    const ssize_t size = ::readlink(QFile::encodeName(QDir(fds).filePath(fd)).constData(), target,
+                                                    sizeof target);
+                    targets << QFile::decodeName(QByteArray(target, size > 0 ? int(size) : 0));
+                }
+            return targets;
+        };
+        const auto onlyItsOwn = [&pdf](const QStringList &targets) {
+            int pipes = 0;
+            for (const QString &target : targets)
+                if (target.startsWith(u"pipe:"_qs))
+                    ++pipes;
+                else if (target != QFileInfo(pdf).canonicalFilePath())
+                    return false;
+            return pipes == 1;
+        };
+        deadline = QDeadlineTimer(20000);
+        QStringList targets;
+        while (!onlyItsOwn(targets = held()) && alive(child) && !deadline.hasExpired())
+            QThread::msleep(50);
+        QVERIFY2(onlyItsOwn(targets), qPrintable(targets.join(u", "_qs)));
+
+        ::kill(pid_t(process->processId()), signal);
+        const Outcome outcome = finish(*process, 20000);
+        QCOMPARE(outcome.status, status);
+        deadline = QDeadlineTimer(20000);
+        while (alive(child) && !deadline.hasExpired())
+            QThread::msleep(50);
+        QVERIFY2(!alive(child), "the PDF child outlived the program");
+        if (status >= 0)
+            QCOMPARE(entries(out), QStringList{u"endless.pdf"_qs});
+    }
+
+    // A book whose name leaves no room for a part's number is recorded
+    // under a shorter name, not spoken and then thrown away.
+    void aBookNameTooLongForItsParts_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("252 bytes") << 252;
+        QTest::newRow("255 bytes") << 255;
+    }
+    void aBookNameTooLongForItsParts()
+    {
+        QFETCH(int, bytes);
+        const QString out = folder(u"long-name"_qs);
+        // Two bytes a letter, and the rest in Latin letters.
+        const int letters = (bytes - 4) / 2;
+        const QString name = QString(letters, u'ж') + QString(bytes - 4 - 2 * letters, u'a') + u".txt"_qs;
+        QCOMPARE(QFile::encodeName(name).size(), bytes);
+        auto process = start({u"-o"_qs, out, book(folder(u"long-name-books"_qs), name, 2)});
+        const Outcome outcome = finish(*process);
+        QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
+        const QStringList parts = entries(out, {u"*.mp3"_qs});
+        QCOMPARE(parts.size(), 1);
+        QVERIFY(parts.first().startsWith(u"0001жжж"_qs));
+        const QStringList playlists = entries(out, {u"*.m3u8"_qs});
+        QCOMPARE(playlists.size(), 1);
+        QCOMPARE(QFileInfo(parts.first()).completeBaseName().mid(4), QFileInfo(playlists.first()).completeBaseName());
+        checkKept(out, playlists.first(), 1);
     }
 
     // Killed outright, the recording still leaves its filed parts listed.

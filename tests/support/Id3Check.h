@@ -18,7 +18,7 @@ namespace id3check {
 struct Tags
 {
     bool valid = false;
-    int version = 0;             // 4 for ID3v2.4
+    int version = 0;             // 3 for ID3v2.3
     QMap<QString, QString> text; // frame id -> text, e.g. "TIT2" -> title
     QByteArray cover;            // the front cover picture
     QString coverMimeType;
@@ -26,6 +26,8 @@ struct Tags
     int seconds = -1;
     QStringList chapters;     // "title start-end" (ms) of each CHAP frame, in the CTOC's order
     bool chapterTableTopLevel = false;
+    int topLevelTables = 0;
+    int nestedTables = 0; // tables of contents reached under the top-level one
 };
 
 inline QString fromTag(const TagLib::String &s)
@@ -56,12 +58,27 @@ inline Tags read(const QString &path)
             tags.text.insert(id, fromTag(frame->toString()));
         }
     }
+    // From the top-level table of contents down through the tables under it.
     for (TagLib::ID3v2::Frame *frame : tag->frameList("CTOC")) {
         auto *toc = dynamic_cast<TagLib::ID3v2::TableOfContentsFrame *>(frame);
-        if (!toc)
+        if (!toc || !toc->isTopLevel())
             continue;
-        tags.chapterTableTopLevel = toc->isTopLevel();
-        for (const TagLib::ByteVector &child : toc->childElements()) {
+        tags.chapterTableTopLevel = true;
+        ++tags.topLevelTables;
+        QList<TagLib::ByteVector> stack;
+        const TagLib::ByteVectorList top = toc->childElements();
+        for (unsigned i = top.size(); i-- > 0;)
+            stack.append(top[i]);
+        // A table that lists itself would loop: a bound on the visits.
+        for (int visits = 0; !stack.isEmpty() && visits < 1000000; ++visits) {
+            const TagLib::ByteVector child = stack.takeLast();
+            if (auto *table = TagLib::ID3v2::TableOfContentsFrame::findByElementID(tag, child)) {
+                ++tags.nestedTables;
+                const TagLib::ByteVectorList under = table->childElements();
+                for (unsigned i = under.size(); i-- > 0;)
+                    stack.append(under[i]);
+                continue;
+            }
             auto *chapter = TagLib::ID3v2::ChapterFrame::findByElementID(tag, child);
             if (!chapter)
                 continue;
