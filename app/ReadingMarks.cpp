@@ -79,6 +79,13 @@ void ReadingMarks::clear()
     m_view->setExtraSelections({});
 }
 
+void ReadingMarks::keepInView(qsizetype position)
+{
+    QTextCursor at(m_view->document());
+    at.setPosition(int(qBound(qsizetype(0), position, qsizetype(m_view->document()->characterCount() - 1))));
+    scrollTo(at);
+}
+
 void ReadingMarks::scrollTo(const QTextCursor &range)
 {
     QTextDocument *document = m_view->document();

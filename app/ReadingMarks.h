@@ -25,6 +25,9 @@ public:
     void show(bool follow = true);
     // No marks left.
     void clear();
+    // Brings the line of a view position into sight, as a reading follows
+    // its sentence: for a view whose text changed its size.
+    void keepInView(qsizetype position);
 
 private:
     void scrollTo(const QTextCursor &range);

@@ -359,7 +359,6 @@ private:
     // The whole window's text, larger by steps of a tenth; 0 goes back to
     // the sizes it was built with.
     void zoom(int steps);
-    void keepReadingInView();
     bool dropFiles(QEvent *event);
     void reportSpeechFailure(const QString &call, const QString &reason);
     // Says text at once, cutting off whatever the voice said; the window stays live.

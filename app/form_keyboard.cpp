@@ -2,6 +2,7 @@
 // the text menu at the caret, zooming the text views, and reading from the
 // sentence that holds the caret.
 
+#include "app/ReadingMarks.h"
 #include "app/StatusMessage.h"
 #include "app/TForm1.h"
 #include "reader/Sentences.h"
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
@@ -147,22 +147,8 @@ void TForm1::zoom(int steps)
             f.setPointSizeF(qMax(4.0, f.pointSizeF() * factor));
         it.key()->setFont(f);
     }
-    keepReadingInView();
-}
-
-// After the text changed its size the line being read is elsewhere: the
-// view is moved so that it is seen again, without touching the caret.
-void TForm1::keepReadingInView()
-{
-    QTextCursor at(memText->document());
-    at.setPosition(qBound(0, int(SentenceStart), memText->document()->characterCount() - 1));
-    const QRect line = memText->cursorRect(at);
-    const QRect shown = memText->viewport()->rect();
-    if (shown.contains(line))
-        return;
-    const int lineHeight = qMax(1, memText->fontMetrics().lineSpacing());
-    QScrollBar *bar = memText->verticalScrollBar();
-    bar->setValue(bar->value() + (line.center().y() - shown.center().y()) / lineHeight);
+    // The line being read moved with the new size; the caret stays.
+    m_readingMarks->keepInView(SentenceStart);
 }
 
 void TForm1::N8Click()
