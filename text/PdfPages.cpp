@@ -252,8 +252,9 @@ void PdfPages::noteTop(const PdfOutlineEntry &entry)
 {
     if (entry.page < 0 || entry.top < 0)
         return;
-    // Each height costs the page one more reading of its text: an outline
-    // that points a thousand times into one page places the rest by guess.
+    // Each height costs the page one more reading of its text: of an outline
+    // that points a thousand times into one page, the entries past these go
+    // by their titles or to the top of the page.
     constexpr qsizetype kMaxTops = 64;
     QList<double> &tops = m_tops[entry.page];
     if (tops.size() < kMaxTops && !tops.contains(entry.top))
