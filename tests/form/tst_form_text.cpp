@@ -1,5 +1,6 @@
 #include "support/Documents.h"
 #include "support/FormFixture.h"
+#include "text/DocumentFormats.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -241,6 +242,19 @@ private slots:
         QCOMPARE(call.filter, u"Извелчь текст из ... |*.*"_qs);
         QCOMPARE(call.defaultExt, u"*"_qs);
         QCOMPARE(call.title, u"Open text"_qs);
+    }
+
+    // The button names every format it extracts, as the list of formats has
+    // them.
+    void extractNamesTheFormats()
+    {
+        QStringList names;
+        for (const DocumentFormat &f : documentFormats())
+            if (!f.plainText)
+                names.append(f.name);
+        // The window adds the button's key after it.
+        const QString expected = u"Извлечь текст из документа (%1)"_qs.arg(names.join(u", "_qs));
+        QVERIFY2(m_form->Button2->toolTip().startsWith(expected), qPrintable(m_form->Button2->toolTip()));
     }
 
     // Stress marks and foreign letters survive Extract and a following Save,
