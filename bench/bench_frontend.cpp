@@ -6,7 +6,9 @@
 #include "BenchText.h"
 
 #include "speech/EspeakEngine.h"
+#include "speech/LatinPassages.h"
 #include "speech/SpeechFrontEnd.h"
+#include "speech/VoiceMarks.h"
 #include "speech/YoWords.h"
 #include "support/Corpus.h"
 #include "text/BookFile.h"
@@ -35,8 +37,9 @@ int main(int argc, char **argv)
     QString error;
     espeak.listVoices(&voices, &error);
     const VoiceToken voice = *firstRussianVoice(voices);
-    std::printf("%-40s %10s %9s %9s %12s %12s %8s %8s %8s %8s %8s\n", "book", "sentences", "headings", "cut s",
-                "front end s", "espeak s", "share", "roman", "numbers", "abbrev", "ё");
+    const QStringList languages{u"en"_qs, u"fr"_qs, u"de"_qs};
+    std::printf("%-40s %10s %9s %9s %12s %12s %8s %8s %8s %8s %8s %8s\n", "book", "sentences", "headings", "cut s",
+                "front end s", "espeak s", "share", "roman", "numbers", "abbrev", "ё", "latin");
     for (const QString &name : names) {
         // As the reader walks it: CR LF line breaks, the chapter finder's headings.
         const QString plain = bookfile::load(books.filePath(name));
@@ -51,8 +54,13 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         qint64 characters = 0;
+        qint64 passages = 0;
         for (const QString &s : sentences) {
-            characters += frontend::spoken(s, yo, &changes).size();
+            const QString said = frontend::spoken(s, yo, &changes);
+            const QString marked = latinpassages::marked(said, languages);
+            if (marked.size() != said.size())
+                passages += marked.count(QChar(voicemarks::kLanguageOpen));
+            characters += marked.size();
         }
         const double frontSeconds = t.nsecsElapsed() / 1e9;
         // espeak-ng on the first 30,000 characters' sentences, scaled to the book.
@@ -65,10 +73,10 @@ int main(int argc, char **argv)
             espeak.synthesize(s, voice, 0, [](const qint16 *, qsizetype) { return true; }, &error);
         }
         const double espeakSeconds = t.nsecsElapsed() / 1e9 * double(characters) / double(qMax<qint64>(1, sampled));
-        std::printf("%-40s %10lld %9lld %9.3f %12.3f %12.1f %7.2f%% %8lld %8lld %8lld %8lld\n", qPrintable(name),
+        std::printf("%-40s %10lld %9lld %9.3f %12.3f %12.1f %7.2f%% %8lld %8lld %8lld %8lld %8lld\n", qPrintable(name),
                     qint64(sentences.size()), qint64(headings.size()), cutSeconds, frontSeconds, espeakSeconds,
                     100.0 * frontSeconds / espeakSeconds,
-                    changes.roman, changes.numbers, changes.abbreviations, changes.yo);
+                    changes.roman, changes.numbers, changes.abbreviations, changes.yo, passages);
     }
     std::printf("load average %s\n", qPrintable(benchtext::loadAverage()));
     return 0;
