@@ -96,7 +96,8 @@ QString languageOf(QStringView text, const QList<Token> &tokens, qsizetype first
          "qui", "dans", "pour", "avec", "ce", "cette", "mon", "ma", "mes", "ne", "sont", "sur", "au", "aux", "mais",
          "tout", "bien", "oui", "non", "monsieur", "madame", "nous", "ils", "comme", "dieu", "cher", "ami", "merci",
          "adieu", "enfin", "alors", "avez", "suis", "fait", "rien", "sans", "chez", "votre", "notre", "leur", "qu",
-         "quel", "quelle", "ou", "sa", "ses", "mademoiselle", "princesse", "comtesse", "bonjour", "voici"});
+         "quel", "quelle", "ou", "sa", "ses", "mademoiselle", "princesse", "comtesse", "bonjour", "voici", "maman",
+         "mlle", "m-lle", "mme", "m-me", "sire", "pauvre", "petit", "petite"});
     static const QSet<QString> &german = wordSet({"der", "die", "das", "und", "ist", "nicht", "ich", "sie", "es",
                                                   "ein", "eine", "mit", "von", "zu", "den", "dem", "auf", "wir",
                                                   "sind", "nein", "ja", "mein", "herr", "gott", "wie", "was", "so"});

@@ -132,6 +132,7 @@ private slots:
                                  "de la famille Buonaparte.",
             {u"fr:Eh bien, mon prince. Gênes et Lucques ne sont plus que des apanages, des"_qs,
              u"fr:de la famille Buonaparte."_qs});
+        row("a form of address", "Вошла m-lle Bourienne.", {u"fr:m-lle Bourienne."_qs});
         row("typographic apostrophe", "Это — c’est tout", {u"fr:c’est tout"_qs});
         row("elision alone", "Вот l'homme", {u"fr:l'homme"_qs});
         row("French word in quotes", "Он ответил: «Oui», и ушёл", {u"fr:Oui"_qs});
