@@ -396,6 +396,26 @@ private slots:
         QCOMPARE(starts, expected);
     }
 
+    // RHVoice has no voice of another language beside its Russian ones: a
+    // passage marked for one is read by the Russian voice, the marks and
+    // the language's code unsaid.
+    void passageWithoutItsVoiceIsReadAsPrinted()
+    {
+        QString why;
+        const auto engine = engines::make(u"rhvoice"_qs, &why);
+        const VoiceToken voice = engine ? engines::russianVoice(*engine) : VoiceToken{};
+        if (voice.id.isEmpty()) {
+            QVERIFY2(!engines::rhvoiceExpected(), "no Russian voice of RHVoice");
+            QSKIP("built without RHVoice");
+        }
+        const QString plain = u"Он сказал: c'est la vie, и ушёл."_qs;
+        const QString marked = u"Он сказал: \uE002fr\uE003c'est la vie,\uE004 и ушёл."_qs;
+        const Spoken a = speak(*engine, voice, plain);
+        const Spoken b = speak(*engine, voice, marked);
+        QVERIFY(a.ok && b.ok && audible(a.pcm));
+        QVERIFY(a.pcm == b.pcm);
+    }
+
     // A heading is followed by a pause a listener hears as one: longer than
     // the pause after a sentence's full stop.
     void headingIsFollowedByAPause_data() { engineRows(); }
