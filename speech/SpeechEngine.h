@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -24,6 +25,9 @@ struct EngineCapabilities
     // Speed at the rate bar's ends (-10 and 10) against the normal speed.
     double slowest = 1.0;
     double fastest = 1.0;
+    // The languages ("en", "fr", "de") whose passages, marked in a Russian
+    // voice's text (speech/VoiceMarks.h), a voice of their own says.
+    QStringList languages;
 };
 
 // One installed voice: what the window lists and what the voice object is
