@@ -3,6 +3,7 @@
 
 #include "app/TForm1.h"
 #include "speech/ExceptionFile.h"
+#include "speech/SpVoice.h"
 #include "text/BookFile.h"
 #include "text/BookContents.h"
 #include "text/BookText.h"
@@ -253,6 +254,8 @@ void TForm1::UpdateTextStatistics()
     const QTextDocument *document = memText->document();
     const qint64 characters = document->characterCount() - 1 + document->blockCount() - 1;
     Label4->setText(textstats::charactersCaption(characters));
-    ListeningMinutes = textstats::listeningMinutes(characters);
+    // As long as the voice chosen takes at the rate chosen.
+    ListeningMinutes = textstats::listeningMinutes(characters, charactersPerSecond(SpVoice1->Voice(), SpVoice1->Rate()));
     Label9->setText(textstats::minutesCaption(ListeningMinutes));
+    m_textMeasured = true;
 }
