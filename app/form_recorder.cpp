@@ -151,7 +151,9 @@ bool TForm1::RecordBook(const QString &target)
         if (playlist.isEmpty())
             QFile::remove(claim.playlist);
     });
-    const DocumentInfo details = completedInfo(BookInfo, claim.target);
+    // A book that names none is titled by the name asked for, not by the
+    // free one its files took ("Tale", not "Tale (2)").
+    const DocumentInfo details = completedInfo(BookInfo, target);
     const bool perChapter = CheckBoxChapters->isChecked();
     recorder::PartCutter cutter(recorder::PartCutter::samplesOf(PartMinutes, SpVoice1->sampleRate()),
                                 SpVoice1->sampleRate(), details.contents, perChapter, details.title);
@@ -190,7 +192,7 @@ bool TForm1::RecordBook(const QString &target)
     }
     const bool stopped = StopRequested;
     const recorder::AudiobookResult finished = recorder::finishAudiobook(
-        claim.target, report.files, BookInfo, claim.playlist, cutter.parts(), perChapter);
+        claim.target, report.files, details, claim.playlist, cutter.parts(), perChapter);
     playlist = finished.playlist;
     report.problems += finished.problems;
     // Said before the controls come back: enabling them sends a burst of

@@ -96,6 +96,9 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
 
         // The playlist is made first: its name, and the parts' after it, are
         // this recording's alone.
+        // A book that names none is titled by its own name, not by the free
+        // one its files take ("one", not "one (2)").
+        info = completedInfo(std::move(info), bookTarget(book, options.outputFolder));
         const PlaylistClaim claim = claimPlaylist(bookTarget(book, options.outputFolder));
         const QString &target = claim.target;
         auto unclaim = qScopeGuard([&] {
@@ -113,7 +116,7 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
         });
         SentenceCapture capture(voice, text);
         capture.setHeadings(info.contents);
-        const QString title = completedInfo(info, target).title;
+        const QString &title = info.title;
         PartCutter cutter(PartCutter::samplesOf(options.partMinutes, voice.sampleRate()), voice.sampleRate(),
                           info.contents, options.partPerChapter, title);
         capture.setCutter(&cutter);

@@ -104,13 +104,24 @@ private slots:
                                      << false;
         QTest::newRow("FB2 sections") << "documents/fb2/ebookreader_mayakovskiy.fb2" << -1 << 0
                                       << "" << true;
-        QTest::newRow("Капитанская дочка") << "books/pushkin_kapitanskaya_dochka.utf8.txt" << 14 << 0
-                                           << "1 ГЛАВА I | 1 ГЛАВА II | 1 ГЛАВА III" << true;
+        // The line after the heading names the chapter; the appendix's
+        // chapter is one too.
+        QTest::newRow("Капитанская дочка") << "books/pushkin_kapitanskaya_dochka.utf8.txt" << 15 << 0
+                                           << "1 ГЛАВА I. СЕРЖАНТ ГВАРДИИ | 1 ГЛАВА II. ВОЖАТЫЙ | 1 ГЛАВА III. КРЕПОСТЬ"
+                                           << true;
+        QTest::newRow("Капитанская дочка, appendix") << "books/pushkin_kapitanskaya_dochka.utf8.txt" << 15 << 13
+                                                     << "1 ГЛАВА XIV. СУД | 1 ПРОПУЩЕННАЯ ГЛАВА" << true;
+        QTest::newRow("Каштанка") << "books/chekhov_kashtanka.utf8.txt" << 7 << 0
+                                  << "1 Глава первая. Дурное поведение | 1 Глава вторая. Таинственный незнакомец"
+                                     " | 1 Глава третья. Новое, очень приятное знакомство"
+                                  << true;
         QTest::newRow("Анна Каренина") << "books/tolstoy_anna_karenina.utf8.txt" << -1 << 0
                                        << "1 Часть первая | 2 I | 2 II" << true;
         // Saved from the plain text: its chapters are lines that read as headings.
         QTest::newRow("DOCX of heading lines") << "documents/derived/derived_pushkin_kapitanskaya_dochka.docx"
-                                               << 14 << 0 << "1 ГЛАВА I | 1 ГЛАВА II | 1 ГЛАВА III" << true;
+                                               << 15 << 0
+                                               << "1 ГЛАВА I. СЕРЖАНТ ГВАРДИИ | 1 ГЛАВА II. ВОЖАТЫЙ | 1 ГЛАВА III. КРЕПОСТЬ"
+                                               << true;
     }
 
     void corpusBooks()
@@ -218,6 +229,17 @@ private slots:
                               "<section><title><p>Глава 2.</p><p>Быль</p></title><p>Ещё.</p></section>"
                               "<section><title><p>Глава 3</p></title><p>Всё.</p></section></body>")
             << "1 0 Глава 1. Сказка | 1 25 Глава 2. Быль | 1 47 Глава 3";
+        // The body's own title names the author and the book: no chapter.
+        QTest::newRow("FB2 body title") << "a.fb2"
+            << documents::fb2("<body><title><p>Автор</p><p>Книга</p></title><section><title><p>Глава 1</p>"
+                              "</title><p>Текст.</p></section></body>")
+            << "1 14 Глава 1";
+        // A book saved from plain text names its chapters on the line after.
+        QTest::newRow("DOCX heading lines and their names") << "a.docx"
+            << documents::zipBytes(documents::docx(para("Normal", "Глава первая") + para("Normal", "Дурное поведение")
+                                                   + para("Normal", "Текст.") + para("Normal", "Глава вторая")
+                                                   + para("Normal", "Утро")))
+            << "1 0 Глава первая. Дурное поведение | 1 40 Глава вторая";
         QTest::newRow("HTML heading broken into lines") << "a.html"
             << QByteArray("<html><body><h1>Часть<br>первая</h1><h2>Глава</h2><p>Да.</p></body></html>")
             << "1 0 Часть. первая | 2 15 Глава";
@@ -281,7 +303,23 @@ private slots:
                                   << "1 0 ГЛАВА I | 1 17 Глава 2. Дорога | 1 50 ГЛАВА XIV";
         QTest::newRow("parts and numerals") << "Часть первая\n\nI\n\nТекст. I\nII\n\nIII"
                                             << "1 0 Часть первая | 2 16 I | 2 37 III";
-        QTest::newRow("no headings") << "Глава семьи пришёл.\nЧасть текста.\nXI век." << "";
+        QTest::newRow("no headings") << "Глава семьи пришёл.\nЧасть текста.\nXI век.\nВот глава\nГлава *" << "";
+        // The line after a heading of its number alone names the chapter.
+        QTest::newRow("named chapters")
+            << "  Глава первая\n  Дурное поведение\n \n  Молодая собака.\nГЛАВА II\nВОЖАТЫЙ\n— Сторона.\n"
+               "Глава 3:\n«Дуэль»\nТекст."
+            << "1 0 Глава первая. Дурное поведение | 1 58 ГЛАВА II. ВОЖАТЫЙ | 1 89 Глава 3: «Дуэль»";
+        // A chapter's first sentence stays its text.
+        QTest::newRow("first sentences are no names")
+            << "Глава 1\nБыло утро.\nГлава 2\n— Кто там?\nГлава 3\nОтец мой служил при графе\nи вышел в отставку.\n"
+               "Глава 4\nОтец мой Андрей Петрович Гринев в молодости своей служил при графе\nТекст.\n"
+               "Глава 5. Дорога\nЛес\nТекст.\nГлава 6\nзаря была\nТекст.\nГлава 7\nКонец"
+            << "1 0 Глава 1 | 1 21 Глава 2 | 1 42 Глава 3 | 1 99 Глава 4 | 1 184 Глава 5. Дорога | "
+               "1 214 Глава 6 | 1 242 Глава 7";
+        // A word that qualifies the heading's, a footnote's mark after it.
+        QTest::newRow("qualified heading") << "ПРИЛОЖЕНИЕ\nПРОПУЩЕННАЯ ГЛАВА *\nМы приближались к Волге.\n"
+                                              "Часть вторая\nТекст.\nЗаключительная глава\nТекст."
+                                           << "2 12 ПРОПУЩЕННАЯ ГЛАВА | 1 59 Часть вторая | 2 81 Заключительная глава";
     }
 
     void headingLines()
