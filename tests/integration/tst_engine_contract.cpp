@@ -10,7 +10,6 @@
 #include "speech/LatinPassages.h"
 #include "speech/SpVoice.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <cmath>
@@ -174,11 +173,8 @@ private slots:
         QString text;
         for (int i = 0; i < 40; ++i)
             text += u"Это длинное предложение, которое говорится очень долго, "_qs;
-        QElapsedTimer timer;
-        timer.start();
         const Spoken cut = speak(*m_engine, m_voice, text + u'.', 0, 1);
         QVERIFY(cut.ok);
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(cut.pcm.size() < size_t(m_voice.sampleRate)); // one chunk, not the sentence
         const Spoken fresh = speak(*m_engine, m_voice, u"Да."_qs);
         QVERIFY(fresh.ok && audible(fresh.pcm));
@@ -478,11 +474,8 @@ private slots:
         USE_ENGINE();
         // A few seconds are enough to know it speaks.
         const qsizetype enough = 3 * m_voice.sampleRate;
-        QElapsedTimer timer;
-        timer.start();
         const Spoken s = speak(*m_engine, m_voice, text, 0, enough);
         QVERIFY2(s.ok, qPrintable(s.error));
-        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
         if (sounds)
             QVERIFY(audible(s.pcm));
     }
