@@ -3,7 +3,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
+
+#include <utility>
 
 namespace {
 
@@ -82,6 +86,33 @@ StatusMessage::StatusMessage(QWidget *parent) : QLabel(parent)
 void StatusMessage::say(const QString &text)
 {
     setText(text);
+    m_sayOnActivation = false;
+    if (!m_windowWasActive) {
+        if (isActiveWindow()) {
+            m_windowWasActive = true;
+        } else {
+            window()->installEventFilter(this);
+            m_sayOnActivation = true;
+        }
+    }
+    announce();
+}
+
+bool StatusMessage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && watched == window()) {
+        m_windowWasActive = true;
+        watched->removeEventFilter(this);
+        // After the window's own announcement: a screen reader that has
+        // just been told of the window would cut the message short.
+        if (std::exchange(m_sayOnActivation, false))
+            QMetaObject::invokeMethod(this, &StatusMessage::announce, Qt::QueuedConnection);
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+void StatusMessage::announce()
+{
     // QLabel has told of the new name; "showing" is what makes a screen
     // reader speak a notification, also when the text is the same. Orca
     // passes over a "showing" that follows another one as a duplicate, so
@@ -112,6 +143,12 @@ void nameCount(QLabel *label, const QString &what, const QString &unit)
 void nameWithValue(QComboBox *box, const QString &format)
 {
     box->setProperty(kValueName, format);
+}
+
+void nameEditor(QWidget *box, const QString &name)
+{
+    for (QLineEdit *edit : box->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
+        edit->setAccessibleName(name);
 }
 
 } // namespace accessibility

@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "base/AppError.h"
+#include "app/ListAccessibility.h"
 #include "app/MprisPlayer.h"
 #include "app/ReadingMarks.h"
 #include "app/StatusMessage.h"
@@ -166,6 +167,7 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     connectHandlers();
     setUpKeyboard();
     setUpNavigation();
+    setUpHelp();
     setAcceptDrops(true);
     Timer1->start();
     guarded([this] { FormCreate(); });
@@ -182,11 +184,14 @@ void TForm1::buildVoiceGroup()
 {
     GroupBox1 = named(new QGroupBox(QStringLiteral("Voice")), "GroupBox1");
     cbVoices = named(new QComboBox(GroupBox1), "cbVoices");
+    // Named with its value, as the bit rate box: Qt names a combo box by its
+    // value alone, and «Голос» would go unsaid.
+    accessibility::nameWithValue(cbVoices, QStringLiteral("Голос: %1"));
     cbVoices->setEditable(true);
     cbVoices->setInsertPolicy(QComboBox::NoInsert);
     cbVoices->setEditText(QStringLiteral("cbVoices"));
     cbVoices->setFixedWidth(233);
-    cbVoices->setAccessibleName(QStringLiteral("Голос"));
+    accessibility::nameEditor(cbVoices, QStringLiteral("Голос"));
     cbVoices->setToolTip(QStringLiteral("Голос, которым читается книга"));
     lName = label(GroupBox1, "lName", QString());
     lName->setAccessibleName(QStringLiteral("Сведения о голосе"));
@@ -327,8 +332,8 @@ void TForm1::buildDictionaryPage()
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     Memo1->setAccessibleName(QStringLiteral("Слова книги"));
     Label6 = label(TabSheet2, "Label6", QStringLiteral("Оригинальных"));
-    Label12 = label(TabSheet2, "Label12", QString());
-    Label12->setAccessibleName(QStringLiteral("Число разных слов"));
+    Label12 = named(new QLabel(TabSheet2), "Label12");
+    accessibility::nameCount(Label12, QStringLiteral("Разных слов"));
 
     auto *edits = new QHBoxLayout;
     edits->addWidget(EditWord, 1);
@@ -379,6 +384,8 @@ void TForm1::buildRulesPage()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(rule.checked ? Qt::Checked : Qt::Unchecked);
     }
+    accessibility::sayCheckStates(CheckListBox1);
+    accessibility::sayCurrentItemOnFocus(CheckListBox1);
     EditReplace = named(new QLineEdit(QStringLiteral("исходное слово"), TabSheet3), "EditReplace");
     EditReplace->setAccessibleName(QStringLiteral("Искомый текст"));
     Label7 = label(TabSheet3, "Label7", QStringLiteral(">>>>"));
@@ -486,6 +493,7 @@ void TForm1::buildPlaybackPanel()
     Edit2->setValue(0);
     Edit2->setWrapping(false);
     Edit2->setAccessibleName(QStringLiteral("Длина части в минутах"));
+    accessibility::nameEditor(Edit2, Edit2->accessibleName());
     Label10->setBuddy(Edit2);
     CheckBoxChapters = named(new QCheckBox(QStringLiteral("По главам"), Panel6), "CheckBoxChapters");
     CheckBoxChapters->setAccessibleName(QStringLiteral("Новая часть с каждой главы"));
