@@ -44,9 +44,8 @@ void install();
 void nameCount(QLabel *label, const QString &what, const QString &unit = {});
 // A combo box named by format with its value in place of %1.
 void nameWithValue(QComboBox *box, const QString &format);
-// The line edit inside a spin box or an editable combo box, which is what
-// holds the focus when the box has it: Qt leaves it unnamed, and a screen
-// reader would announce a bare edit field.
+// The line edit inside an editable combo box, which a screen reader shows
+// as the box's child: Qt leaves it unnamed, a bare edit field.
 void nameEditor(QWidget *box, const QString &name);
 
 } // namespace accessibility

@@ -493,7 +493,6 @@ void TForm1::buildPlaybackPanel()
     Edit2->setValue(0);
     Edit2->setWrapping(false);
     Edit2->setAccessibleName(QStringLiteral("Длина части в минутах"));
-    accessibility::nameEditor(Edit2, Edit2->accessibleName());
     Label10->setBuddy(Edit2);
     CheckBoxChapters = named(new QCheckBox(QStringLiteral("По главам"), Panel6), "CheckBoxChapters");
     CheckBoxChapters->setAccessibleName(QStringLiteral("Новая часть с каждой главы"));

@@ -6,7 +6,8 @@
 #   - how many accessibility events a short recording sends;
 #   - the names of the count labels, the bit rate box and the playback keys,
 #     where the focus is after "Извлечь", and what Pause says;
-#   - what moving by chapter and sentence and the list of chapters say.
+#   - what moving by chapter and sentence, F2 and the list of chapters say,
+#     and that the list of chapters opens with its current chapter focused.
 # With --orca it also runs an Orca screen reader of its own (never the
 # user's, which it leaves alone) with a debug log, counts what Orca says
 # while the book is read (none of it may be the book's text: the voice

@@ -42,8 +42,8 @@ class TestAccessibility : public QObject
 
 private slots:
     // Every stop of Tab on every page is focused with a name for the screen
-    // reader to say: an empty field too, and the editor inside the
-    // part-length and voice boxes, which the focus really lands on.
+    // reader to say, an empty field too (what Orca says of them is in
+    // scripts/a11y-check.sh).
     void everyTabStopIsAnnounced_data()
     {
         QTest::addColumn<int>("page");
