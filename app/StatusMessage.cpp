@@ -3,9 +3,12 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <utility>
 
@@ -25,6 +28,33 @@ public:
             return static_cast<QLabel *>(widget())->text();
         return QAccessibleWidget::text(t);
     }
+};
+
+// Qt tells of the focus once the field has handled its focus event, in
+// which it has already moved the caret and selected the text; Orca drops
+// the focus told after that. The field handles the focus a moment later,
+// after Qt has told of it.
+class FocusBeforeCaret : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        if (m_passed.remove(event)) {
+            // The focus went on meanwhile: nothing to handle.
+            auto *widget = qobject_cast<QWidget *>(watched);
+            return !widget || !widget->hasFocus();
+        }
+        auto *later = new QFocusEvent(QEvent::FocusIn, static_cast<QFocusEvent *>(event)->reason());
+        m_passed.insert(later);
+        QCoreApplication::postEvent(watched, later);
+        return true;
+    }
+
+private:
+    QSet<QEvent *> m_passed;
 };
 
 class CountAccessible : public QAccessibleWidget
@@ -143,6 +173,13 @@ void nameCount(QLabel *label, const QString &what, const QString &unit)
 void nameWithValue(QComboBox *box, const QString &format)
 {
     box->setProperty(kValueName, format);
+}
+
+void focusBeforeCaret(QWidget *root)
+{
+    auto *filter = new FocusBeforeCaret(root);
+    for (QLineEdit *edit : root->findChildren<QLineEdit *>())
+        edit->installEventFilter(filter);
 }
 
 void nameEditor(QWidget *box, const QString &name)

@@ -168,6 +168,7 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     setUpKeyboard();
     setUpNavigation();
     setUpHelp();
+    accessibility::focusBeforeCaret(this);
     setAcceptDrops(true);
     Timer1->start();
     guarded([this] { FormCreate(); });
@@ -507,7 +508,8 @@ void TForm1::buildPlaybackPanel()
     connect(ComboBoxFF, &QComboBox::currentIndexChanged, this, [this] {
         sayStatus(QStringLiteral("Битрейт %1 kbs").arg(ComboBoxFF->currentText()));
     });
-    Label11->setBuddy(ComboBoxFF);
+    // Not the box's buddy: a screen reader says a box's label instead of
+    // its name, and the label would leave the value unsaid.
     Label5 = label(Panel6, "Label5", QStringLiteral("kbs"));
     SpeedButton1 = playButton("SpeedButton1", "media-record", QStyle::SP_DriveHDIcon,
                               QStringLiteral("Записать книгу в MP3"), Qt::Key_F9);

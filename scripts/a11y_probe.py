@@ -134,6 +134,30 @@ def wait_for(predicate, timeout):
     return False
 
 
+def tab_stops(args, frame):
+    """Tab into an empty field, Shift+Tab back to the voice box and on to
+    the bit rate box: each is focused with its name (and, with Orca, what it
+    said of each)."""
+    time.sleep(2)
+    for keys, name in ((["ctrl+2", "Tab", "Tab"], "Слово"), (["shift+Tab"] * 4, "Голос"),
+                       (["shift+Tab", "shift+Tab", "Down", "Tab", "shift+Tab"], "Битрейт")):
+        said_from = os.path.getsize(args.orca_log) if args.orca_log else 0
+        for k in keys:
+            key(k)
+            time.sleep(1)
+        time.sleep(2)
+        # The bus may still show a state an earlier focus left; any of the
+        # objects it says are focused will do.
+        containers = (pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL, pyatspi.ROLE_FRAME)
+        focused = pyatspi.findAllDescendants(frame, lambda a: a is not None and a.getRole() not in containers
+                                             and a.getState().contains(pyatspi.STATE_FOCUSED))
+        check(any((a.name or "").startswith(name) for a in focused),
+              f"{' '.join(keys)} focuses {[(a.getRoleName(), a.name) for a in focused]}")
+        if args.orca_log:
+            wait_for(lambda: name in " ".join(orca_said(args.orca_log, said_from, os.path.getsize(args.orca_log))), 20)
+            print(f"  Orca: {orca_said(args.orca_log, said_from, os.path.getsize(args.orca_log))}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pid", type=int, required=True)
@@ -141,6 +165,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=4)
     parser.add_argument("--listen", action="store_true")
     parser.add_argument("--listen-focus", action="store_true")
+    parser.add_argument("--tab-stops", action="store_true", help="only Tab through a few fields")
     parser.add_argument("--orca-log", help="the debug file of a running Orca: count what it says while reading")
     parser.add_argument("--orca-seconds", type=float, default=30,
                         help="how long the book is read while Orca is listened to")
@@ -157,6 +182,9 @@ def main():
     view = find(frame, named("Текст книги"))
     status = find(frame, role(pyatspi.ROLE_NOTIFICATION))
     wait_for(lambda: view.queryText().characterCount > 1000, 20)
+    if args.tab_stops:
+        tab_stops(args, frame)
+        sys.exit(1 if failures else 0)
 
     print("Names:")
     for prefix in ("Символов", "Прочитано символов", "Время звучания", "Битрейт 64 kbs"):
@@ -293,22 +321,7 @@ def main():
     check(wait_for(lambda: status.name.startswith("Запись завершена"), 60),
           f"a whole recording says {status.name!r}")
 
-    # Tab into an empty field, and Shift+Tab back to the voice box: each is
-    # focused with its name (and, with Orca, what it said of each).
-    time.sleep(2)
-    for keys, name in ((["ctrl+2", "Tab", "Tab"], "Слово"), (["shift+Tab"] * 4, "Голос")):
-        said_from = os.path.getsize(args.orca_log) if args.orca_log else 0
-        for k in keys:
-            key(k)
-            time.sleep(1)
-        time.sleep(2)
-        focused = focus()
-        check(focused is not None and (focused.name or "").startswith(name),
-              f"{' '.join(keys)} focuses {focused.getRoleName() if focused else 'nothing'} "
-              f"{focused.name if focused else ''!r}")
-        if args.orca_log:
-            print(f"  Orca: {orca_said(args.orca_log, said_from, os.path.getsize(args.orca_log))}")
-
+    tab_stops(args, frame)
     if failures:
         print(f"{len(failures)} check(s) failed")
         sys.exit(1)

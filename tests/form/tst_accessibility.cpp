@@ -96,6 +96,35 @@ private slots:
         QCOMPARE(editor->text(QAccessible::Value), voice);
     }
 
+    // A screen reader names a box that takes the focus by its label when it
+    // has one, else by its name: either way the value is in it (Orca said
+    // only «Битрейт combo box» while the label was the box's buddy).
+    void boxesSayTheirValuesOnFocus_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("bit rate") << u"ComboBoxFF"_qs;
+        QTest::newRow("voice") << u"cbVoices"_qs;
+    }
+    void boxesSayTheirValuesOnFocus()
+    {
+        QFETCH(QString, box);
+        FormFixture fx;
+        fx.engine->voices = {{u"anna"_qs, u"Fake"_qs, u"Анна"_qs, 22050, {}, {}},
+                             {u"irina"_qs, u"Fake"_qs, u"Ирина"_qs, 22050, {}, {}}};
+        TForm1 &form = fx.make();
+        auto *combo = form.findChild<QComboBox *>(box);
+        combo->setCurrentIndex(combo->count() - 1);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(combo);
+        QStringList said;
+        // A label of its own: the group box around it is said as a panel.
+        for (const auto &relation : iface->relations(QAccessible::Label))
+            if (relation.first->role() == QAccessible::StaticText)
+                said << relation.first->text(QAccessible::Name);
+        if (said.isEmpty())
+            said << iface->text(QAccessible::Name);
+        QVERIFY2(said.join(u' ').contains(combo->currentText()), qPrintable(said.join(u" | "_qs)));
+    }
+
     // The counts under the book and beside the word list say their numbers.
     void countLabelsSayTheirNumbers_data()
     {
