@@ -84,6 +84,14 @@ bool TFileDialog::Execute()
 QString QtFileDialogBackend::execute(const TFileDialog &d, QWidget *parent, int *filterIndex)
 {
     QFileDialog dialog(parent, d.Title);
+    // Qt's own dialog, not the desktop's: a native one takes the keys on a
+    // connection of its own, so the window never sees them, and its request
+    // to be active again afterwards carries the time of a key from before
+    // the dialog, which a window manager that prevents focus stealing
+    // refuses (the window then stays inactive, and a screen reader answers
+    // none of its keys). Qt's dialog is also read through the same
+    // accessibility bridge as the window.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(d.kind() == TFileDialog::Kind::Save ? QFileDialog::AcceptSave
                                                              : QFileDialog::AcceptOpen);
     dialog.setFileMode(d.kind() == TFileDialog::Kind::Save ? QFileDialog::AnyFile

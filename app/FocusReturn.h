@@ -25,6 +25,9 @@ public:
         const QPointer<QWidget> window = std::exchange(m_window, nullptr);
         if (!window || !window->isVisible())
             return;
+        // Raised as well: a window manager may refuse to activate a window
+        // that other windows cover.
+        window->raise();
         window->activateWindow();
         if (m_focus && m_focus->window() == window && m_focus->isVisible())
             m_focus->setFocus(Qt::OtherFocusReason);

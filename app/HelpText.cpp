@@ -80,3 +80,37 @@ QString TForm1::helpText()
     }
     return text;
 }
+
+// The keys, for a listener who cannot see the buttons; the same list as
+// the README's.
+QString TForm1::keysHelpText()
+{
+    static const char16_t *const lines[] = {
+        u"Клавиши.",
+        u"",
+        u"F1 — эта справка; она же в меню текста (Shift+F10).",
+        u"F2 — где я: глава, предложение главы и сколько процентов книги позади.",
+        u"F5 — читать вслух, F6 — пауза, F7 — стоп.",
+        u"F8 — читать с предложения, в котором стоит курсор.",
+        u"F9 — записать книгу в MP3.",
+        u"Alt+Вправо, Alt+Влево — следующее, предыдущее предложение.",
+        u"Alt+Вниз, Alt+Вверх — следующий, предыдущий абзац.",
+        u"Alt+Page Down, Alt+Page Up — следующая, предыдущая глава.",
+        u"Ctrl+G — список глав.",
+        u"Ctrl+Shift+Вверх, Ctrl+Shift+Вниз — быстрее, медленнее.",
+        u"Ctrl+O — открыть текст, Ctrl+Shift+O — извлечь текст документа, Ctrl+S — сохранить текст.",
+        u"Ctrl+1 … Ctrl+4 — страницы «Книга», «Словарь», «Обработка», «Пакетная обработка».",
+        u"Ctrl+плюс, Ctrl+минус, Ctrl+0 — крупнее, мельче, обычный размер текста.",
+        u"Shift+F10 или клавиша меню — меню текста.",
+        u"",
+        u"Запущенная без файла, программа открывает последнюю книгу на том месте, где чтение остановилось, "
+        u"и говорит, где оно продолжится. Esc закрывает эту справку.",
+    };
+    QString text;
+    for (const char16_t *line : lines) {
+        if (line != lines[0])
+            text += QLatin1Char('\n');
+        text += QString::fromUtf16(line);
+    }
+    return text;
+}

@@ -3,7 +3,14 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <utility>
 
 namespace {
 
@@ -21,6 +28,33 @@ public:
             return static_cast<QLabel *>(widget())->text();
         return QAccessibleWidget::text(t);
     }
+};
+
+// Qt tells of the focus once the field has handled its focus event, in
+// which it has already moved the caret and selected the text; Orca drops
+// the focus told after that. The field handles the focus a moment later,
+// after Qt has told of it.
+class FocusBeforeCaret : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        if (m_passed.remove(event)) {
+            // The focus went on meanwhile: nothing to handle.
+            auto *widget = qobject_cast<QWidget *>(watched);
+            return !widget || !widget->hasFocus();
+        }
+        auto *later = new QFocusEvent(QEvent::FocusIn, static_cast<QFocusEvent *>(event)->reason());
+        m_passed.insert(later);
+        QCoreApplication::postEvent(watched, later);
+        return true;
+    }
+
+private:
+    QSet<QEvent *> m_passed;
 };
 
 class CountAccessible : public QAccessibleWidget
@@ -82,6 +116,33 @@ StatusMessage::StatusMessage(QWidget *parent) : QLabel(parent)
 void StatusMessage::say(const QString &text)
 {
     setText(text);
+    m_sayOnActivation = false;
+    if (!m_windowWasActive) {
+        if (isActiveWindow()) {
+            m_windowWasActive = true;
+        } else {
+            window()->installEventFilter(this);
+            m_sayOnActivation = true;
+        }
+    }
+    announce();
+}
+
+bool StatusMessage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && watched == window()) {
+        m_windowWasActive = true;
+        watched->removeEventFilter(this);
+        // After the window's own announcement: a screen reader that has
+        // just been told of the window would cut the message short.
+        if (std::exchange(m_sayOnActivation, false))
+            QMetaObject::invokeMethod(this, &StatusMessage::announce, Qt::QueuedConnection);
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+void StatusMessage::announce()
+{
     // QLabel has told of the new name; "showing" is what makes a screen
     // reader speak a notification, also when the text is the same. Orca
     // passes over a "showing" that follows another one as a duplicate, so
@@ -112,6 +173,19 @@ void nameCount(QLabel *label, const QString &what, const QString &unit)
 void nameWithValue(QComboBox *box, const QString &format)
 {
     box->setProperty(kValueName, format);
+}
+
+void focusBeforeCaret(QWidget *root)
+{
+    auto *filter = new FocusBeforeCaret(root);
+    for (QLineEdit *edit : root->findChildren<QLineEdit *>())
+        edit->installEventFilter(filter);
+}
+
+void nameEditor(QWidget *box, const QString &name)
+{
+    for (QLineEdit *edit : box->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
+        edit->setAccessibleName(name);
 }
 
 } // namespace accessibility

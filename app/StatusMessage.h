@@ -18,7 +18,18 @@ class StatusMessage : public QLabel
 public:
     explicit StatusMessage(QWidget *parent = nullptr);
     // Shows text and has it spoken, even when it is the same as before.
+    // Said before the window was first active (a book opened at start), it
+    // is said again once the window is: a screen reader hears nothing of a
+    // window that is not on its bus yet.
     void say(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void announce();
+    bool m_windowWasActive = false;
+    bool m_sayOnActivation = false;
 };
 
 namespace accessibility {
@@ -33,5 +44,13 @@ void install();
 void nameCount(QLabel *label, const QString &what, const QString &unit = {});
 // A combo box named by format with its value in place of %1.
 void nameWithValue(QComboBox *box, const QString &format);
+// Every edit field under root tells a screen reader it has the focus
+// before it moves its caret: Qt tells of the caret first, and Orca then
+// takes the field for the focus without a word, says the caret's line
+// (nothing in an empty field), and passes over the focus that follows.
+void focusBeforeCaret(QWidget *root);
+// The line edit inside an editable combo box, which a screen reader shows
+// as the box's child: Qt leaves it unnamed, a bare edit field.
+void nameEditor(QWidget *box, const QString &name);
 
 } // namespace accessibility

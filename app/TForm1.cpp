@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "base/AppError.h"
+#include "app/ListAccessibility.h"
 #include "app/MprisPlayer.h"
 #include "app/ReadingMarks.h"
 #include "app/StatusMessage.h"
@@ -167,6 +168,8 @@ TForm1::TForm1(FormServices services, QWidget *parent)
     connectHandlers();
     setUpKeyboard();
     setUpNavigation();
+    setUpHelp();
+    accessibility::focusBeforeCaret(this);
     setAcceptDrops(true);
     Timer1->start();
     guarded([this] { FormCreate(); });
@@ -183,11 +186,14 @@ void TForm1::buildVoiceGroup()
 {
     GroupBox1 = named(new QGroupBox(QStringLiteral("Voice")), "GroupBox1");
     cbVoices = named(new QComboBox(GroupBox1), "cbVoices");
+    // Named with its value, as the bit rate box: Qt names a combo box by its
+    // value alone, and «Голос» would go unsaid.
+    accessibility::nameWithValue(cbVoices, QStringLiteral("Голос: %1"));
     cbVoices->setEditable(true);
     cbVoices->setInsertPolicy(QComboBox::NoInsert);
     cbVoices->setEditText(QStringLiteral("cbVoices"));
     cbVoices->setFixedWidth(233);
-    cbVoices->setAccessibleName(QStringLiteral("Голос"));
+    accessibility::nameEditor(cbVoices, QStringLiteral("Голос"));
     cbVoices->setToolTip(QStringLiteral("Голос, которым читается книга"));
     lName = label(GroupBox1, "lName", QString());
     lName->setAccessibleName(QStringLiteral("Сведения о голосе"));
@@ -328,8 +334,8 @@ void TForm1::buildDictionaryPage()
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     Memo1->setAccessibleName(QStringLiteral("Слова книги"));
     Label6 = label(TabSheet2, "Label6", QStringLiteral("Оригинальных"));
-    Label12 = label(TabSheet2, "Label12", QString());
-    Label12->setAccessibleName(QStringLiteral("Число разных слов"));
+    Label12 = named(new QLabel(TabSheet2), "Label12");
+    accessibility::nameCount(Label12, QStringLiteral("Разных слов"));
 
     auto *edits = new QHBoxLayout;
     edits->addWidget(EditWord, 1);
@@ -380,6 +386,8 @@ void TForm1::buildRulesPage()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(rule.checked ? Qt::Checked : Qt::Unchecked);
     }
+    accessibility::sayCheckStates(CheckListBox1);
+    accessibility::sayCurrentItemOnFocus(CheckListBox1);
     EditReplace = named(new QLineEdit(QStringLiteral("исходное слово"), TabSheet3), "EditReplace");
     EditReplace->setAccessibleName(QStringLiteral("Искомый текст"));
     Label7 = label(TabSheet3, "Label7", QStringLiteral(">>>>"));
@@ -501,7 +509,8 @@ void TForm1::buildPlaybackPanel()
     connect(ComboBoxFF, &QComboBox::currentIndexChanged, this, [this] {
         sayStatus(QStringLiteral("Битрейт %1 kbs").arg(ComboBoxFF->currentText()));
     });
-    Label11->setBuddy(ComboBoxFF);
+    // Not the box's buddy: a screen reader says a box's label instead of
+    // its name, and the label would leave the value unsaid.
     Label5 = label(Panel6, "Label5", QStringLiteral("kbs"));
     SpeedButton1 = playButton("SpeedButton1", "media-record", QStyle::SP_DriveHDIcon,
                               QStringLiteral("Записать книгу в MP3"), Qt::Key_F9);

@@ -83,6 +83,8 @@ public:
 
     // The help text the book view holds at start, 67 lines.
     static QString helpText();
+    // The keys of the window, one a line, as the help on F1 lists them.
+    static QString keysHelpText();
 
     // ---- state shared by the commands ----
     qint32 SentenceLength = 0;
@@ -195,6 +197,7 @@ public:
     QAction *N4;
     QAction *N7;
     QAction *N8; // Читать отсюда
+    QAction *N9 = nullptr; // Справка (F1)
     QMenu *PopupMenu2;
     QAction *N5;
     QAction *N6;
@@ -242,8 +245,14 @@ public:
     // The file named on the command line; one that cannot be read is
     // reported and leaves the book empty.
     void openStartFile(const QString &path);
-    // The book read last, at its place; false when none is known.
+    // The book read last, at its place; false when none is known or its
+    // file is gone.
     bool continueLastBook();
+    // app/form_place.cpp: the chapter, the sentence of the chapter and the
+    // percent of the book where the reading stands, on the status line.
+    void sayWhere();
+    // app/form_help.cpp: the help and the keys, in a dialog of their own.
+    void showHelp();
     // app/form_navigation.cpp: the reading position one sentence, paragraph
     // or chapter on (1) or back (-1), said aloud; a reading goes on there.
     void moveBySentence(int direction);
@@ -349,6 +358,10 @@ private:
     // A new text in the view: the place kept for it, if any, becomes the
     // reading position, and is said.
     void restorePlace(const QString &path);
+    // How far into the book a position lies, in whole percents.
+    int percentOfBook(qsizetype position) const;
+    // app/form_help.cpp: F1 and the text menu's "Справка", F2 for sayWhere.
+    void setUpHelp();
     // app/form_navigation.cpp
     void setUpNavigation();
     // Puts the reading position and the caret at a view position and says so.

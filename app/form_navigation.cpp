@@ -4,6 +4,7 @@
 
 #include "app/TForm1.h"
 #include "app/FocusReturn.h"
+#include "app/ListAccessibility.h"
 #include "reader/Sentences.h"
 #include "text/BookContents.h"
 #include "text/BookText.h"
@@ -212,6 +213,8 @@ void TForm1::showChapterList()
     for (const ContentsEntry &e : m_contents->entries())
         list->addItem(QString(qMax(0, e.level - 1) * 4, QLatin1Char(' ')) + e.title);
     list->setCurrentRow(int(qMax<qsizetype>(0, m_contents->indexAt(SentenceStart))));
+    // Said as the list opens, not only when the listener moves in it.
+    accessibility::sayCurrentItemOnFocus(list);
     auto *layout = new QVBoxLayout(dialog);
     layout->addWidget(list);
     connect(list, &QListWidget::itemActivated, dialog, &QDialog::accept);

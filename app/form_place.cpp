@@ -1,12 +1,15 @@
 // The place where the listener stopped: kept on Pause, Stop, a change of
-// book and closing, given back when the same book is opened again.
+// book and closing, given back when the same book is opened again; and
+// where the listener is, said on asking.
 
 #include "app/TForm1.h"
 #include "reader/ReadingPlaces.h"
+#include "reader/SentenceCount.h"
 #include "reader/Sentences.h"
 #include "text/BookContents.h"
 #include "text/BookText.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 
@@ -39,7 +42,7 @@ void TForm1::restorePlace(const QString &path)
         const qsizetype chapter = m_contents->indexAt(place.position);
         const QString where = chapter >= 0 ? m_contents->entries().at(chapter).title
                                            : completedInfo(BookInfo, path).title;
-        sayStatus(QStringLiteral("Продолжение: %1").arg(where));
+        sayStatus(QStringLiteral("Продолжение: %1, %2 %").arg(where).arg(percentOfBook(place.position)));
     }
     // The book opened is the last one read, at its place or its start.
     m_places->keep(m_bookKey, {SentenceStart, m_bookPath});
@@ -51,6 +54,35 @@ bool TForm1::continueLastBook()
     ReadingPlace place;
     if (!m_places->last(&place))
         return false;
+    // Moved or deleted since: the window stays as it starts, and says why.
+    if (!QFileInfo(place.path).isFile()) {
+        sayStatus(QStringLiteral("Последняя книга не найдена: %1").arg(QDir::toNativeSeparators(place.path)));
+        return false;
+    }
     openStartFile(place.path);
     return true;
+}
+
+int TForm1::percentOfBook(qsizetype position) const
+{
+    const qsizetype length = m_book->length();
+    return length > 0 ? int(qBound<qsizetype>(0, position, length) * 100 / length) : 0;
+}
+
+void TForm1::sayWhere()
+{
+    const qint32 at = SentenceStart;
+    const qsizetype chapter = m_contents->indexAt(at);
+    const QList<ContentsEntry> &entries = m_contents->entries();
+    const qint32 from = chapter >= 0 ? qint32(entries.at(chapter).position) : 0;
+    const qint32 to = chapter >= 0 && chapter + 1 < entries.size() ? qint32(entries.at(chapter + 1).position)
+                                                                    : qint32(m_book->length());
+    const sentences::Count count = sentences::countSentences(*m_book, from, to, at, entries);
+    QStringList parts;
+    if (chapter >= 0)
+        parts << entries.at(chapter).title;
+    if (count.total > 0)
+        parts << QStringLiteral("предложение %1 из %2").arg(count.index).arg(count.total);
+    parts << QStringLiteral("%1 % книги").arg(percentOfBook(at));
+    sayStatus(QStringLiteral("Место: %1").arg(parts.join(QStringLiteral(", "))));
 }

@@ -19,11 +19,12 @@ int main(int argc, char *argv[])
         Form1.move(screen->availableGeometry().center() - Form1.rect().center());
     Form1.show();
     // vilmeru FILE: the desktop opens a book or document with the program;
-    // vilmeru --continue: the book read last, at its place.
+    // vilmeru and vilmeru --continue: the book read last, at its place (with
+    // none, the window shows its help, which F1 also shows).
     const QStringList args = QApplication::arguments();
-    if (args.size() > 1 && args.at(1) == u"--continue")
+    if (args.size() < 2 || args.at(1) == u"--continue")
         Form1.continueLastBook();
-    else if (args.size() > 1)
+    else
         Form1.openStartFile(args.at(1));
     // Closed while the book was opened (the player's Quit, the window's
     // close): the event loop that would end the program has not begun yet,

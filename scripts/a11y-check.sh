@@ -6,14 +6,18 @@
 #   - how many accessibility events a short recording sends;
 #   - the names of the count labels, the bit rate box and the playback keys,
 #     where the focus is after "Извлечь", and what Pause says;
-#   - what moving by chapter and sentence and the list of chapters say.
+#   - what moving by chapter and sentence, F2 and the list of chapters say,
+#     and that the list of chapters opens with its current chapter focused.
 # With --orca it also runs an Orca screen reader of its own (never the
 # user's, which it leaves alone) with a debug log, counts what Orca says
 # while the book is read (none of it may be the book's text: the voice
 # reads it), and shows what Orca said for "Пауза" and "Запись завершена".
 # A11Y_KEEP=1 keeps the working folder (logs, Orca's debug file).
 #
-#   bash scripts/a11y-check.sh [--orca] [--seconds N]
+#   bash scripts/a11y-check.sh [--orca] [--seconds N] [--tab-stops]
+#
+# --tab-stops only Tabs into an empty field, the voice box and the bit rate
+# box, and shows what Orca said of each.
 #
 # Needs a build (build/vilmeru, or $BUILD_DIR) and the packages of
 # `scripts/install-deps.sh --a11y`. Exit status 1 when a check fails.
@@ -23,11 +27,13 @@ root=$PWD
 build=${BUILD_DIR:-build}
 orca=0
 seconds=4
+probe_only=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --orca) orca=1 ;;
         --seconds) seconds=$2; shift ;;
-        *) echo "usage: $0 [--orca] [--seconds N]" >&2; exit 2 ;;
+        --tab-stops) probe_only=(--tab-stops) ;;
+        *) echo "usage: $0 [--orca] [--seconds N] [--tab-stops]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -120,10 +126,10 @@ pids+=("$app")
 
 status=0
 /usr/bin/python3 "$root/scripts/a11y_probe.py" --pid "$app" --work "$work" --seconds "$seconds" \
-    "${probe_orca[@]}" || status=1
+    "${probe_orca[@]}" "${probe_only[@]}" || status=1
 uptime
 
-if [ "$orca" = 1 ]; then
+if [ "$orca" = 1 ] && [ ${#probe_only[@]} -eq 0 ]; then
     # Orca works through its queue at its own pace; on a busy machine it
     # may be many seconds behind.
     for _ in $(seq 120); do

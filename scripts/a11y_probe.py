@@ -80,19 +80,26 @@ def load():
     return os.getloadavg()[0]
 
 
-def listen(pid):
-    """Counts the program's accessibility events until SIGTERM."""
+def listen(pid, focus=False):
+    """Counts the program's accessibility events until SIGTERM; with focus,
+    prints what took the focus instead, one "role|name" a line."""
     kinds = collections.Counter()
+    focused = []
 
     def on_event(event):
         try:
             app = event.host_application
             if app is not None and app.get_process_id() == pid:
                 kinds[event.type] += 1
+                if event.type == "object:state-changed:focused" and event.detail1 == 1:
+                    focused.append(f"{event.source.getRoleName()}|{event.source.name}")
         except Exception:
             pass
 
     def stop(*_):
+        if focus:
+            print("\n".join(focused), flush=True)
+            os._exit(0)
         print(sum(kinds.values()), flush=True)
         print(", ".join(f"{k} {n}" for k, n in kinds.most_common(8)), flush=True)
         os._exit(0)
@@ -127,18 +134,44 @@ def wait_for(predicate, timeout):
     return False
 
 
+def tab_stops(args, frame):
+    """Tab into an empty field, Shift+Tab back to the voice box and on to
+    the bit rate box: each is focused with its name (and, with Orca, what it
+    said of each)."""
+    time.sleep(2)
+    for keys, name in ((["ctrl+2", "Tab", "Tab"], "Слово"), (["shift+Tab"] * 4, "Голос"),
+                       (["shift+Tab", "shift+Tab", "Down", "Tab", "shift+Tab"], "Битрейт")):
+        said_from = os.path.getsize(args.orca_log) if args.orca_log else 0
+        for k in keys:
+            key(k)
+            time.sleep(1)
+        time.sleep(2)
+        # The bus may still show a state an earlier focus left; any of the
+        # objects it says are focused will do.
+        containers = (pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL, pyatspi.ROLE_FRAME)
+        focused = pyatspi.findAllDescendants(frame, lambda a: a is not None and a.getRole() not in containers
+                                             and a.getState().contains(pyatspi.STATE_FOCUSED))
+        check(any((a.name or "").startswith(name) for a in focused),
+              f"{' '.join(keys)} focuses {[(a.getRoleName(), a.name) for a in focused]}")
+        if args.orca_log:
+            wait_for(lambda: name in " ".join(orca_said(args.orca_log, said_from, os.path.getsize(args.orca_log))), 20)
+            print(f"  Orca: {orca_said(args.orca_log, said_from, os.path.getsize(args.orca_log))}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pid", type=int, required=True)
     parser.add_argument("--work")
     parser.add_argument("--seconds", type=float, default=4)
     parser.add_argument("--listen", action="store_true")
+    parser.add_argument("--listen-focus", action="store_true")
+    parser.add_argument("--tab-stops", action="store_true", help="only Tab through a few fields")
     parser.add_argument("--orca-log", help="the debug file of a running Orca: count what it says while reading")
     parser.add_argument("--orca-seconds", type=float, default=30,
                         help="how long the book is read while Orca is listened to")
     args = parser.parse_args()
-    if args.listen:
-        listen(args.pid)
+    if args.listen or args.listen_focus:
+        listen(args.pid, focus=args.listen_focus)
         return
 
     app = find_app(args.pid)
@@ -149,6 +182,9 @@ def main():
     view = find(frame, named("Текст книги"))
     status = find(frame, role(pyatspi.ROLE_NOTIFICATION))
     wait_for(lambda: view.queryText().characterCount > 1000, 20)
+    if args.tab_stops:
+        tab_stops(args, frame)
+        sys.exit(1 if failures else 0)
 
     print("Names:")
     for prefix in ("Символов", "Прочитано символов", "Время звучания", "Битрейт 64 kbs"):
@@ -201,6 +237,12 @@ def main():
     key("alt+Right")
     check(wait_for(lambda: status.name.startswith("Следующее предложение: "), 3), f"Alt+Right says {status.name!r}")
     time.sleep(2)
+    key("F2")
+    check(wait_for(lambda: status.name.startswith("Место: Глава 2, предложение 3 из "), 3), f"F2 says {status.name!r}")
+    time.sleep(2)
+    focus_log = subprocess.Popen([sys.executable, __file__, "--listen-focus", "--pid", str(args.pid)],
+                                 stdout=subprocess.PIPE, text=True)
+    focus_log.stdout.readline()
     key("ctrl+g")
     chapters = None
     if wait_for(lambda: find(app, lambda a: a is not None and a.getRole() == pyatspi.ROLE_LIST
@@ -209,6 +251,10 @@ def main():
     check(chapters is not None and chapters.getState().contains(pyatspi.STATE_FOCUSED),
           "Ctrl+G opens the list of chapters, focused")
     time.sleep(2)
+    focus_log.send_signal(signal.SIGTERM)
+    took = [line.strip() for line in focus_log.stdout.read().splitlines() if line.strip()]
+    check(bool(took) and took[-1] == "list item|Глава 2",
+          f"the list of chapters opens on its current chapter: focus went to {took}")
     key("Down")
     time.sleep(1)
     key("Return")
@@ -275,6 +321,7 @@ def main():
     check(wait_for(lambda: status.name.startswith("Запись завершена"), 60),
           f"a whole recording says {status.name!r}")
 
+    tab_stops(args, frame)
     if failures:
         print(f"{len(failures)} check(s) failed")
         sys.exit(1)

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -74,6 +75,58 @@ class TestKeyboard : public QObject
     QTemporaryDir m_dir;
 
 private slots:
+    // Ctrl+O with the real file dialog, answered with the keys: each time the
+    // window is active again afterwards, the focus where it was, the book
+    // open. The dialog is Qt's own: a desktop's native one takes the keys on
+    // a connection of its own, so the window's activation afterwards would
+    // carry the time of a key from before the dialog, which a window
+    // manager refuses as stealing the focus.
+    void openDialogGivesTheWindowBack()
+    {
+        FormFixture f;
+        FormServices services;
+        services.engine = f.engine;
+        services.soundOutput = f.sound;
+        services.dialogs = std::make_shared<QtFileDialogBackend>();
+        services.messages = f.messages;
+        services.dictionary = f.dictionary;
+        services.encoders = f.encoders;
+        TForm1 w(services);
+        showActive(w);
+        for (int i = 0; i < 8; ++i) {
+            const QString path = m_dir.filePath(u"книга%1.txt"_qs.arg(i));
+            QVERIFY(testfiles::write(path, u"Книга номер %1."_qs.arg(i).toUtf8()));
+            w.memText->setFocus();
+            bool answered = false;
+            bool native = true;
+            // The dialog runs its own loop: it is answered from there.
+            QTimer answer;
+            connect(&answer, &QTimer::timeout, this, [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible() || QApplication::focusWidget() == nullptr
+                    || QApplication::focusWidget()->window() != dialog)
+                    return;
+                native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+                // The name set, not typed: typing would open the completer's list.
+                auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                if (!field)
+                    return;
+                answer.stop();
+                field->setText(path);
+                QTest::keyClick(field, Qt::Key_Return);
+                answered = true;
+            });
+            answer.start(10);
+            QTest::keyClick(w.memText, Qt::Key_O, Qt::ControlModifier);
+            // A button's key presses it visibly: it clicks a moment later.
+            QTRY_VERIFY(answered);
+            QVERIFY2(!native, "a native dialog");
+            QTRY_COMPARE(w.memText->toPlainText(), u"Книга номер %1."_qs.arg(i));
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&w));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.memText));
+        }
+    }
+
     // Tab and Shift+Tab leave a text view instead of typing a TAB.
     void tabLeavesTheTextViews_data()
     {

@@ -149,6 +149,51 @@ private slots:
         fx->engine->release();
     }
 
+    // Started with no file, the program opens the book read last, at its
+    // place: the player shows that book and the chapter where it stands.
+    void noArgumentOpensTheLastBook()
+    {
+        const QString program = QStringLiteral(VILMERU_BUILD_DIR "/vilmeru");
+        if (!QFileInfo(program).isExecutable())
+            QSKIP("the program is not built");
+        FormFixture last;
+        last.make();
+        const QString path = dir.filePath(u"Последняя.txt"_qs);
+        QVERIFY(testfiles::write(path, u"ГЛАВА I\nРаз. Два.\nГЛАВА II\nТри. Четыре."_qs.toUtf8()));
+        last.form->OpenTextFile(path);
+        last.form->moveByChapter(1);
+        last.form->close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        env.insert(u"XDG_STATE_HOME"_qs, last.stateHome->path());
+        env.insert(u"XDG_CONFIG_HOME"_qs, last.stateHome->filePath(u"config"_qs));
+        env.insert(u"XDG_DATA_HOME"_qs, last.dataHome->path());
+        QProcess vilmeru;
+        vilmeru.setProcessEnvironment(env);
+        vilmeru.start(program, {});
+        QVERIFY(vilmeru.waitForStarted());
+        const QString service = u"org.mpris.MediaPlayer2.vilmeru.instance%1"_qs.arg(vilmeru.processId());
+        const auto title = [&service] {
+            QProcess p;
+            p.start(u"dbus-send"_qs, {u"--session"_qs, u"--print-reply"_qs, u"--dest="_qs + service,
+                                      u"/org/mpris/MediaPlayer2"_qs, u"org.freedesktop.DBus.Properties.Get"_qs,
+                                      u"string:org.mpris.MediaPlayer2.Player"_qs, u"string:Metadata"_qs});
+            p.waitForFinished(30000);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        // Asked until the program is on the bus with its book open.
+        const QDeadlineTimer deadline(60000);
+        QString metadata;
+        while (!metadata.contains(u"ГЛАВА II"_qs) && !deadline.hasExpired() && vilmeru.state() == QProcess::Running)
+            metadata = title();
+        callTo(service, u"org.mpris.MediaPlayer2.Quit"_qs);
+        if (!vilmeru.waitForFinished(30000)) {
+            vilmeru.kill();
+            vilmeru.waitForFinished();
+        }
+        QVERIFY2(metadata.contains(u"Последняя"_qs) && metadata.contains(u"ГЛАВА II"_qs), qPrintable(metadata));
+    }
+
     // The player's Quit while the program opens the book it was started
     // with (a PDF whose page never ends) ends the program: no process is
     // left running with no window.

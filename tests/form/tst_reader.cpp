@@ -100,7 +100,7 @@ private slots:
             QVERIFY(button(name)->isEnabled());
         const QStringList menu1 = {u"Добавить в словарь"_qs, u"Сказать вслух"_qs,
                                    u"Сказать что нибудь просто так"_qs, u"Копировать в буфер обмена"_qs,
-                                   u"Очистить"_qs, QString(), u"Читать отсюда"_qs};
+                                   u"Очистить"_qs, QString(), u"Читать отсюда"_qs, u"Справка"_qs};
         QStringList actual;
         for (QAction *a : fx.control<QMenu>("PopupMenu1")->actions())
             actual << a->text();
