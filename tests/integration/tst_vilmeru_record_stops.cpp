@@ -121,8 +121,9 @@ class TestVilmeruRecordStops : public QObject
     }
 
     // Every part of the playlist exists, carries its number of the total,
-    // and nothing but the parts, the playlists and the books is left.
-    static void checkKept(const QString &folder, const QString &playlistName, int leastParts)
+    // and nothing but the parts, the playlists and the books is left; and,
+    // for a recording stopped before its end, the record it resumes from.
+    static void checkKept(const QString &folder, const QString &playlistName, int leastParts, bool interrupted = false)
     {
         const QStringList lines = QString::fromUtf8(testfiles::read(QDir(folder).filePath(playlistName)))
                                       .split(u'\n', Qt::SkipEmptyParts);
@@ -137,7 +138,10 @@ class TestVilmeruRecordStops : public QObject
             const id3check::Tags tags = id3check::read(QDir(folder).filePath(parts[i]));
             QCOMPARE(tags.text.value(u"TRCK"_qs), u"%1/%2"_qs.arg(i + 1).arg(parts.size()));
         }
-        QCOMPARE(entries(folder, {u"vilmeru-recording-*"_qs, u".*"_qs}), QStringList());
+        QStringList left = entries(folder, {u"vilmeru-recording-*"_qs, u".*"_qs});
+        QCOMPARE(left.contains(u"."_qs + playlistName + u".resume"_qs), interrupted);
+        left.removeIf([](const QString &name) { return name.startsWith(u'.') && name.endsWith(u".m3u8.resume"_qs); });
+        QCOMPARE(left, QStringList());
     }
 
 private slots:
@@ -168,7 +172,7 @@ private slots:
         ::kill(pid_t(process->processId()), signal);
         const Outcome outcome = finish(*process, 30000);
         QCOMPARE(outcome.status, status);
-        checkKept(out, u"Tale.m3u8"_qs, 2);
+        checkKept(out, u"Tale.m3u8"_qs, 2, true);
     }
 
     // A PDF's pages are read in a child process. A stop during a page that
@@ -313,8 +317,8 @@ private slots:
                 QThread::msleep(100);
             QVERIFY2(!alive(worker), "a worker outlived the program");
         }
-        checkKept(out, u"one.m3u8"_qs, 1);
-        checkKept(out, u"two.m3u8"_qs, 1);
+        checkKept(out, u"one.m3u8"_qs, 1, true);
+        checkKept(out, u"two.m3u8"_qs, 1, true);
     }
 
     // A worker that crashes is named with the signal that ended it.
