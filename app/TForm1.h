@@ -395,6 +395,7 @@ private:
     bool m_closing = false;
     QStringList *m_batchProblems = nullptr; // a batch gathers its books' problems here
     int m_recordingPart = 0;       // the part being recorded, from 1
+    std::pair<int, int> m_chaptersToRecord{0, 0}; // the record button's chapters, chosen in their list
     qint64 m_progressSaidAt = -1;  // ms since the recording began, when its progress was last said
     int m_progressSaidPercent = 0;
     QElapsedTimer m_recordingClock;

@@ -62,7 +62,7 @@ void TForm1::SpeedButton1Click()
         return;
     const QString target = recorder::normaliseTargetName(SaveDialog1.FileName);
     SaveDialog1.FileName = target;
-    RecordBook(target);
+    RecordBook(target, m_chaptersToRecord);
 }
 
 bool TForm1::RecordBook(const QString &target, std::pair<int, int> chapters)
