@@ -21,7 +21,7 @@ QStringList Mp3Format::bitrates() const
 
 std::shared_ptr<Mp3Encoder> Mp3Format::encoder(const QString &program) const
 {
-    return everyCoreEncoder(program);
+    return joinsStretches() ? everyCoreEncoder(program) : std::make_shared<LameEncoder>(program);
 }
 
 bool Mp3Format::validate(const QString &path, QString *why) const

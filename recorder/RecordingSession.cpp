@@ -175,14 +175,30 @@ SessionResult RecordingSession::run(const SessionOptions &options, Mp3Encoder &e
                                           "(голос, темп, битрейт, длина частей, главы); продолжить её нельзя, "
                                           "чтобы не смешать две записи. Запишите книгу заново.")
                                .arg(QDir::toNativeSeparators(found->playlist)));
-        for (const ResumePart &part : found->record.parts)
-            if (!QFileInfo::exists(QDir(folder).filePath(part.file)))
+        for (const ResumePart &part : found->record.parts) {
+            const QString path = QDir(folder).filePath(part.file);
+            QString why;
+            if (!QFileInfo::exists(path))
                 throw AppError(QStringLiteral("Части «%1» прерванной записи больше нет; продолжить запись нельзя. "
                                               "Запишите книгу заново.")
-                                   .arg(QDir::toNativeSeparators(QDir(folder).filePath(part.file))));
-        // A part a stop cut short is this recording's own: it is made again, whole.
+                                   .arg(QDir::toNativeSeparators(path)));
+            if (!m_format.validate(path, &why))
+                throw AppError(QStringLiteral("Часть «%1» прерванной записи повреждена (%2); продолжить запись нельзя. "
+                                              "Запишите книгу заново.")
+                                   .arg(QDir::toNativeSeparators(path), why));
+        }
+        // A part a stop cut short is this recording's own: it is made again,
+        // whole; so are the parts filed in the moment between their filing
+        // and the record of it, when the recording was killed then.
         for (const QString &file : found->record.unfinished)
             QFile::remove(QDir(folder).filePath(file));
+        const QString claimed = targetOf(found->playlist, options.target);
+        const int next = found->record.firstPart + int(found->record.parts.size());
+        for (int number = next; number < next + 2; ++number) {
+            const QFileInfo left(partFileName(claimed, number));
+            if (left.isFile() && !left.isSymLink())
+                QFile::remove(left.filePath());
+        }
         record = found->record;
         record.unfinished.clear();
         claim = {found->playlist, targetOf(found->playlist, options.target)};

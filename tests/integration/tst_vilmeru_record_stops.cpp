@@ -321,6 +321,37 @@ private slots:
         checkKept(out, u"two.m3u8"_qs, 1, true);
     }
 
+    // Killed outright, then run again with --resume: the parts filed go on
+    // with the next number, and the book ends as one recording, with one
+    // playlist of every part and nothing left to resume.
+    void killedThenResumed()
+    {
+        const QString out = folder(u"resumed"_qs);
+        const QString tale = book(out, u"Tale.txt"_qs, 130);
+        auto process = start({u"-m"_qs, u"1"_qs, u"-o"_qs, out, tale});
+        QByteArray seen;
+        QVERIFY(waitFor(*process, u"part 4"_qs, &seen).contains(u"part 4"_qs));
+        ::kill(pid_t(process->processId()), SIGKILL);
+        finish(*process, 30000);
+        const QStringList before = entries(out, {u"*.mp3"_qs});
+        auto again = start({u"--resume"_qs, u"-m"_qs, u"1"_qs, u"-o"_qs, out, tale});
+        const Outcome outcome = finish(*again);
+        QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
+        const QStringList parts = entries(out, {u"*.mp3"_qs});
+        QVERIFY2(parts.size() >= 5, qPrintable(parts.join(u' ')));
+        for (int i = 0; i < parts.size(); ++i)
+            QCOMPARE(parts[i], u"%1Tale.mp3"_qs.arg(i + 1, 4, 10, QChar(u'0')));
+        // The parts filed before the kill were kept, not made again.
+        for (const QString &part : before)
+            QVERIFY(parts.contains(part));
+        QCOMPARE(entries(out, {u"*.m3u8"_qs}), QStringList{u"Tale.m3u8"_qs});
+        // What a process killed outright cannot remove: its hidden working
+        // folder, which may as well be another recording's under way.
+        for (const QString &work : entries(out, {u".vilmeru-recording-*"_qs}))
+            QVERIFY(QDir(QDir(out).filePath(work)).removeRecursively());
+        checkKept(out, u"Tale.m3u8"_qs, int(parts.size()));
+    }
+
     // A worker that crashes is named with the signal that ended it.
     void crashedWorkerNamesItsSignal()
     {
