@@ -16,6 +16,7 @@
 #include "reader/ReadingPlaces.h"
 #include "text/BookContents.h"
 #include "text/BookText.h"
+#include "text/DocumentFormats.h"
 
 #include <QAction>
 #include <QApplication>
@@ -237,7 +238,7 @@ void TForm1::buildBookPage()
     Button3->setToolTip(QStringLiteral("Открыть текстовый файл книги"));
     Button2 = named(new QPushButton(themed("document-import", QStyle::SP_FileDialogContentsView),
                                     QStringLiteral("Извлечь"), Panel1), "Button2");
-    Button2->setToolTip(QStringLiteral("Извлечь текст из документа (PDF, DOCX, ODT, EPUB, FB2, HTML, RTF)"));
+    Button2->setToolTip(QStringLiteral("Извлечь текст из документа (%1)").arg(extractedFormatNames()));
     Button4 = named(new QPushButton(themed("document-save", QStyle::SP_DialogSaveButton),
                                     QStringLiteral("Сохранить"), Panel1), "Button4");
     Button4->setToolTip(QStringLiteral("Сохранить текст книги в файл"));

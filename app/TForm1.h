@@ -388,6 +388,7 @@ private:
     // Stop, a rewind, a new text or a Pause that cut a sentence off set the
     // position while a loop ran: the loop neither ends that sentence nor moves on.
     bool m_positionHeld = false;
+    bool m_textMeasured = false; // the statistics were shown for a text
     // Where the reader is with its current sentence; Pause repeats one that
     // was not heard to its end.
     enum class SentenceStage { None, Marked, Speaking };

@@ -3,6 +3,7 @@
 
 #include "app/TForm1.h"
 #include "speech/ExceptionFile.h"
+#include "speech/SpVoice.h"
 #include "text/BookFile.h"
 #include "text/BookContents.h"
 #include "text/BookText.h"
@@ -47,6 +48,9 @@ bool samePath(const QString &a, const QString &b)
 }
 
 bool g_extracting = false;
+// Counts the text files opened: an extraction that sees it move was
+// overtaken by a book opened from its event passes, which wins.
+quint64 g_textsOpened = 0;
 
 // Marks the extraction as running and lets the stop button end it.
 class ExtractionInProgress
@@ -136,6 +140,7 @@ void TForm1::OpenTextFile(const QString &path)
     // Read in full before the window changes: a file that cannot be read
     // leaves text, captions and statistics as they were.
     QString text = bookfile::load(path);
+    ++g_textsOpened;
     rememberPlace();
     memText->setPlainText(text);
     startNewText();
@@ -206,20 +211,31 @@ void TForm1::ExtractDocument(const QString &path)
     if (!readerRunning())
         StopRequested = false;
     WindowLines lines(memText);
+    // A text file opened meanwhile is the book now: the document's lines,
+    // name and details are dropped, never mixed into it.
+    const quint64 opened = g_textsOpened;
+    const auto overtaken = [opened] { return g_textsOpened != opened; };
     extraction::Sink sink;
-    sink.append = [&lines](QStringView line) { lines.append(line); };
-    sink.processEvents = [this, &lines] {
-        lines.flush();
+    sink.append = [&lines, overtaken](QStringView line) {
+        if (!overtaken())
+            lines.append(line);
+    };
+    sink.processEvents = [this, &lines, overtaken] {
+        if (!overtaken())
+            lines.flush();
         processMessages();
     };
-    sink.stopRequested = [this] { return StopRequested; };
+    sink.stopRequested = [this, overtaken] { return StopRequested || overtaken(); };
     extraction::Result result;
     try {
         result = extraction::ExtractDocumentText(path, sink);
     } catch (...) {
-        setWindowTitle(previousTitle);
+        if (!overtaken())
+            setWindowTitle(previousTitle);
         throw;
     }
+    if (overtaken())
+        return;
     lines.flush();
 
     const QString message = extraction::outcomeMessage(path, result);
@@ -253,6 +269,8 @@ void TForm1::UpdateTextStatistics()
     const QTextDocument *document = memText->document();
     const qint64 characters = document->characterCount() - 1 + document->blockCount() - 1;
     Label4->setText(textstats::charactersCaption(characters));
-    ListeningMinutes = textstats::listeningMinutes(characters);
+    // As long as the voice chosen takes at the rate chosen.
+    ListeningMinutes = textstats::listeningMinutes(characters, charactersPerSecond(SpVoice1->Voice(), SpVoice1->Rate()));
     Label9->setText(textstats::minutesCaption(ListeningMinutes));
+    m_textMeasured = true;
 }

@@ -51,9 +51,14 @@ void TForm1::cbVoicesChange()
     }
     tbRate->setValue(SpVoice1->Rate());
     lName->setText(line);
+    // The listening time is the voice's own.
+    if (m_textMeasured)
+        UpdateTextStatistics();
 }
 
 void TForm1::tbRateChange()
 {
     SpVoice1->setRate(tbRate->value());
+    if (m_textMeasured)
+        UpdateTextStatistics();
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +84,61 @@ bool replace(const QString &path, const QByteArray &bytes, QString *error)
         return fail(code);
     }
     return true;
+}
+
+namespace {
+
+// A lock on a file of its own beside the kept one, held while it lives. A
+// lock that cannot be had soon (a program that holds it for ever, a lock
+// file that is no regular file) is done without rather than waited for:
+// the update is then as it was without one.
+class UpdateLock
+{
+public:
+    explicit UpdateLock(const QString &path)
+    {
+        const QFileInfo kept(path);
+        QDir().mkpath(kept.absolutePath());
+        const QByteArray name = QFile::encodeName(
+            QDir(kept.absolutePath()).filePath(QStringLiteral(".%1.lock").arg(kept.fileName())));
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+        struct stat st {};
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (m_fd < 0)
+            return;
+        // Another window holds it for the few milliseconds of its save.
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            ::usleep(10000);
+        }
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    ~UpdateLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // ends the lock
+    }
+    UpdateLock(const UpdateLock &) = delete;
+    UpdateLock &operator=(const UpdateLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
+bool update(const QString &path, qint64 maxBytes,
+            const std::function<QByteArray(const std::optional<QByteArray> &)> &change, QString *error)
+{
+    const UpdateLock lock(path);
+    return replace(path, change(read(path, maxBytes)), error);
 }
 
 } // namespace keptfile

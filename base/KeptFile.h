@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace keptfile {
@@ -19,5 +20,13 @@ std::optional<QByteArray> read(const QString &path, qint64 maxBytes);
 // Puts bytes under path, making its folder; false with the system's reason
 // in *error when given. A file or link at path is replaced, not followed.
 bool replace(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Reads the file, makes its new bytes from what it holds (nothing when it
+// is missing or unreadable, as read() gives) and replaces it, with the
+// other programs that update it this way kept out meanwhile: two windows
+// saving at once each add their change, neither loses the other's. False
+// with the system's reason in *error when it cannot be written.
+bool update(const QString &path, qint64 maxBytes,
+            const std::function<QByteArray(const std::optional<QByteArray> &)> &change, QString *error = nullptr);
 
 } // namespace keptfile

@@ -8,6 +8,7 @@
 #include "cli/ProgressLines.h"
 #include "rules/RuleFile.h"
 #include "speech/SpeechEngine.h"
+#include "text/DocumentFormats.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -77,7 +78,7 @@ QString helpText(const QString &program)
                "Записывает каждую книгу в MP3 по частям, как кнопка записи программы Vilmeru:\n"
                "0001Книга.mp3, 0002Книга.mp3... с тегами и списком воспроизведения Книга.m3u8.\n"
                "Текстовые файлы читаются как при открытии,\n"
-               "остальные документы (PDF, DOCX, ODT, EPUB, FB2, HTML, RTF) — как при извлечении.\n\n"
+               "остальные документы (%4) — как при извлечении.\n\n"
                "Параметры:\n"
                "  -o ПАПКА        куда записывать (по умолчанию рядом с каждой книгой)\n"
                "  -m МИНУТЫ       длина части в минутах, 0 — одним файлом (по умолчанию 0)\n"
@@ -104,7 +105,7 @@ QString helpText(const QString &program)
                "Records each book to MP3 in parts, as Vilmeru's record button does:\n"
                "0001Book.mp3, 0002Book.mp3... with tags and a playlist Book.m3u8.\n"
                "Plain text files are read as Open reads them, other\n"
-               "documents (PDF, DOCX, ODT, EPUB, FB2, HTML, RTF) as Extract does.\n\n"
+               "documents (%4) as Extract does.\n\n"
                "Options:\n"
                "  -o DIR          where to write (default: beside each book)\n"
                "  -m MINUTES      part length in minutes, 0 = one file (default 0)\n"
@@ -128,7 +129,8 @@ QString helpText(const QString &program)
                "  --version       show the version\n\n"
                "Exit status: 0 every book recorded, 1 some were not, 2 a usage error.\n")
         .arg(program, offeredBitrates().join(QStringLiteral(", ")))
-        .arg(QThread::idealThreadCount());
+        .arg(QThread::idealThreadCount())
+        .arg(extractedFormatNames());
 }
 
 QStringList CommandLineOptions::workerArguments(const QString &book) const

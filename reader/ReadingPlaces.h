@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -24,9 +25,13 @@ public:
 
     // Reads the file; a missing or damaged one gives no places.
     void load();
-    // Writes the file; false when it cannot be written (the places are then
-    // kept for this run only).
-    bool save() const;
+    // Writes the places kept since the file was last read or written into
+    // it as it is now, leaving the rest as another window may have left
+    // them: each book's latest place wins, and the last book read is the one
+    // read last in any window. This object then holds the places merged.
+    // False when the file cannot be written (the places are then kept for
+    // this run only).
+    bool save();
 
     bool find(const QString &key, ReadingPlace *place) const;
     // Keeps the place and makes the book the last one read.
@@ -40,6 +45,10 @@ private:
         ReadingPlace place;
         QDateTime when;
     };
-    QHash<QString, Kept> m_places;
+    using Places = QHash<QString, Kept>;
+    static Places parse(const QByteArray &bytes, QString *last);
+    Places m_places;
     QString m_last;
+    QSet<QString> m_changed; // kept here since the file was read or written
+    bool m_lastChanged = false;
 };

@@ -99,13 +99,24 @@ void PartCutter::dropLastPart()
         m_parts.removeLast();
 }
 
+QString chapterPartTitle(const QString &bookTitle, int number, const QString &chapterTitle)
+{
+    return QStringLiteral("%1 — часть %2. %3").arg(bookTitle).arg(number).arg(chapterTitle);
+}
+
 QStringList partTitles(const QList<PartContents> &parts, bool perChapter, const QString &bookTitle)
 {
     QStringList titles;
     const int total = int(parts.size());
     for (int i = 0; i < total; ++i) {
         if (!perChapter) {
-            titles << partTitle(bookTitle, i + 1, total);
+            // A part that lies inside one chapter names it: a listener who
+            // picks "часть 5" knows where in the book it is.
+            const PartContents &part = parts[i];
+            const bool inOneChapter = total > 1 && part.chapter >= 0 && part.marks.size() <= 1
+                && !part.chapterTitle.isEmpty();
+            titles << (inOneChapter ? chapterPartTitle(bookTitle, i + 1, part.chapterTitle)
+                                    : partTitle(bookTitle, i + 1, total));
             continue;
         }
         // The parts of one chapter follow each other.

@@ -86,7 +86,9 @@ private:
 
 // The title of every part in order, for its tag and playlist line: with
 // parts per chapter the chapter's title ("Глава — часть 2" when a chapter
-// spans parts), otherwise partTitle() of the book.
+// spans parts), otherwise partTitle() of the book, and for a part inside
+// one chapter that chapter too ("Каштанка — часть 5. Глава третья").
 QStringList partTitles(const QList<PartContents> &parts, bool perChapter, const QString &bookTitle);
+QString chapterPartTitle(const QString &bookTitle, int number, const QString &chapterTitle);
 
 } // namespace recorder

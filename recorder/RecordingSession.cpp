@@ -221,7 +221,10 @@ SessionResult RecordingSession::run(const SessionOptions &options, Mp3Encoder &e
     const QString &spoken = range.end >= 0 ? chapters : m_text;
     SentenceCapture capture(m_voice, spoken);
     capture.setHeadings(m_info.contents);
-    const QString title = completedInfo(m_info, claim.target).title;
+    // A book that names none is titled by the name asked for, not by the
+    // free one its files took ("Tale", not "Tale (2)").
+    const DocumentInfo details = completedInfo(m_info, options.target);
+    const QString &title = details.title;
     const int rate = m_voice.sampleRate();
     PartCutter cutter(PartCutter::samplesOf(options.partMinutes, rate), rate, m_info.contents, options.partPerChapter,
                       title);
@@ -297,7 +300,7 @@ SessionResult RecordingSession::run(const SessionOptions &options, Mp3Encoder &e
     result.finished = capture.finished();
     files = files.mid(0, result.resumedAfter) + report.files;
     const AudiobookResult finished =
-        finishAudiobook(claim.target, files, m_info, claim.playlist, cutter.parts(), options.partPerChapter, m_format);
+        finishAudiobook(claim.target, files, details, claim.playlist, cutter.parts(), options.partPerChapter, m_format);
     result.files = files;
     result.playlist = finished.playlist;
     result.problems = report.problems + finished.problems;

@@ -7,7 +7,7 @@ packages=(
     cmake g++ make pkg-config dpkg-dev file ccache
     qt6-base-dev qt6-multimedia-dev libgl-dev qt6-translations-l10n
     libespeak-ng-dev espeak-ng-data espeak-ng
-    libpoppler-cpp-dev libzip-dev libtag1-dev zlib1g-dev
+    libpoppler-cpp-dev libpoppler-qt6-dev libzip-dev libtag1-dev zlib1g-dev
     lame parallel
     ffmpeg
     fonts-dejavu-core

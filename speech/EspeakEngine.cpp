@@ -23,6 +23,7 @@ struct Call
     std::vector<qsizetype> offsets;
     int sampleRate = 22050;
     qint64 samples = 0;
+    qint64 start = 0; // the samples before the piece of text now said
     bool stopped = false;
 };
 Call *g_call = nullptr;
@@ -34,6 +35,10 @@ bool passEvents(Call &call, const espeak_EVENT *event)
     for (; event && event->type != espeakEVENT_LIST_TERMINATED; ++event) {
         if (event->type != espeakEVENT_WORD && event->type != espeakEVENT_SENTENCE)
             continue;
+        // After a piece said in a voice of its own the engine tells of a
+        // word of no letters where it ends.
+        if (event->type == espeakEVENT_WORD && event->length <= 0)
+            continue;
         const qsizetype last = qsizetype(call.offsets.size()) - 1;
         const qsizetype from = qBound(qsizetype(0), qsizetype(event->text_position) - 1, last);
         const qsizetype to = qBound(from, from + qsizetype(qMax(0, event->length)), last);
@@ -41,7 +46,7 @@ bool passEvents(Call &call, const espeak_EVENT *event)
         e.kind = event->type == espeakEVENT_WORD ? SpeechEvent::Kind::Word : SpeechEvent::Kind::Sentence;
         e.position = call.offsets[size_t(from)];
         e.length = event->type == espeakEVENT_WORD ? call.offsets[size_t(to)] - e.position : 0;
-        e.sample = qMax(call.samples, qint64(event->audio_position) * call.sampleRate / 1000);
+        e.sample = qMax(call.samples, call.start + qint64(event->audio_position) * call.sampleRate / 1000);
         if (!(*call.events)(e))
             return false;
     }
@@ -143,6 +148,12 @@ EngineCapabilities EspeakEngine::capabilities() const
     // between words: measured, the bar's slow end is over four times slower.
     c.slowest = 0.23;
     c.fastest = 3.0;
+    // Measured on recordings of two Russian books (12,000 characters of
+    // «Каштанка» and «Капитанская дочка»): the Russian voice says 17.4
+    // characters a second at rate 0; below -7 the engine is slowed by
+    // longer pauses, which the speeds between count.
+    c.charactersPerSecond = 17.4;
+    c.measuredSpeeds = {0.231, 0.602, 1.0, 1.543, 2.964};
     return c;
 }
 
@@ -165,6 +176,15 @@ bool EspeakEngine::listVoices(QList<VoiceToken> *voices, QString *error)
     const espeak_VOICE **list = espeak_ListVoices(nullptr);
     QList<VoiceToken> russian;
     QList<VoiceToken> others;
+    // The languages of passages a Russian voice hands to a voice of their
+    // own: the language's main voice, the one named by its code.
+    QStringList passageLanguages;
+    for (int i = 0; list && list[i]; ++i) {
+        const QString id = QString::fromUtf8(list[i]->identifier ? list[i]->identifier : "");
+        for (const QString &code : {u"en"_qs, u"fr"_qs, u"de"_qs})
+            if (id.section(u'/', -1) == code && !passageLanguages.contains(code))
+                passageLanguages << code;
+    }
     for (int i = 0; list && list[i]; ++i) {
         const espeak_VOICE *v = list[i];
         VoiceToken t;
@@ -173,6 +193,8 @@ bool EspeakEngine::listVoices(QList<VoiceToken> *voices, QString *error)
         t.description = QStringLiteral("%1 — %2").arg(QString::fromUtf8(v->name), t.engine);
         t.sampleRate = m_sampleRate;
         t.capabilities = capabilities();
+        if (t.id == u"zle/ru-LV")
+            t.capabilities.charactersPerSecond = 16.9;
         t.attributes.insert(QStringLiteral("Name"), QString::fromUtf8(v->name));
         t.attributes.insert(QStringLiteral("Vendor"), QStringLiteral("eSpeak NG"));
         if (v->age)
@@ -183,10 +205,28 @@ bool EspeakEngine::listVoices(QList<VoiceToken> *voices, QString *error)
         const QString language = primaryLanguage(v->languages);
         if (!language.isEmpty())
             t.attributes.insert(QStringLiteral("Language"), language);
+        if (t.isRussian())
+            t.capabilities.languages = passageLanguages;
         // The program's texts are Russian: its voices come first.
         (t.isRussian() ? russian : others).append(t);
     }
     *voices = russian + others;
+    return true;
+}
+
+bool EspeakEngine::useVoice(const QString &id, int rate)
+{
+    if (!id.isEmpty() && id != m_currentVoice) {
+        if (espeak_SetVoiceByName(id.toUtf8().constData()) != EE_OK)
+            return false;
+        m_currentVoice = id;
+    }
+    // Below its slowest rate the engine gets slower by longer pauses between words.
+    const int wpm = wordsPerMinute(rate);
+    const int slowest = espeakRATE_MINIMUM;
+    espeak_SetParameter(espeakRATE, qMax(wpm, slowest), 0);
+    const int gap = wpm < slowest ? (60000 / wpm - 60000 / slowest) / 10 : 0;
+    espeak_SetParameter(espeakWORDGAP, gap, 0);
     return true;
 }
 
@@ -196,46 +236,58 @@ bool EspeakEngine::synthesize(const QString &text, const VoiceToken &voice, int 
     std::lock_guard lock(m_mutex);
     if (!ensureInitialized(error))
         return false;
-    if (!voice.id.isEmpty() && voice.id != m_currentVoice) {
-        if (espeak_SetVoiceByName(voice.id.toUtf8().constData()) != EE_OK) {
-            if (error)
-                *error = QStringLiteral("Голос «%1» недоступен.").arg(voice.description);
-            return false;
-        }
-        m_currentVoice = voice.id;
-    }
-    // Below its slowest rate the engine gets slower by longer pauses between words.
-    const int wpm = wordsPerMinute(rate);
-    const int slowest = espeakRATE_MINIMUM;
-    espeak_SetParameter(espeakRATE, qMax(wpm, slowest), 0);
-    const int gap = wpm < slowest ? (60000 / wpm - 60000 / slowest) / 10 : 0;
-    espeak_SetParameter(espeakWORDGAP, gap, 0);
-    // ENDPAUSE keeps the pause after a sentence, so that sentences spoken one
-    // by one sound like continuous speech. A text without marks goes in as it
-    // is; marks exist only for the Russian voices.
-    unsigned flags = espeakCHARS_UTF8 | espeakENDPAUSE;
-    QByteArray utf8;
     Call call;
     call.sink = &sink;
     call.events = &events;
     call.sampleRate = sampleRate();
-    if (espeakmarkup::hasMarks(text) && voice.isRussian()) {
-        utf8 = espeakmarkup::toEspeakInput(text, [this](const QString &word) { return phonemeTokens(word); })
-                   .toUtf8();
-        flags |= espeakPHONEMES;
-    } else {
-        utf8 = text.toUtf8();
-        if (events)
-            call.offsets = codePointOffsets(text);
-    }
-    g_call = &call;
-    const espeak_ERROR result = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER,
-                                             0, flags, nullptr, nullptr);
-    g_call = nullptr;
-    if (result != EE_OK && !call.stopped) {
-        if (error)
-            *error = QStringLiteral("Синтезатор речи не смог произнести текст (ошибка %1).").arg(int(result));
-        return false;
+    // A passage in another language is said by the voice of its language at
+    // the same rate, as an utterance of its own between the voice's.
+    const QList<espeakmarkup::Piece> pieces = voice.isRussian()
+        ? espeakmarkup::languagePieces(text)
+        : QList<espeakmarkup::Piece>{{0, text.size(), QString()}};
+    for (qsizetype i = 0; i < pieces.size() && !call.stopped; ++i) {
+        const espeakmarkup::Piece &piece = pieces[i];
+        const bool own = piece.language.isEmpty();
+        if (!useVoice(own ? voice.id : piece.language, rate)) {
+            if (own || !useVoice(voice.id, rate)) {
+                if (error)
+                    *error = QStringLiteral("Голос «%1» недоступен.").arg(voice.description);
+                return false;
+            }
+        }
+        const QString part = piece.to - piece.from == text.size() ? text : text.sliced(piece.from, piece.to - piece.from);
+        // ENDPAUSE keeps the pause after a sentence, so that sentences spoken
+        // one by one sound like continuous speech; a piece that ends with its
+        // punctuation gets that mark's pause, one that does not runs on.
+        unsigned flags = espeakCHARS_UTF8;
+        if (i + 1 == pieces.size() || piece.endsClause)
+            flags |= espeakENDPAUSE;
+        // A text without marks goes in as it is; marks exist only for the
+        // Russian voices.
+        QByteArray utf8;
+        call.offsets.clear();
+        if (own && espeakmarkup::hasMarks(part) && voice.isRussian()) {
+            utf8 = espeakmarkup::toEspeakInput(part, [this](const QString &word) { return phonemeTokens(word); })
+                       .toUtf8();
+            flags |= espeakPHONEMES;
+        } else {
+            utf8 = part.toUtf8();
+            if (events) {
+                call.offsets = codePointOffsets(part);
+                for (qsizetype &offset : call.offsets)
+                    offset += piece.from;
+            }
+        }
+        call.start = call.samples;
+        g_call = &call;
+        const espeak_ERROR result = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER,
+                                                 0, flags, nullptr, nullptr);
+        g_call = nullptr;
+        if (result != EE_OK && !call.stopped) {
+            if (error)
+                *error = QStringLiteral("Синтезатор речи не смог произнести текст (ошибка %1).").arg(int(result));
+            return false;
+        }
     }
     return true;
 }

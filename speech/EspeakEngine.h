@@ -31,6 +31,9 @@ public:
 
 private:
     bool ensureInitialized(QString *error);
+    // Sets the voice (if it is not set yet) and the rate; false when the
+    // engine has no such voice.
+    bool useVoice(const QString &id, int rate);
     QStringList phonemeTokens(const QString &word);
 
     mutable std::mutex m_mutex;

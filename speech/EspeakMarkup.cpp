@@ -180,4 +180,43 @@ QString toEspeakInput(const QString &text, const PhonemeLookup &lookup)
     return out;
 }
 
+QList<Piece> languagePieces(const QString &text)
+{
+    if (!text.contains(QChar(voicemarks::kLanguageOpen)))
+        return {{0, text.size(), QString(), false}};
+    QList<Piece> pieces;
+    const auto add = [&](qsizetype from, qsizetype to, const QString &language) {
+        // A piece begins at its first word, as a text does.
+        while (from < to && text[from].isSpace())
+            ++from;
+        const QStringView part = QStringView(text).sliced(from, to - from);
+        bool speaks = false;
+        for (const QChar c : part)
+            speaks = speaks || c.isLetterOrNumber();
+        if (!speaks)
+            return;
+        const QStringView trimmed = part.trimmed();
+        pieces.append({from, to, language, QStringView(u".,;:!?\u2026").contains(trimmed.back())});
+    };
+    const qsizetype n = text.size();
+    qsizetype at = 0;
+    while (at < n) {
+        const qsizetype open = text.indexOf(QChar(voicemarks::kLanguageOpen), at);
+        add(at, open < 0 ? n : open, QString());
+        if (open < 0)
+            break;
+        qsizetype start = text.indexOf(QChar(voicemarks::kLanguageText), open + 1);
+        start = start < 0 ? n : start + 1;
+        qsizetype close = text.indexOf(QChar(voicemarks::kLanguageClose), start);
+        close = close < 0 ? n : close;
+        QString language;
+        for (const QChar l : QStringView(text).sliced(open + 1, qMax<qsizetype>(0, start - open - 2)))
+            if ((l >= u'a' && l <= u'z') || l == u'-')
+                language.append(l);
+        add(start, close, language);
+        at = close + 1;
+    }
+    return pieces;
+}
+
 } // namespace espeakmarkup

@@ -7,6 +7,7 @@
 // around the new stress, and the result spoken as phonemes; phoneme codes
 // from the dictionary go in as they are.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -40,5 +41,21 @@ QString stressedPhonemes(QStringView word, const PhonemeLookup &lookup);
 // as [[phonemes]], the rest as it was (with any "[[" of its own broken up, so
 // that it is read as text).
 QString toEspeakInput(const QString &text, const PhonemeLookup &lookup);
+
+// A piece of a text: the voice's own language (language empty), or a
+// passage in another between the voice's language marks. endsClause: its
+// last character, blanks aside, is a mark of punctuation.
+struct Piece
+{
+    qsizetype from = 0;
+    qsizetype to = 0;
+    QString language;
+    bool endsClause = false;
+};
+
+// The text cut at its passages, the marks left out; pieces with nothing to
+// say (blanks, punctuation alone) are not among them. The whole text as one
+// piece when it has no passage.
+QList<Piece> languagePieces(const QString &text);
 
 } // namespace espeakmarkup

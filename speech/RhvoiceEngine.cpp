@@ -122,8 +122,28 @@ EngineCapabilities RhvoiceEngine::capabilities() const
     c.makeAhead = true; // a sentence is computed whole before its first sample
     c.slowest = 0.5;
     c.fastest = 2.0;
+    // Measured on recordings of two Russian books (12,000 characters of
+    // «Каштанка» and «Капитанская дочка»); each voice has its own pace
+    // (voiceCharactersPerSecond), a voice not measured the middle one.
+    c.charactersPerSecond = 15.5;
+    c.measuredSpeeds = {0.518, 0.763, 1.0, 1.459, 1.939};
     return c;
 }
+
+namespace {
+
+double voiceCharactersPerSecond(const QString &voice, double otherwise)
+{
+    if (voice.compare(u"Aleksandr", Qt::CaseInsensitive) == 0)
+        return 12.5;
+    if (voice.compare(u"Anna", Qt::CaseInsensitive) == 0)
+        return 17.5;
+    if (voice.compare(u"Elena", Qt::CaseInsensitive) == 0)
+        return 16.5;
+    return otherwise;
+}
+
+} // namespace
 
 double RhvoiceEngine::absoluteRate(int rate)
 {
@@ -187,6 +207,7 @@ bool RhvoiceEngine::listVoices(QList<VoiceToken> *voices, QString *error)
         t.description = QStringLiteral("%1 — %2").arg(t.id, t.engine);
         t.sampleRate = kSampleRate;
         t.capabilities = capabilities();
+        t.capabilities.charactersPerSecond = voiceCharactersPerSecond(t.id, t.capabilities.charactersPerSecond);
         t.attributes.insert(QStringLiteral("Name"), t.id);
         t.attributes.insert(QStringLiteral("Vendor"), QStringLiteral("RHVoice"));
         if (info[i].gender == RHVoice_voice_gender_male)

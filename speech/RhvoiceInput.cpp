@@ -57,7 +57,14 @@ Input prepare(const QString &text)
             append(in, u' ', i < n ? i : n);
             continue;
         }
-        if (c == QChar(voicemarks::kPhonemesClose) || c == QChar(voicemarks::kStress))
+        if (c == QChar(voicemarks::kLanguageOpen)) {
+            // This engine says a passage in its own voice: only its language's code goes.
+            const qsizetype start = text.indexOf(QChar(voicemarks::kLanguageText), i + 1);
+            i = start < 0 ? n : start;
+            continue;
+        }
+        if (c == QChar(voicemarks::kPhonemesClose) || c == QChar(voicemarks::kStress)
+            || c == QChar(voicemarks::kLanguageClose))
             continue; // a stress mark is taken with its vowel, below
         if (c == u'+') {
             // «2+2»: not a stress of the engine's.

@@ -1,6 +1,7 @@
 #include "speech/SpVoice.h"
 
 #include "base/AppError.h"
+#include "speech/LatinPassages.h"
 #include "speech/SpeechFrontEnd.h"
 #include "speech/VoiceMarks.h"
 
@@ -195,7 +196,7 @@ QString SpVoice::engineText(const QString &text, bool marked, const VoiceToken &
     if (m_dictionary)
         spoken = m_dictionary->pronounce(spoken, voice);
     if (m_frontEnd && voice.isRussian())
-        spoken = frontend::spoken(spoken);
+        spoken = latinpassages::marked(frontend::spoken(spoken), voice.capabilities.languages);
     return spoken;
 }
 

@@ -93,7 +93,8 @@ public:
     const SpeechEnded *endSignal() const { return &m_ended; }
 
     // The text as printed goes through the speech front end (numbers,
-    // abbreviations, ё...) before the engine; off, it is read as printed.
+    // abbreviations, ё, passages in other languages for a voice that can
+    // hand them over) before the engine; off, it is read as printed.
     void setFrontEnd(bool on) { m_frontEnd = on; }
     bool frontEnd() const { return m_frontEnd; }
     // The sample rate of the voice now set.

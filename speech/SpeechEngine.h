@@ -7,8 +7,11 @@
 #include <QMap>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
+#include <array>
+#include <cmath>
 #include <functional>
 
 // What an engine can do beyond speaking plain text.
@@ -24,7 +27,31 @@ struct EngineCapabilities
     // Speed at the rate bar's ends (-10 and 10) against the normal speed.
     double slowest = 1.0;
     double fastest = 1.0;
+    // The languages ("en", "fr", "de") whose passages, marked in a Russian
+    // voice's text (speech/VoiceMarks.h), a voice of their own says.
+    QStringList languages;
+    // Characters of a Russian book (a line break counted as two) the voice
+    // says in a second at the normal speed, pauses included, as measured
+    // on recorded books; 0 when not known.
+    double charactersPerSecond = 0;
+    // The speed measured at the rates -10, -5, 0, 5 and 10 against the
+    // normal speed, the pauses included (which an engine may not scale as
+    // it scales its words); zeros when not measured.
+    std::array<double, 5> measuredSpeeds{};
 };
+
+// The speed at a rate of -10..10 against the normal speed: between the
+// measured rates a geometric step; without measures the ends' speeds.
+inline double speedAt(const EngineCapabilities &c, int rate)
+{
+    rate = qBound(-10, rate, 10);
+    const std::array<double, 5> &m = c.measuredSpeeds;
+    if (m[0] <= 0)
+        return rate >= 0 ? std::pow(c.fastest, rate / 10.0) : std::pow(c.slowest, -rate / 10.0);
+    const int below = qMin(3, (rate + 10) / 5);
+    const double step = (rate + 10 - below * 5) / 5.0;
+    return m[below] * std::pow(m[below + 1] / m[below], step);
+}
 
 // One installed voice: what the window lists and what the voice object is
 // set to. It carries its engine and its audio format, so that whoever has the
@@ -63,6 +90,12 @@ struct VoiceToken
     }
 };
 Q_DECLARE_METATYPE(VoiceToken)
+
+// Characters the voice says in a second at the rate; 0 when not known.
+inline double charactersPerSecond(const VoiceToken &voice, int rate)
+{
+    return voice.capabilities.charactersPerSecond * speedAt(voice.capabilities, rate);
+}
 
 // The first Russian voice of the list; null when it has none.
 inline const VoiceToken *firstRussianVoice(const QList<VoiceToken> &voices)

@@ -4,6 +4,9 @@
 // the book itself or a pronunciation of the voice's dictionary. Phoneme codes
 // chosen by the dictionary travel between two private-use characters, which
 // no book text may carry (the voice drops them from what it is given).
+// A passage in another language (a French phrase in a Russian book) goes
+// between kLanguageOpen and kLanguageClose, its language's code (ASCII,
+// "fr") between kLanguageOpen and kLanguageText.
 
 #include <QChar>
 #include <QString>
@@ -14,6 +17,14 @@ namespace voicemarks {
 inline constexpr char16_t kStress = u'\u0301';
 inline constexpr char16_t kPhonemesOpen = u'\uE000';
 inline constexpr char16_t kPhonemesClose = u'\uE001';
+inline constexpr char16_t kLanguageOpen = u'\uE002';
+inline constexpr char16_t kLanguageText = u'\uE003';
+inline constexpr char16_t kLanguageClose = u'\uE004';
+
+inline bool isMarker(QChar c)
+{
+    return c.unicode() >= kPhonemesOpen && c.unicode() <= kLanguageClose;
+}
 
 inline bool isVowel(QChar c)
 {
@@ -48,11 +59,15 @@ inline qsizetype wordEnd(QStringView text, qsizetype from)
 // The text without the phoneme markers, the same string when it has none.
 inline QString withoutMarkers(const QString &text)
 {
-    if (!text.contains(QChar(kPhonemesOpen)) && !text.contains(QChar(kPhonemesClose)))
+    qsizetype first = 0;
+    while (first < text.size() && !isMarker(text[first]))
+        ++first;
+    if (first == text.size())
         return text;
-    QString out = text;
-    out.remove(QChar(kPhonemesOpen));
-    out.remove(QChar(kPhonemesClose));
+    QString out = text.first(first);
+    for (qsizetype i = first; i < text.size(); ++i)
+        if (!isMarker(text[i]))
+            out.append(text[i]);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "text/BookFile.h"
 
+#include "text/DocumentFormats.h"
 #include "text/FileBytes.h"
 #include "text/TextCodec.h"
 
@@ -9,7 +10,11 @@ namespace bookfile {
 
 bool isPlainText(const QString &path)
 {
-    return QMimeDatabase().mimeTypeForFile(path).name() == u"text/plain";
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    for (const DocumentFormat &format : documentFormats())
+        if (format.plainText && format.mimeTypes.contains(type))
+            return true;
+    return false;
 }
 
 QString load(const QString &path)

@@ -13,7 +13,8 @@ QString load(const QString &path);
 
 // Whether the file is a book of plain text, opened as it is rather than
 // extracted as a document: its name says so, or where the name says nothing,
-// its content does. HTML, RTF and FB2 are text inside but documents.
+// its content does, as the list of formats has the types of plain text (a
+// Markdown file is one). HTML, RTF and FB2 are text inside but documents.
 bool isPlainText(const QString &path);
 
 // Writes text as cp1251 with CR LF, or as UTF-8 when cp1251 cannot hold it.

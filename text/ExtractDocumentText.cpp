@@ -26,8 +26,7 @@ constexpr int kChapterLevels = 3;
 constexpr qsizetype kMaxJoinedTitle = 256;
 
 // The entries of the levels the book has, counted from its shallowest: a
-// book whose chapters are all at level 4 has them at level 1. The book's
-// title (level 0) stays.
+// book whose chapters are all at level 4 has them at level 1.
 void keepChapterLevels(QList<ContentsEntry> *entries)
 {
     int shallowest = 0;
@@ -85,15 +84,15 @@ public:
             line = line.first(room);
         // Where the line starts with every line break counted as two.
         const qint64 position = m_result.characters + lineBreak + m_lines;
-        const bool heading = paragraph.kind == ParagraphKind::Title || paragraph.kind == ParagraphKind::Heading;
+        // The book's own title (an FB2's body title: author and book) is
+        // no chapter of it.
+        const bool heading = paragraph.kind == ParagraphKind::Heading;
         if (heading && paragraph.continuesHeading && m_headingOpen)
             joinTitle(&m_headings.last().title, line.toString().simplified());
         else if (heading)
-            m_headings.append({line.toString().simplified(),
-                               paragraph.kind == ParagraphKind::Title ? 0 : paragraph.level, position});
-        else if (paragraph.kind == ParagraphKind::Body && line.size() < 128)
-            if (const int rank = textheadings::headingRank(line, true, true))
-                m_lineHeadings.append({line.toString().simplified(), rank, position});
+            m_headings.append({textheadings::headingTitle(line), paragraph.level, position});
+        else if (paragraph.kind == ParagraphKind::Body)
+            noteLineHeading(line, position);
         m_headingOpen = heading;
         for (const ContentsEntry &mark : marks)
             m_marks.append({mark.title.simplified(), mark.level, position});
@@ -123,6 +122,27 @@ public:
 private:
     const Sink &m_sink;
     Result m_result;
+
+    // A line that reads as a heading in a document that marks none, and
+    // the name on the line after it, taken once the text goes on after it.
+    void noteLineHeading(QStringView line, qint64 position)
+    {
+        if (!line.trimmed().isEmpty()) {
+            if (!m_name.isEmpty()) {
+                if (textheadings::namedByNextLine(m_lineHeadings.last().title, m_name, line))
+                    m_lineHeadings.last().title = textheadings::namedTitle(m_lineHeadings.last().title, m_name);
+                m_name.clear();
+            } else if (std::exchange(m_nameMayFollow, false) && textheadings::isChapterName(line)) {
+                m_name = line.toString().simplified();
+                return;
+            }
+        }
+        if (line.size() < 128)
+            if (const int rank = textheadings::headingRank(line, true, true)) {
+                m_lineHeadings.append({textheadings::headingTitle(line), rank, position});
+                m_nameMayFollow = true;
+            }
+    }
     // The document's own table of contents where it has one that points
     // into the text, else its headings, else the lines that read as
     // headings in a document that marks none (a book saved from plain text).
@@ -132,18 +152,16 @@ private:
         keepChapterLevels(&m_headings);
         if (!m_marks.isEmpty())
             return std::move(m_marks);
-        for (const ContentsEntry &e : std::as_const(m_headings))
-            if (e.level > 0)
-                return std::move(m_headings);
+        if (!m_headings.isEmpty())
+            return std::move(m_headings);
         textheadings::assignLevels(&m_lineHeadings);
-        m_headings.append(m_lineHeadings);
-        std::stable_sort(m_headings.begin(), m_headings.end(),
-                         [](const ContentsEntry &a, const ContentsEntry &b) { return a.position < b.position; });
-        return std::move(m_headings);
+        return std::move(m_lineHeadings);
     }
 
     QList<ContentsEntry> m_headings;
     QList<ContentsEntry> m_lineHeadings;
+    bool m_nameMayFollow = false; // the last line was a heading line
+    QString m_name;               // the line after it, if it names it
     QList<ContentsEntry> m_marks;
     bool m_headingOpen = false; // the last line was a heading's
     qint64 m_lines = 0;

@@ -1,4 +1,5 @@
 #include "text/DocumentReaders.h"
+#include "text/PdfOutline.h"
 #include "text/PdfPages.h"
 
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-page.h>
-#include <poppler-toc.h>
 
 #include <algorithm>
 #include <memory>
@@ -37,9 +37,10 @@ bool startsDialogue(QStringView line)
 // clearly shorter than the page's full lines (the last line of a paragraph
 // rarely reaches the margin), when it ends a sentence short of the margin,
 // or when it ends a sentence and the next line's first word would have fitted
-// after it. A dialogue dash opens a paragraph only after a sentence's end:
+// after it. *firstLines gets the count of lines of text before each
+// paragraph. A dialogue dash opens a paragraph only after a sentence's end:
 // elsewhere it is a remark's dash that the line break happened to put first.
-QStringList joinLines(const QString &pageText, bool *lastIsOpen)
+QStringList joinLines(const QString &pageText, bool *lastIsOpen, QList<int> *firstLines)
 {
     QStringList lines = pageText.split(QLatin1Char('\n'));
     for (QString &l : lines)
@@ -65,6 +66,7 @@ QStringList joinLines(const QString &pageText, bool *lastIsOpen)
     QStringList paragraphs;
     QString current;
     bool open = false;
+    int textLines = 0; // before this one
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         if (line.isEmpty()) {
@@ -75,6 +77,9 @@ QStringList joinLines(const QString &pageText, bool *lastIsOpen)
         }
         if (!current.isEmpty() && startsDialogue(line) && endsSentence(lines.at(i - 1)))
             paragraphs.append(std::exchange(current, QString()));
+        if (current.isEmpty())
+            firstLines->append(textLines);
+        ++textLines;
         if (!current.isEmpty() && !current.endsWith(QLatin1Char('-')))
             current += QLatin1Char(' ');
         current += line;
@@ -93,41 +98,6 @@ QStringList joinLines(const QString &pageText, bool *lastIsOpen)
     *lastIsOpen = open && !paragraphs.isEmpty();
     return paragraphs;
 }
-
-// The outline names its entries' titles; its destinations are out of reach
-// of poppler's C++ interface, so each entry is placed at the first paragraph
-// that begins with its title, in the outline's order. An entry not found
-// within a few of the next paragraphs' matches is left out.
-class OutlineMatcher
-{
-public:
-    void load(const poppler::toc_item *item, int level)
-    {
-        for (const poppler::toc_item *child : item->children()) {
-            const QString title = fromUstring(child->title()).simplified();
-            if (!title.isEmpty() && level <= 3)
-                m_entries.append({title, level, 0});
-            load(child, level + 1);
-        }
-    }
-
-    QList<ContentsEntry> marksFor(const QString &paragraph)
-    {
-        constexpr qsizetype kLookAhead = 4;
-        const QString text = paragraph.simplified();
-        for (qsizetype i = m_next; i < m_entries.size() && i < m_next + kLookAhead; ++i) {
-            if (text.startsWith(m_entries[i].title, Qt::CaseInsensitive)) {
-                m_next = i + 1;
-                return {m_entries[i]};
-            }
-        }
-        return {};
-    }
-
-private:
-    QList<ContentsEntry> m_entries;
-    qsizetype m_next = 0;
-};
 
 // One page after the other; the page's paragraphs go out one by one, and a
 // paragraph that runs on to the next page is held back to be joined with it.
@@ -151,9 +121,6 @@ protected:
             m_info.title = fromUstring(m_document->info_key("Title"));
             m_info.author = fromUstring(m_document->info_key("Author"));
             m_info.year = yearOf(fromUstring(m_document->info_key("CreationDate")));
-            const std::unique_ptr<poppler::toc> outline(m_document->create_toc());
-            if (outline && outline->root())
-                m_outline.load(outline->root(), 1);
         }
         return ReadOutcome::Complete;
     }
@@ -171,6 +138,17 @@ protected:
             *end = ReadOutcome::Forbids;
             return false;
         }
+        if (!m_outlineRead) {
+            m_outlineRead = true;
+            QList<PdfOutlineEntry> entries;
+            // An outline that cannot be read leaves the book without a
+            // table of contents, its text whole.
+            if (m_pages.outline(kOutlineLevels, &entries) == PdfPages::Status::Cancelled) {
+                *end = ReadOutcome::Stopped;
+                return false;
+            }
+            m_outline = PdfOutlinePlacer(std::move(entries));
+        }
         while (m_queue.isEmpty()) {
             if (m_page >= m_document->pages()) {
                 if (m_carry.isEmpty()) {
@@ -186,11 +164,13 @@ protected:
                     return false;
                 }
                 m_queue.append(std::exchange(m_carry, QString()));
+                m_queueMarks.append(std::exchange(m_carryMarks, {}));
                 break;
             }
             bool lastIsOpen = false;
             QString text;
-            switch (m_pages.read(m_page++, &text)) {
+            QList<std::pair<double, int>> linesAbove;
+            switch (m_pages.read(m_page++, &text, &linesAbove)) {
             case PdfPages::Status::Page:
                 break;
             case PdfPages::Status::Broken:
@@ -204,20 +184,27 @@ protected:
                 *end = ReadOutcome::Stopped;
                 return false;
             }
-            QStringList paragraphs = joinLines(text, &lastIsOpen);
+            QList<int> firstLines;
+            QStringList paragraphs = joinLines(text, &lastIsOpen, &firstLines);
+            QList<QList<ContentsEntry>> marks = m_outline.placeOnPage(m_page - 1, paragraphs, firstLines, linesAbove);
             if (paragraphs.isEmpty())
                 continue;
             if (!m_carry.isEmpty()) {
                 QString &first = paragraphs.first();
                 first = m_carry + (m_carry.endsWith(QLatin1Char('-')) ? QString() : u" "_qs) + first;
                 m_carry.clear();
+                marks.first() = std::exchange(m_carryMarks, {}) + marks.first();
             }
-            if (lastIsOpen)
+            if (lastIsOpen) {
                 m_carry = paragraphs.takeLast();
+                m_carryMarks = marks.takeLast();
+            }
             m_queue = std::move(paragraphs);
+            m_queueMarks = std::move(marks);
         }
         paragraph->text = m_queue.takeFirst();
-        m_marks.append(m_outline.marksFor(paragraph->text));
+        m_marks.append(m_queueMarks.takeFirst());
+        m_marks.append(m_outline.placeByTitle(paragraph->text));
         m_anyText = true;
         return true;
     }
@@ -239,9 +226,14 @@ private:
     QString m_path;
     std::unique_ptr<poppler::document> m_document;
     int m_page = 0;
+    // The table of contents keeps three levels of the outline.
+    static constexpr int kOutlineLevels = 3;
     QStringList m_queue;
+    QList<QList<ContentsEntry>> m_queueMarks; // of each paragraph queued
     QString m_carry;
-    OutlineMatcher m_outline;
+    QList<ContentsEntry> m_carryMarks;
+    bool m_outlineRead = false;
+    PdfOutlinePlacer m_outline;
     bool m_anyText = false;
     QList<int> m_brokenPages; // counted from 1
     int m_failedPages = 0;

@@ -29,7 +29,7 @@ protected:
         if (m_text.endsWith(QLatin1Char('\n')))
             m_text.chop(1);
         m_done = m_text.isEmpty();
-        m_headings = textheadings::find(m_text);
+        m_headings = textheadings::find(m_text, &m_headingLines);
         return ReadOutcome::Complete;
     }
 
@@ -43,9 +43,16 @@ protected:
         // Heading lines are found in the whole text, where blank lines around
         // a numeral are seen; here they are met in order.
         const qsizetype position = m_position + m_lines++;
-        if (m_nextHeading < m_headings.size() && m_headings[m_nextHeading].position == position) {
+        if (m_nameLine) {
+            // The chapter's name, on the line after its heading.
             paragraph->kind = ParagraphKind::Heading;
-            paragraph->level = m_headings[m_nextHeading++].level;
+            paragraph->level = m_headings[m_nextHeading - 1].level;
+            paragraph->continuesHeading = true;
+            m_nameLine = false;
+        } else if (m_nextHeading < m_headings.size() && m_headings[m_nextHeading].position == position) {
+            paragraph->kind = ParagraphKind::Heading;
+            paragraph->level = m_headings[m_nextHeading].level;
+            m_nameLine = m_headingLines[m_nextHeading++] > 1;
         }
         m_position = stop + 1;
         m_done = end < 0;
@@ -58,7 +65,9 @@ private:
     qsizetype m_position = 0;
     qsizetype m_lines = 0;
     QList<ContentsEntry> m_headings;
+    QList<int> m_headingLines;
     qsizetype m_nextHeading = 0;
+    bool m_nameLine = false; // the next line is the last heading's name
     bool m_done = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "text/BookText.h"
 
+#include <cmath>
 #include <limits>
 
 namespace textstats {
@@ -11,10 +12,12 @@ qint64 characterCount(QStringView text)
     return BookText::crlfLength(text);
 }
 
-int listeningMinutes(qint64 characters)
+int listeningMinutes(qint64 characters, double charactersPerSecond)
 {
-    const qint64 minutes = characters / kCharactersPerMinute;
-    return int(qMin<qint64>(minutes, std::numeric_limits<int>::max()));
+    if (!(charactersPerSecond > 0))
+        return int(qMin<qint64>(characters / kCharactersPerMinute, std::numeric_limits<int>::max()));
+    const double minutes = std::floor(double(qMax<qint64>(characters, 0)) / (charactersPerSecond * 60.0));
+    return int(qMin<double>(minutes, std::numeric_limits<int>::max()));
 }
 
 QString charactersCaption(qint64 characters)

@@ -7,12 +7,15 @@
 
 namespace textstats {
 
-// Characters taken as one minute of listening.
+// Characters taken as one minute of listening when the voice's own speed
+// is not known.
 constexpr int kCharactersPerMinute = 850;
 
 // text uses '\n' for a line break; each counts as two characters.
 qint64 characterCount(QStringView text);
-int listeningMinutes(qint64 characters);
+// Whole minutes, the rest dropped; charactersPerSecond is the voice's at
+// the rate chosen (speech/SpeechEngine.h), 0 or less for not known.
+int listeningMinutes(qint64 characters, double charactersPerSecond = 0);
 
 // "Символов N" and "Примерное время звучания, мин M".
 QString charactersCaption(qint64 characters);

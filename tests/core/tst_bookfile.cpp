@@ -160,6 +160,7 @@ private slots:
         QTest::newRow("txt") << u"book.txt"_qs << text << true;
         QTest::newRow("TXT, upper case") << u"BOOK.TXT"_qs << text << true;
         QTest::newRow("no extension, text inside") << u"book"_qs << text << true;
+        QTest::newRow("Markdown") << u"notes.md"_qs << QByteArray("# Глава\n\nТекст *книги*.\n") << true;
         QTest::newRow("no extension, HTML inside") << u"page"_qs << html << false;
         QTest::newRow("html") << u"page.html"_qs << html << false;
         QTest::newRow("fb2") << u"book.fb2"_qs << QByteArray("<?xml version=\"1.0\"?><FictionBook/>") << false;

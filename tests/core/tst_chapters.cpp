@@ -34,6 +34,55 @@ QString describe(const QList<ContentsEntry> &contents, qsizetype first, qsizetyp
     return out.join(u" | "_qs);
 }
 
+// A PDF string of any text: UTF-16 with its byte order mark, in hex.
+QByteArray pdfText(const QString &text)
+{
+    QByteArray utf16 = "\xFE\xFF";
+    for (const QChar c : text)
+        utf16 += char(c.unicode() >> 8) + QByteArray(1, char(c.unicode() & 0xFF));
+    return "<" + utf16.toHex() + ">";
+}
+
+// A PDF of pages of lines, each line 40 points under the one before from
+// the top of an A4 page. The catalog gets the entries given; further
+// objects are numbered from 4 + 2 * pages, page i (from 0) is 4 + 2 * i.
+QByteArray pdfOfPages(const QList<QList<QByteArray>> &pages, const QByteArray &catalog,
+                      const QList<QByteArray> &more)
+{
+    QByteArray kids;
+    for (int i = 0; i < pages.size(); ++i)
+        kids += QByteArray::number(4 + 2 * i) + " 0 R ";
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R " + catalog + " >>",
+                              "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>",
+                              "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    for (const QList<QByteArray> &lines : pages) {
+        QByteArray content;
+        int y = 800;
+        for (const QByteArray &line : lines) {
+            content += "BT /F1 12 Tf 72 " + QByteArray::number(y) + " Td (" + line + ") Tj ET\n";
+            y -= 40;
+        }
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents "
+                       + QByteArray::number(objects.size() + 2) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>"
+                << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    }
+    return documents::pdf(objects + more);
+}
+
+// An outline of the given items (each the inside of its dictionary, without
+// its links), the root numbered first after the pages.
+QList<QByteArray> pdfOutline(int pages, const QList<QByteArray> &items)
+{
+    const int root = 4 + 2 * pages;
+    auto ref = [](int n) { return QByteArray::number(n) + " 0 R"; };
+    QList<QByteArray> objects{"<< /Type /Outlines /First " + ref(root + 1) + " /Last " + ref(root + int(items.size()))
+                              + " /Count " + QByteArray::number(items.size()) + " >>"};
+    for (int i = 0; i < items.size(); ++i)
+        objects << "<< " + items[i] + " /Parent " + ref(root) + (i > 0 ? " /Prev " + ref(root + i) : QByteArray())
+                       + (i + 1 < items.size() ? " /Next " + ref(root + i + 2) : QByteArray()) + " >>";
+    return objects;
+}
+
 } // namespace
 
 class TestChapters : public QObject
@@ -55,13 +104,24 @@ private slots:
                                      << false;
         QTest::newRow("FB2 sections") << "documents/fb2/ebookreader_mayakovskiy.fb2" << -1 << 0
                                       << "" << true;
-        QTest::newRow("Капитанская дочка") << "books/pushkin_kapitanskaya_dochka.utf8.txt" << 14 << 0
-                                           << "1 ГЛАВА I | 1 ГЛАВА II | 1 ГЛАВА III" << true;
+        // The line after the heading names the chapter; the appendix's
+        // chapter is one too.
+        QTest::newRow("Капитанская дочка") << "books/pushkin_kapitanskaya_dochka.utf8.txt" << 15 << 0
+                                           << "1 ГЛАВА I. СЕРЖАНТ ГВАРДИИ | 1 ГЛАВА II. ВОЖАТЫЙ | 1 ГЛАВА III. КРЕПОСТЬ"
+                                           << true;
+        QTest::newRow("Капитанская дочка, appendix") << "books/pushkin_kapitanskaya_dochka.utf8.txt" << 15 << 13
+                                                     << "1 ГЛАВА XIV. СУД | 1 ПРОПУЩЕННАЯ ГЛАВА" << true;
+        QTest::newRow("Каштанка") << "books/chekhov_kashtanka.utf8.txt" << 7 << 0
+                                  << "1 Глава первая. Дурное поведение | 1 Глава вторая. Таинственный незнакомец"
+                                     " | 1 Глава третья. Новое, очень приятное знакомство"
+                                  << true;
         QTest::newRow("Анна Каренина") << "books/tolstoy_anna_karenina.utf8.txt" << -1 << 0
                                        << "1 Часть первая | 2 I | 2 II" << true;
         // Saved from the plain text: its chapters are lines that read as headings.
         QTest::newRow("DOCX of heading lines") << "documents/derived/derived_pushkin_kapitanskaya_dochka.docx"
-                                               << 14 << 0 << "1 ГЛАВА I | 1 ГЛАВА II | 1 ГЛАВА III" << true;
+                                               << 15 << 0
+                                               << "1 ГЛАВА I. СЕРЖАНТ ГВАРДИИ | 1 ГЛАВА II. ВОЖАТЫЙ | 1 ГЛАВА III. КРЕПОСТЬ"
+                                               << true;
     }
 
     void corpusBooks()
@@ -132,12 +192,54 @@ private slots:
                                "<< /Title (Opening) /Parent 8 0 R /Next 10 0 R /Dest [3 0 R /Fit] >>",
                                "<< /Title (Closing) /Parent 8 0 R /Prev 9 0 R /Dest [5 0 R /Fit] >>"})
             << "1 0 Opening | 1 20 Closing";
+        // A law's outline names its articles otherwise than their headings:
+        // each entry goes to the page it opens.
+        const QList<QList<QByteArray>> threePages{{"Preface", "Some words."}, {"Art. 1", "Body two."},
+                                                  {"Art. 2", "Body three."}};
+        QTest::newRow("PDF outline titles not in the text") << "a.pdf"
+            << pdfOfPages(threePages, "/Outlines 10 0 R",
+                          pdfOutline(3, {"/Title " + pdfText(u"Статья первая. О деле"_qs) + " /Dest [6 0 R /XYZ 0 842 0]",
+                                         "/Title " + pdfText(u"Статья вторая"_qs) + " /Dest [8 0 R /Fit]"}))
+            << "1 22 Статья первая. О деле | 1 41 Статья вторая";
+        // Destinations named in the document's name tree and in its older
+        // dictionary of names; an entry without one is placed by its title.
+        const QList<QByteArray> byName{"/Title (Preface) /A << /S /URI /URI (http://example.org) >>",
+                                       "/Title (By name) /Dest (two)", "/Title (By action) /A << /S /GoTo /D (three) >>"};
+        QTest::newRow("PDF outline to destinations in the name tree") << "a.pdf"
+            << pdfOfPages(threePages,
+                          "/Outlines 10 0 R /Names << /Dests << /Names [(three) [8 0 R /Fit] (two) [6 0 R /XYZ 0 842 0]] >> >>",
+                          pdfOutline(3, byName))
+            << "1 0 Preface | 1 22 By name | 1 41 By action";
+        QTest::newRow("PDF outline to destinations in the catalog") << "a.pdf"
+            << pdfOfPages(threePages, "/Outlines 10 0 R /Dests << /three [8 0 R /Fit] /two << /D [6 0 R /Fit] >> >>",
+                          pdfOutline(3, {byName[0], "/Title (By name) /Dest /two",
+                                         "/Title (By action) /A << /S /GoTo /D /three >>"}))
+            << "1 0 Preface | 1 22 By name | 1 41 By action";
+        // On its page an entry goes to the line under its height (each
+        // article a paragraph of two lines here).
+        QTest::newRow("PDF outline to a place on the page") << "a.pdf"
+            << pdfOfPages({{"Art. 1", "One.", "Art. 2", "Two.", "Art. 3", "Three.", "Art. 4", "Four."}},
+                          "/Outlines 6 0 R",
+                          pdfOutline(1, {"/Title (First) /Dest [4 0 R /XYZ 0 815 0]",
+                                         "/Title (Third) /Dest [4 0 R /XYZ 0 655 0]"}))
+            << "1 0 First | 1 26 Third";
         // A title of several paragraphs is one chapter.
         QTest::newRow("FB2 title of two paragraphs") << "a.fb2"
             << documents::fb2("<body><section><title><p>Глава 1</p><p>Сказка</p></title><p>Текст.</p></section>"
                               "<section><title><p>Глава 2.</p><p>Быль</p></title><p>Ещё.</p></section>"
                               "<section><title><p>Глава 3</p></title><p>Всё.</p></section></body>")
             << "1 0 Глава 1. Сказка | 1 25 Глава 2. Быль | 1 47 Глава 3";
+        // The body's own title names the author and the book: no chapter.
+        QTest::newRow("FB2 body title") << "a.fb2"
+            << documents::fb2("<body><title><p>Автор</p><p>Книга</p></title><section><title><p>Глава 1</p>"
+                              "</title><p>Текст.</p></section></body>")
+            << "1 14 Глава 1";
+        // A book saved from plain text names its chapters on the line after.
+        QTest::newRow("DOCX heading lines and their names") << "a.docx"
+            << documents::zipBytes(documents::docx(para("Normal", "Глава первая") + para("Normal", "Дурное поведение")
+                                                   + para("Normal", "Текст.") + para("Normal", "Глава вторая")
+                                                   + para("Normal", "Утро")))
+            << "1 0 Глава первая. Дурное поведение | 1 40 Глава вторая";
         QTest::newRow("HTML heading broken into lines") << "a.html"
             << QByteArray("<html><body><h1>Часть<br>первая</h1><h2>Глава</h2><p>Да.</p></body></html>")
             << "1 0 Часть. первая | 2 15 Глава";
@@ -169,6 +271,30 @@ private slots:
         QCOMPARE(got.join(u" | "_qs), expected);
     }
 
+    // An outline nested far deeper than poppler's recursion can go is read
+    // as deep as the table of contents goes, and the book's text whole.
+    void deepPdfOutline()
+    {
+        constexpr int kDepth = 200000;
+        QList<QByteArray> items;
+        for (int i = 0; i < kDepth; ++i) {
+            const QByteArray self = QByteArray::number(7 + i);
+            items << "<< /Title (Level " + QByteArray::number(i + 1) + ") /Parent " + QByteArray::number(6 + i)
+                         + " 0 R /Dest [4 0 R /Fit]"
+                         + (i + 1 < kDepth ? " /First " + QByteArray::number(8 + i) + " 0 R /Last "
+                                                 + QByteArray::number(8 + i) + " 0 R /Count 1"
+                                           : QByteArray())
+                         + " >>";
+        }
+        items.prepend("<< /Type /Outlines /First 7 0 R /Last 7 0 R /Count 1 >>");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"deep.pdf"_qs);
+        QVERIFY(documents::writeFile(path, pdfOfPages({{"Opening line.", "The end."}}, "/Outlines 6 0 R", items)));
+        const Extracted got = extract(path);
+        QCOMPARE(got.text, u"Opening line. The end."_qs);
+        QCOMPARE(describe(got.contents, 0, 5), u"1 Level 1 | 2 Level 2 | 3 Level 3"_qs);
+    }
+
     void headingLines_data()
     {
         QTest::addColumn<QString>("text");
@@ -177,7 +303,23 @@ private slots:
                                   << "1 0 ГЛАВА I | 1 17 Глава 2. Дорога | 1 50 ГЛАВА XIV";
         QTest::newRow("parts and numerals") << "Часть первая\n\nI\n\nТекст. I\nII\n\nIII"
                                             << "1 0 Часть первая | 2 16 I | 2 37 III";
-        QTest::newRow("no headings") << "Глава семьи пришёл.\nЧасть текста.\nXI век." << "";
+        QTest::newRow("no headings") << "Глава семьи пришёл.\nЧасть текста.\nXI век.\nВот глава\nГлава *" << "";
+        // The line after a heading of its number alone names the chapter.
+        QTest::newRow("named chapters")
+            << "  Глава первая\n  Дурное поведение\n \n  Молодая собака.\nГЛАВА II\nВОЖАТЫЙ\n— Сторона.\n"
+               "Глава 3:\n«Дуэль»\nТекст."
+            << "1 0 Глава первая. Дурное поведение | 1 58 ГЛАВА II. ВОЖАТЫЙ | 1 89 Глава 3: «Дуэль»";
+        // A chapter's first sentence stays its text.
+        QTest::newRow("first sentences are no names")
+            << "Глава 1\nБыло утро.\nГлава 2\n— Кто там?\nГлава 3\nОтец мой служил при графе\nи вышел в отставку.\n"
+               "Глава 4\nОтец мой Андрей Петрович Гринев в молодости своей служил при графе\nТекст.\n"
+               "Глава 5. Дорога\nЛес\nТекст.\nГлава 6\nзаря была\nТекст.\nГлава 7\nКонец"
+            << "1 0 Глава 1 | 1 21 Глава 2 | 1 42 Глава 3 | 1 99 Глава 4 | 1 184 Глава 5. Дорога | "
+               "1 214 Глава 6 | 1 242 Глава 7";
+        // A word that qualifies the heading's, a footnote's mark after it.
+        QTest::newRow("qualified heading") << "ПРИЛОЖЕНИЕ\nПРОПУЩЕННАЯ ГЛАВА *\nМы приближались к Волге.\n"
+                                              "Часть вторая\nТекст.\nЗаключительная глава\nТекст."
+                                           << "2 12 ПРОПУЩЕННАЯ ГЛАВА | 1 59 Часть вторая | 2 81 Заключительная глава";
     }
 
     void headingLines()

@@ -171,7 +171,8 @@ private slots:
         QStringList contents;
         for (const ContentsEntry &e : result.info.contents)
             contents.append(QStringLiteral("%1 %2 %3").arg(e.level).arg(e.position).arg(e.title));
-        QCOMPARE(contents, (QStringList{u"0 0 Каштанка"_qs, u"1 10 Глава первая"_qs, u"2 34 Сцена"_qs}));
+        // The book's own title is no chapter of it.
+        QCOMPARE(contents, (QStringList{u"1 10 Глава первая"_qs, u"2 34 Сцена"_qs}));
     }
 
     void windowLine_data()

@@ -54,6 +54,49 @@ private slots:
         QCOMPARE(marks[1].startMs, 2000);
         QCOMPARE(marks[1].endMs, 5000);
     }
+
+    // The titles of the parts of a book of two chapters, each sentence
+    // 600 samples long and a part ending after 1000.
+    void partTitlesNameTheirChapter_data()
+    {
+        QTest::addColumn<qint64>("partSamples");
+        QTest::addColumn<bool>("perChapter");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("parts of minutes: one inside a chapter names it")
+            << qint64(1000) << false
+            << u"Книга — часть 1 | Книга — часть 2. Глава первая. Утро | Книга — часть 3 | "
+               "Книга — часть 4. Глава вторая"_qs;
+        QTest::newRow("parts per chapter") << qint64(1000) << true
+                                           << u"Книга | Глава первая. Утро — часть 1 | "
+                                              "Глава первая. Утро — часть 2 | Глава вторая"_qs;
+        QTest::newRow("one part") << qint64(0) << false << u"Книга"_qs;
+    }
+    void partTitlesNameTheirChapter()
+    {
+        QFETCH(qint64, partSamples);
+        QFETCH(bool, perChapter);
+        QFETCH(QString, expected);
+        const QList<ContentsEntry> chapters{{u"Глава первая. Утро"_qs, 1, 20}, {u"Глава вторая"_qs, 1, 100}};
+        PartCutter cutter(partSamples, 1000, chapters, perChapter, u"Книга"_qs);
+        cutter.startPart();
+        qint64 samples = 0;
+        for (const int start : {0, 20, 31, 41, 51, 100, 111}) {
+            sentences::Step step;
+            step.kind = sentences::Step::Kind::Sentence;
+            step.start = start;
+            step.length = 9;
+            step.spoken = u"Слово."_qs;
+            if (cutter.breakBefore(step, samples)) {
+                cutter.endPart(samples);
+                cutter.startPart();
+                samples = 0;
+                QVERIFY(!cutter.breakBefore(step, samples));
+            }
+            samples += 600;
+        }
+        cutter.endPart(samples);
+        QCOMPARE(partTitles(cutter.parts(), perChapter, u"Книга"_qs).join(u" | "_qs), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPartCutter)

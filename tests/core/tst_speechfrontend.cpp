@@ -2,7 +2,9 @@
 // where a full stop does not end one.
 
 #include "reader/SentenceCursor.h"
+#include "speech/LatinPassages.h"
 #include "speech/SpeechFrontEnd.h"
+#include "speech/VoiceMarks.h"
 #include "speech/YoWords.h"
 
 #include <QTemporaryDir>
@@ -114,6 +116,70 @@ private slots:
         QFETCH(QString, printed);
         QFETCH(QString, said);
         QCOMPARE(frontend::spoken(printed, m_yo), said);
+    }
+
+    // Passages in Latin letters and their languages, as «language:passage»;
+    // Roman numerals, letters inside a Russian word, addresses stay Russian.
+    void latinPassages_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("passages");
+        const auto row = [](const char *name, const char *text, QStringList passages) {
+            QTest::newRow(name) << QString::fromUtf8(text) << passages;
+        };
+        row("French phrase", "Он сказал: c'est la vie, и ушёл.", {u"fr:c'est la vie,"_qs});
+        row("French of a salon", "— Eh bien, mon prince. Gênes et Lucques ne sont plus que des apanages, des поместья, "
+                                 "de la famille Buonaparte.",
+            {u"fr:Eh bien, mon prince. Gênes et Lucques ne sont plus que des apanages, des"_qs,
+             u"fr:de la famille Buonaparte."_qs});
+        row("a form of address", "Вошла m-lle Bourienne.", {u"fr:m-lle Bourienne."_qs});
+        row("typographic apostrophe", "Это — c’est tout", {u"fr:c’est tout"_qs});
+        row("elision alone", "Вот l'homme", {u"fr:l'homme"_qs});
+        row("French word in quotes", "Он ответил: «Oui», и ушёл", {u"fr:Oui"_qs});
+        row("a date inside", "Это было le 14 juillet 1789.", {u"fr:le 14 juillet"_qs});
+        row("English, with a single I", "Она сказала: I love you.", {u"en:I love you."_qs});
+        row("English by default", "Надпись: Keep calm!", {u"en:Keep calm!"_qs});
+        row("a name in a Russian sentence", "Купил iPhone вчера", {u"en:iPhone"_qs});
+        row("German words", "Он крикнул: Ich liebe dich!", {u"de:Ich liebe dich!"_qs});
+        row("German letters", "На открытке: Schöne Grüße", {u"de:Schöne Grüße"_qs});
+        row("lines apart", "Hello\nworld", {u"en:Hello"_qs, u"en:world"_qs});
+        row("monarch", "Пётр I", {});
+        row("century", "XIX век", {});
+        row("range of numerals", "главы III–IV", {});
+        row("a single letter", "пункт a", {});
+        row("Latin letter inside a Russian word", "Мoсква и Zaкат", {});
+        row("joined to a Russian word", "Wi-Fi-роутер сломан", {});
+        row("address", "Сайт www.example.com открыт", {});
+        row("link", "См. https://example.org/page", {});
+        row("e-mail", "Пишите на ivan@mail.ru сегодня", {});
+        row("letters and digits", "файл MP3", {});
+        row("Russian only", "Мой дядя самых честных правил", {});
+        row("dictionary codes", "\uE000z'AmVk\uE001 стоит", {});
+    }
+    void latinPassages()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, passages);
+        QStringList found;
+        for (const latinpassages::Passage &p : latinpassages::find(text))
+            found << p.language + u':' + text.sliced(p.from, p.to - p.from);
+        QCOMPARE(found, passages);
+    }
+
+    // The voice's text marks only the passages whose language it has a voice
+    // for, and keeps everything else as it was.
+    void markedPassages()
+    {
+        const QString text = u"Он сказал: c'est la vie, а она: I see."_qs;
+        const QString fr = u"\uE002fr\uE003"_qs;
+        const QString en = u"\uE002en\uE003"_qs;
+        const QString end = u"\uE004"_qs;
+        QCOMPARE(latinpassages::marked(text, {u"fr"_qs}), u"Он сказал: "_qs + fr + u"c'est la vie,"_qs + end + u" а она: I see."_qs);
+        QCOMPARE(latinpassages::marked(text, {u"en"_qs, u"fr"_qs}),
+                 u"Он сказал: "_qs + fr + u"c'est la vie,"_qs + end + u" а она: "_qs + en + u"I see."_qs + end);
+        QCOMPARE(latinpassages::marked(text, {}), text);
+        // A book's own marks never reach the voice.
+        QCOMPARE(voicemarks::withoutMarkers(fr + u"да"_qs + end), u"frда"_qs);
     }
 
     // A full stop after an abbreviation or an initial does not end the

@@ -1,7 +1,9 @@
+#include "speech/EspeakEngine.h"
 #include "text/TextStatistics.h"
 
 #include <QTest>
 
+#include <cmath>
 #include <limits>
 
 class TestTextStatistics : public QObject
@@ -24,6 +26,50 @@ private slots:
         QFETCH(qint64, characters);
         QFETCH(int, minutes);
         QCOMPARE(textstats::listeningMinutes(characters), minutes);
+    }
+
+    // At the pace of the voice chosen: «Каштанка» (37,792 characters) is
+    // 36 minutes in the Russian espeak-ng voice, not the 44 of 850 a minute.
+    void listeningMinutesOfTheVoice_data()
+    {
+        QTest::addColumn<qint64>("characters");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("Каштанка, rate 0") << qint64(37792) << 0 << 36;
+        QTest::newRow("Каштанка, rate 10") << qint64(37792) << 10 << 12;
+        QTest::newRow("Каштанка, rate -10") << qint64(37792) << -10 << 156;
+        QTest::newRow("between measured rates") << qint64(37792) << 3 << 27;
+    }
+    void listeningMinutesOfTheVoice()
+    {
+        QFETCH(qint64, characters);
+        QFETCH(int, rate);
+        QFETCH(int, minutes);
+        EspeakEngine engine;
+        const double perSecond = engine.capabilities().charactersPerSecond * speedAt(engine.capabilities(), rate);
+        QCOMPARE(textstats::listeningMinutes(characters, perSecond), minutes);
+    }
+
+    // Between the measured rates the speed changes by an even ratio.
+    void speedBetweenMeasuredRates_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<double>("speed");
+        QTest::newRow("-10") << -10 << 0.25;
+        QTest::newRow("-8") << -8 << 0.25 * std::pow(2.0, 0.4);
+        QTest::newRow("0") << 0 << 1.0;
+        QTest::newRow("5") << 5 << 1.5;
+        QTest::newRow("7") << 7 << 1.5 * std::pow(2.0, 0.4);
+        QTest::newRow("10") << 10 << 3.0;
+        QTest::newRow("beyond the bar") << 30 << 3.0;
+    }
+    void speedBetweenMeasuredRates()
+    {
+        QFETCH(int, rate);
+        QFETCH(double, speed);
+        EngineCapabilities c;
+        c.measuredSpeeds = {0.25, 0.5, 1.0, 1.5, 3.0};
+        QVERIFY2(std::abs(speedAt(c, rate) - speed) < 1e-9, qPrintable(QString::number(speedAt(c, rate))));
     }
 
     void characterCount_data()

@@ -1,9 +1,11 @@
 #include "support/Documents.h"
 #include "support/FormFixture.h"
+#include "text/DocumentFormats.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QPainter>
 #include <QPdfWriter>
@@ -243,6 +245,19 @@ private slots:
         QCOMPARE(call.title, u"Open text"_qs);
     }
 
+    // The button names every format it extracts, as the list of formats has
+    // them.
+    void extractNamesTheFormats()
+    {
+        QStringList names;
+        for (const DocumentFormat &f : documentFormats())
+            if (!f.plainText)
+                names.append(f.name);
+        // The window adds the button's key after it.
+        const QString expected = u"Извлечь текст из документа (%1)"_qs.arg(names.join(u", "_qs));
+        QVERIFY2(m_form->Button2->toolTip().startsWith(expected), qPrintable(m_form->Button2->toolTip()));
+    }
+
     // Stress marks and foreign letters survive Extract and a following Save,
     // which then needs UTF-8.
     void extractKeepsCharactersOutsideCp1251()
@@ -270,6 +285,37 @@ private slots:
         extract(path(u"long.txt"_qs));
         QCOMPARE(m_form->memText->document()->blockCount(), 2);
         QCOMPARE(m_form->memText->toPlainText(), paragraph + u"\nконец"_qs);
+    }
+
+    // The listening time is the voice's at the rate chosen, and follows a
+    // change of rate; before a text is measured the caption stays.
+    void listeningTimeFollowsVoiceAndRate_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QString>("minutes");
+        QTest::newRow("normal") << 0 << u"Примерное время звучания, мин 10"_qs;
+        QTest::newRow("fastest") << 10 << u"Примерное время звучания, мин 2"_qs;
+        QTest::newRow("slowest") << -10 << u"Примерное время звучания, мин 40"_qs;
+    }
+    void listeningTimeFollowsVoiceAndRate()
+    {
+        QFETCH(int, rate);
+        QFETCH(QString, minutes);
+        FormFixture fx;
+        fx.engine->voices = {VoiceToken{u"v"_qs}};
+        fx.engine->abilities.charactersPerSecond = 10;
+        fx.engine->abilities.measuredSpeeds = {0.25, 0.5, 1.0, 2.0, 4.0};
+        TForm1 &form = fx.make();
+        const QString before = form.Label9->text();
+        form.tbRate->setValue(rate == 0 ? 1 : 0);
+        QCOMPARE(form.Label9->text(), before);
+        const QString file = path(u"6000.txt"_qs);
+        QVERIFY(documents::writeFile(file, QByteArray(5998, 'a') + "\n"));
+        fx.dialogs->answers.enqueue(file);
+        form.Button3->click();
+        form.tbRate->setValue(rate);
+        QCOMPARE(form.Label9->text(), minutes);
+        QCOMPARE(form.ListeningMinutes, minutes.section(u' ', -1).toInt());
     }
 
     // Stop and closing the window end an extraction in progress: the window
@@ -304,6 +350,34 @@ private slots:
         QVERIFY(errors().isEmpty());
         QVERIFY(m_form->memText->document()->blockCount() < kLines);
         QVERIFY(!m_form->bbtnStop->isEnabled());
+    }
+
+    // A text file opened while a document is being extracted is the book
+    // then: shown whole under its own name, nothing of the document's mixed in.
+    void textOpenedDuringExtractionWins()
+    {
+        constexpr int kLines = 400000;
+        QByteArray many;
+        for (int i = 0; i < kLines; ++i)
+            many += "\xF1\xF2\xF0\xEE\xEA\xE0 " + QByteArray::number(i) + "\r\n";
+        QVERIFY(documents::writeFile(path(u"many.txt"_qs), many));
+        const QString small = path(u"Книга.txt"_qs);
+        QVERIFY(documents::writeFile(small, "\xE0\xE1\r\n\xE2\xE3"));
+        m_form->show();
+        bool duringExtraction = false;
+        QTimer::singleShot(0, m_form, [&] {
+            duringExtraction = m_form->bbtnStop->isEnabled();
+            open(small);
+        });
+        m_form->bbtnStop->setEnabled(false);
+        extract(path(u"many.txt"_qs));
+        QVERIFY(duringExtraction);
+        QVERIFY(errors().isEmpty());
+        QCOMPARE(m_form->memText->toPlainText(), u"аб\nвг"_qs);
+        QCOMPARE(m_form->windowTitle(), small);
+        QCOMPARE(tabCaption(), u"Книга.txt"_qs);
+        QVERIFY(m_form->BookInfo.title.isEmpty());
+        QCOMPARE(m_form->Label4->text(), u"Символов 6"_qs);
     }
 
     // A document that gives no text says why and leaves the book alone.

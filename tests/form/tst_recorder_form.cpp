@@ -416,6 +416,11 @@ private slots:
         QCOMPARE(playlists(), (QStringList{u"Tale (2).m3u8"_qs, u"Tale.m3u8"_qs}));
         QCOMPARE(testfiles::read(out.filePath(u"Tale.m3u8"_qs)), QByteArray("#EXTM3U\nother.mp3\n"));
         QVERIFY(testfiles::read(out.filePath(u"Tale (2).m3u8"_qs)).contains("0001Tale (2).mp3"));
+        // The files took a free name; the book keeps its own.
+        const id3check::Tags tags = id3check::read(out.filePath(u"0001Tale (2).mp3"_qs));
+        QCOMPARE(tags.text.value(u"TALB"_qs), u"Tale"_qs);
+        QCOMPARE(tags.text.value(u"TIT2"_qs), u"Tale"_qs);
+        QVERIFY(testfiles::read(out.filePath(u"Tale (2).m3u8"_qs)).contains(",Tale\n0001Tale (2).mp3"));
         QCOMPARE(fx.messages->informations, QStringList{});
         checkIdle();
     }

@@ -1,6 +1,8 @@
 // The desktop entry and AppStream data pass their validators, and an install
 // into a fresh prefix gives a program that starts.
 
+#include "text/DocumentFormats.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMimeDatabase>
@@ -56,7 +58,7 @@ private slots:
         QCOMPARE(run(tool, args, &out), 0);
     }
 
-    // The desktop offers the program for books and documents, handing it
+    // The desktop offers the program for every format it reads, handing it
     // the file; every type named is one the desktop knows. Its action
     // "Продолжить чтение" opens the last book at its place.
     void desktopEntryOpensBooks()
@@ -80,12 +82,7 @@ private slots:
         QCOMPARE(exec.value(u"[Desktop Entry]"_qs), u"vilmeru %f"_qs);
         QCOMPARE(exec.value(u"[Desktop Action continue]"_qs), u"vilmeru --continue"_qs);
         QCOMPARE(names.value(u"[Desktop Action continue]"_qs), u"Продолжить чтение"_qs);
-        const QStringList expected{u"text/plain"_qs, u"application/pdf"_qs, u"application/epub+zip"_qs,
-                                   u"application/x-fictionbook+xml"_qs, u"application/x-zip-compressed-fb2"_qs,
-                                   u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_qs,
-                                   u"application/vnd.oasis.opendocument.text"_qs, u"application/rtf"_qs,
-                                   u"text/rtf"_qs, u"text/html"_qs};
-        QCOMPARE(types, expected);
+        QCOMPARE(types, documentMimeTypes());
         const QMimeDatabase db;
         for (const QString &type : types)
             QVERIFY2(db.mimeTypeForName(type).isValid(), qPrintable(type));

@@ -417,6 +417,23 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(books).filePath(u"broken.m3u8"_qs)));
     }
 
+    // A text recorded again into the same folder: its files take a free
+    // name, its title stays the book's.
+    void recordedAgainKeepsItsTitle()
+    {
+        const QString books = folder(u"again"_qs);
+        const QString one = writeBook(books, u"one.txt"_qs, testfiles::sentences(1));
+        for (int i = 0; i < 2; ++i) {
+            const Run r = run({one});
+            QVERIFY2(r.status == 0, qPrintable(r.errors));
+        }
+        QCOMPARE(mp3s(books), (QStringList{u"0001one (2).mp3"_qs, u"0001one.mp3"_qs}));
+        const id3check::Tags tags = id3check::read(QDir(books).filePath(u"0001one (2).mp3"_qs));
+        QCOMPARE(tags.text.value(u"TALB"_qs), u"one"_qs);
+        QCOMPARE(tags.text.value(u"TIT2"_qs), u"one"_qs);
+        QVERIFY(testfiles::read(QDir(books).filePath(u"one (2).m3u8"_qs)).contains(",one\n0001one (2).mp3"));
+    }
+
     // A book read only in part is recorded as far as it goes, and the person
     // learns what was lost: status 1, alone and in worker processes.
     void bookReadInPart_data() { unreadableBookAmongGoodOnes_data(); }

@@ -27,7 +27,7 @@ public:
     // Each sentence ends with a pause this long of quiet noise, as a natural
     // voice's pauses are: never digital silence.
     int pauseSamples = 0;
-    EngineCapabilities abilities{false, true, true, false, 0.5, 2.0};
+    EngineCapabilities abilities{false, true, true, false, 0.5, 2.0, {}};
     // Called on the speech thread as each utterance begins.
     std::function<void(const QString &text)> onStart;
 

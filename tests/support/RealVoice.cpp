@@ -50,12 +50,13 @@ VoiceToken russianVoice(SpeechEngine &engine)
 
 } // namespace
 
-RealVoice::RealVoice(const QString &text, const QString &engineName)
+RealVoice::RealVoice(const QString &text, const QString &engineName, int rate)
     : m_engine(std::make_shared<CountingEngine>(engineName)),
       m_voice(m_engine, nullptr, std::make_shared<MemoryVoiceDictionary>()),
       m_capture(m_voice, text)
 {
     m_voice.setVoice(russianVoice(*m_engine));
+    m_voice.setRate(rate);
 }
 
 RealVoice::~RealVoice() = default;

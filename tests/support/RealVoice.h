@@ -17,13 +17,14 @@ class RealVoice
 {
 public:
     // Throws std::runtime_error when the engine is missing or has no voices.
-    explicit RealVoice(const QString &text, const QString &engineName = QStringLiteral("espeak"));
+    explicit RealVoice(const QString &text, const QString &engineName = QStringLiteral("espeak"), int rate = 0);
     ~RealVoice();
 
     // One part, as BookRecording asks for it.
     bool capture(WavFileStream &stream, qint32 budget) { return m_capture.capture(stream, budget); }
     void setCutter(recorder::PartCutter *cutter) { m_capture.setCutter(cutter); }
     int sampleRate() const { return m_voice.sampleRate(); }
+    VoiceToken voice() const { return m_voice.Voice(); }
     // Sentences handed to the engine so far.
     int sentencesSpoken() const;
 
