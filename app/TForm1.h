@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 
 class AudioOutput;
@@ -32,7 +33,6 @@ class BookContents;
 class ReadingMarks;
 class ReadingPlaces;
 class BookText;
-namespace recorder { class PartCutter; }
 class QCheckBox;
 class QComboBox;
 class QDragEnterEvent;
@@ -57,7 +57,6 @@ class QTimer;
 class QToolButton;
 class SpVoice;
 class VoiceDictionary;
-class WavFileStream;
 namespace recorder { class EncoderProvider; }
 
 // What the window needs from outside; tests pass fakes.
@@ -186,7 +185,6 @@ public:
 
     // ---- components ----
     SpVoice *SpVoice1 = nullptr;
-    WavFileStream *SpFileStream1 = nullptr; // the part being recorded, the voice's output meanwhile
     AudioOutput *SpMMAudioOut1 = nullptr;   // the sound output
     TOpenDialog OpenDialog1;
     TSaveDialog SaveDialog1;
@@ -290,7 +288,9 @@ public slots:
 
     // app/form_recorder.cpp
     void SpeedButton1Click();
-    bool RecordBook(const QString &target);
+    // chapters: the first and last (1-based, as the contents list them), or
+    // {0, 0} for the whole book.
+    bool RecordBook(const QString &target, std::pair<int, int> chapters = {0, 0});
     void Timer1Timer();
     void ButtonAddClick();
     void ButtonDelClick();
@@ -409,7 +409,7 @@ private:
     bool m_closing = false;
     QStringList *m_batchProblems = nullptr; // a batch gathers its books' problems here
     int m_recordingPart = 0;       // the part being recorded, from 1
-    recorder::PartCutter *m_partCutter = nullptr; // where the recording's parts end
+    std::pair<int, int> m_chaptersToRecord{0, 0}; // the record button's chapters, chosen in their list
     qint64 m_progressSaidAt = -1;  // ms since the recording began, when its progress was last said
     int m_progressSaidPercent = 0;
     QElapsedTimer m_recordingClock;

@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QKeySequence>
 #include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QSlider>
@@ -215,9 +217,32 @@ void TForm1::showChapterList()
     list->setCurrentRow(int(qMax<qsizetype>(0, m_contents->indexAt(SentenceStart))));
     // Said as the list opens, not only when the listener moves in it.
     accessibility::sayCurrentItemOnFocus(list);
+    // Shift with the arrows chooses a run of chapters to record.
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto *record = new QPushButton(QStringLiteral("&Записать выбранные главы"), dialog);
+    record->setObjectName(QStringLiteral("RecordChaptersButton"));
+    record->setAutoDefault(false);
     auto *layout = new QVBoxLayout(dialog);
     layout->addWidget(list);
+    layout->addWidget(record);
     connect(list, &QListWidget::itemActivated, dialog, &QDialog::accept);
+    connect(record, &QPushButton::clicked, this, [this, dialog, list] {
+        int first = int(m_contents->entries().size()), last = -1;
+        for (const QModelIndex &index : list->selectionModel()->selectedRows()) {
+            first = qMin(first, index.row());
+            last = qMax(last, index.row());
+        }
+        if (last < 0)
+            first = last = list->currentRow();
+        dialog->done(QDialog::Rejected);
+        if (first < 0)
+            return;
+        // Recorded as the record button records, from the first chapter
+        // chosen to the last.
+        m_chaptersToRecord = {first + 1, last + 1};
+        SpeedButton1->click();
+        m_chaptersToRecord = {0, 0};
+    });
     connect(dialog, &QDialog::finished, this, [back] { back->giveBack(); });
     connect(dialog, &QDialog::accepted, this, [this, list] {
         const int row = list->currentRow();

@@ -2,8 +2,6 @@
 
 #include "app/TForm1.h"
 #include "app/ReadingMarks.h"
-#include "recorder/PartCutter.h"
-#include "speech/WavFileStream.h"
 #include "reader/SentenceCursor.h"
 #include "reader/VoiceWait.h"
 #include "speech/SpVoice.h"
@@ -72,13 +70,6 @@ public:
     }
     bool stopped() const { return m_form->StopRequested; }
     bool held() const { return m_form->m_positionHeld; }
-    // A recording ends its part where the cutter says.
-    bool breakBefore(const sentences::Step &step) const
-    {
-        const TForm1 &f = *m_form;
-        return f.recording() && f.m_partCutter && f.SpFileStream1
-            && f.m_partCutter->breakBefore(step, f.SpFileStream1->dataBytes() / 2);
-    }
     void look()
     {
         if (m_sinceEvents.elapsed() >= kScanEventsMs) {

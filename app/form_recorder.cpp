@@ -6,11 +6,10 @@
 #include "recorder/AudiobookTags.h"
 #include "recorder/BatchRecording.h"
 #include "recorder/BookRecording.h"
-#include "recorder/PartCutter.h"
 #include "recorder/PartNaming.h"
+#include "recorder/RecordingSession.h"
 #include "speech/ExceptionFile.h"
 #include "speech/SpVoice.h"
-#include "speech/WavFileStream.h"
 #include "text/BookFile.h"
 #include "text/BookSource.h"
 #include "text/BookContents.h"
@@ -31,6 +30,8 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <utility>
 #include <QToolButton>
 
 namespace {
@@ -48,9 +49,10 @@ void refuseWhileBusy(const TForm1 &form)
 void TForm1::SpeedButton1Click()
 {
     refuseWhileBusy(*this);
-    SaveDialog1.Filter = QStringLiteral("mp3 files (*.mp3)|*.mp3");
-    SaveDialog1.DefaultExt = QStringLiteral(".mp3");
-    SaveDialog1.Title = QStringLiteral("Сохранить в файл mp3");
+    const recorder::OutputFormat &format = recorder::mp3Format();
+    SaveDialog1.Filter = format.dialogFilter();
+    SaveDialog1.DefaultExt = format.suffix();
+    SaveDialog1.Title = QStringLiteral("Сохранить в файл %1").arg(format.name());
     SaveDialog1.FilterIndex = 1;
     // The dialog may still be where the dictionary was saved: the parts
     // go beside the book instead.
@@ -60,10 +62,10 @@ void TForm1::SpeedButton1Click()
         return;
     const QString target = recorder::normaliseTargetName(SaveDialog1.FileName);
     SaveDialog1.FileName = target;
-    RecordBook(target);
+    RecordBook(target, m_chaptersToRecord);
 }
 
-bool TForm1::RecordBook(const QString &target)
+bool TForm1::RecordBook(const QString &target, std::pair<int, int> chapters)
 {
     const int bitrateIndex = ComboBoxFF->currentIndex();
     PartMinutes = recorder::parsePartMinutes(Edit2->text());
@@ -71,6 +73,8 @@ bool TForm1::RecordBook(const QString &target)
 
     cbVoices->setEnabled(false);
     StopRequested = false;
+    // Whether Stop rewinds the position during this recording.
+    const bool rewoundBefore = std::exchange(m_rewoundByStop, false);
     setPlaybackButtons(false, true, true);
     // Stop, which ends the recording, rather than the next control in the
     // Tab order takes the focus of the record button.
@@ -106,7 +110,6 @@ bool TForm1::RecordBook(const QString &target)
     };
     auto backToIdle = [this] {
         SpVoice1->setAudioOutputStream(nullptr);
-        SpFileStream1 = nullptr;
         ProgressBar1->hide();
         ProgressBar1->resetFormat();
         ProgressBar1->setAccessibleDescription(QString());
@@ -136,75 +139,67 @@ bool TForm1::RecordBook(const QString &target)
         return true;
     }
 
-    // The playlist is made first: its name, and the parts' after it, are
-    // this recording's alone, even beside another recording of the name.
-    recorder::PlaylistClaim claim;
+    // The book is spoken as the command line speaks it, through the same
+    // capture: the view is left alone meanwhile, and the bar needs only the
+    // share spoken.
+    DocumentInfo details = BookInfo;
+    details.contents = m_contents->entries();
+    recorder::RecordingSession session(*SpVoice1, m_book->plain(), details);
+    session.setStopRequested([this] { return StopRequested; });
+    const qsizetype length = m_book->length();
+    session.setProgress([this, length](double done) { CharactersRead = qint32(done * double(length)); });
+    session.setPartStarted([this](int part) {
+        m_recordingPart = part;
+        ProgressBar1->setFormat(QStringLiteral("Часть %1 — %p %").arg(part));
+    });
+    recorder::SessionOptions options;
+    options.target = target;
+    options.bitrate = bitrate;
+    options.partMinutes = PartMinutes;
+    options.partPerChapter = CheckBoxChapters->isChecked();
+    options.chaptersFrom = chapters.first;
+    options.chaptersTo = chapters.second;
+    // The same book recorded to the same name again may go on where it was
+    // interrupted; a batch never stands still on a question.
+    if (!m_batchProblems) {
+        if (const int kept = session.interruptedParts(options); kept > 0)
+            options.resume = messages().yesNo(
+                this, QStringLiteral("Запись этой книги в «%1» была прервана на части %2. Продолжить с части %3?")
+                          .arg(QFileInfo(target).fileName())
+                          .arg(kept)
+                          .arg(kept + 1));
+    }
+    recorder::SessionResult report;
     try {
-        claim = recorder::claimPlaylist(target);
+        report = session.run(options, *encoder);
     } catch (const AppError &error) {
+        m_rewoundByStop = m_rewoundByStop || rewoundBefore;
         tell(error.message());
         backToIdle();
+        finishMarks();
         return false;
-    }
-    QString playlist;
-    auto unclaim = qScopeGuard([&] {
-        if (playlist.isEmpty())
-            QFile::remove(claim.playlist);
-    });
-    // A book that names none is titled by the name asked for, not by the
-    // free one its files took ("Tale", not "Tale (2)").
-    const DocumentInfo details = completedInfo(BookInfo, target);
-    const bool perChapter = CheckBoxChapters->isChecked();
-    recorder::PartCutter cutter(recorder::PartCutter::samplesOf(PartMinutes, SpVoice1->sampleRate()),
-                                SpVoice1->sampleRate(), details.contents, perChapter, details.title);
-    m_partCutter = &cutter;
-    auto forgetCutter = qScopeGuard([this] { m_partCutter = nullptr; });
-    recorder::BookRecording recording(*encoder);
-    recording.setSampleRate(SpVoice1->sampleRate());
-    recording.setPartCutter(&cutter);
-    int filed = 0;
-    recording.setPartFiled([&](const QString &filedPart) {
-        ++filed;
-        // The final titles ("часть K") are known at the end; the playlist
-        // is written whole then.
-        const QList<recorder::PartContents> &parts = cutter.parts();
-        const QString shown = perChapter && filed <= parts.size() ? parts[filed - 1].chapterTitle : details.title;
-        recorder::appendToPlaylist(claim.playlist, filedPart, recorder::partTitle(shown, filed, filed + 1));
-    });
-    recording.setStopRequested([this] { return StopRequested; });
-    recording.setStopCapture([this] { StopRequested = true; });
-    recorder::RecordingReport report;
-    int part = 0;
-    try {
-        report = recording.run(claim.target, bitrate, 0, [this, &part](WavFileStream &stream, qint32 partBudget) {
-            m_recordingPart = ++part;
-            ProgressBar1->setFormat(QStringLiteral("Часть %1 — %p %").arg(part));
-            SpFileStream1 = &stream;
-            SpVoice1->setAllowAudioOutputFormatChangesOnNextSet(false);
-            SpVoice1->setAudioOutputStream(SpFileStream1);
-            SpVoice1->setVolume(100);
-            return ReadSentences(partBudget);
-        });
     } catch (...) {
+        m_rewoundByStop = m_rewoundByStop || rewoundBefore;
         backToIdle();
         finishMarks();
         throw;
     }
+    if (!m_rewoundByStop) {
+        SentenceStart = session.position().sentenceStart;
+        ScanPos = session.position().scanPos;
+    }
+    m_rewoundByStop = m_rewoundByStop || rewoundBefore;
     const bool stopped = StopRequested;
-    const recorder::AudiobookResult finished = recorder::finishAudiobook(
-        claim.target, report.files, details, claim.playlist, cutter.parts(), perChapter);
-    playlist = finished.playlist;
-    report.problems += finished.problems;
     // Said before the controls come back: enabling them sends a burst of
     // events, and a screen reader that is behind drops a notification
     // queued after such a burst.
     const QString parts = plural::counted(report.files.size(), u"часть", u"части", u"частей");
     // A name already taken is never written over: the listener hears
     // under which name the recording went instead.
-    const QString renamed = claim.target == target
+    const QString renamed = report.target == target
         ? QString()
         : QStringLiteral(" под новым именем «%1», так как «%2» уже есть")
-              .arg(QFileInfo(claim.target).fileName(), QFileInfo(target).fileName());
+              .arg(QFileInfo(report.target).fileName(), QFileInfo(target).fileName());
     if (!report.problems.isEmpty())
         sayStatus(QStringLiteral("Запись прервана: %1").arg(report.problems.constFirst()));
     else if (stopped)
@@ -213,8 +208,8 @@ bool TForm1::RecordBook(const QString &target)
         sayStatus(QStringLiteral("Запись завершена: %1%2").arg(parts, renamed));
     backToIdle();
     finishMarks();
-    if (!report.problems.isEmpty() || !finished.notes.isEmpty())
-        tell((report.problems + finished.notes).join(QStringLiteral("\n\n")));
+    if (!report.problems.isEmpty() || !report.notes.isEmpty())
+        tell((report.problems + report.notes).join(QStringLiteral("\n\n")));
     return false;
 }
 

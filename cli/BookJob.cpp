@@ -2,11 +2,8 @@
 
 #include "base/AppError.h"
 #include "recorder/AudiobookTags.h"
-#include "recorder/BookRecording.h"
-#include "recorder/LameEncoder.h"
-#include "recorder/PartCutter.h"
 #include "recorder/PartNaming.h"
-#include "recorder/SentenceCapture.h"
+#include "recorder/RecordingSession.h"
 #include "rules/ReplacementRule.h"
 #include "speech/ExceptionFile.h"
 #include "speech/SpVoice.h"
@@ -16,9 +13,7 @@
 #include "text/TextHeadings.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 namespace recorder {
 
@@ -94,17 +89,6 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
             info.author = options.author;
         applyRulesKeepingChapters(text, options.ruleLines, info.contents);
 
-        // The playlist is made first: its name, and the parts' after it, are
-        // this recording's alone.
-        // A book that names none is titled by its own name, not by the free
-        // one its files take ("one", not "one (2)").
-        info = completedInfo(std::move(info), bookTarget(book, options.outputFolder));
-        const PlaylistClaim claim = claimPlaylist(bookTarget(book, options.outputFolder));
-        const QString &target = claim.target;
-        auto unclaim = qScopeGuard([&] {
-            if (result.playlist.isEmpty())
-                QFile::remove(claim.playlist);
-        });
         SpVoice voice(std::move(engine), nullptr,
                       std::make_shared<ExceptionFile>(options.dictionary.isEmpty() ? ExceptionFile::standardPath()
                                                                                    : options.dictionary));
@@ -114,48 +98,27 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
         voice.setFailureHandler([](const QString &call, const QString &reason) {
             throw AppError(QStringLiteral("Голос не смог произнести текст (%1: %2)").arg(call, reason));
         });
-        SentenceCapture capture(voice, text);
-        capture.setHeadings(info.contents);
-        const QString &title = info.title;
-        PartCutter cutter(PartCutter::samplesOf(options.partMinutes, voice.sampleRate()), voice.sampleRate(),
-                          info.contents, options.partPerChapter, title);
-        capture.setCutter(&cutter);
-        if (events.progress)
-            capture.setProgress(events.progress);
-
-        const std::shared_ptr<Mp3Encoder> encoder = everyCoreEncoder(options.lame);
-        BookRecording recording(*encoder);
-        recording.setSampleRate(voice.sampleRate());
-        recording.setStopCapture([&capture] { capture.stopNow(); });
-        recording.setPartCutter(&cutter);
-        int filed = 0;
-        recording.setPartFiled([&](const QString &part) {
-            ++filed;
-            // The final titles ("часть K") are known at the end; the playlist
-            // is written whole then.
-            const QList<PartContents> &parts = cutter.parts();
-            const QString shown = options.partPerChapter && filed <= parts.size() ? parts[filed - 1].chapterTitle : title;
-            appendToPlaylist(claim.playlist, part, partTitle(shown, filed, filed + 1));
-        });
-        if (events.stopRequested)
-            recording.setStopRequested(events.stopRequested);
-        int captured = 0;
-        const RecordingReport report = recording.run(
-            target, options.bitrate, 0, [&](WavFileStream &stream, qint32 budget) {
-                ++captured;
-                if (events.partStarted)
-                    events.partStarted(captured);
-                return capture.capture(stream, budget);
-            });
-        result.files = report.files;
-        result.problems = report.problems;
-        const AudiobookResult finished = finishAudiobook(target, report.files, info, claim.playlist, cutter.parts(),
-                                                               options.partPerChapter);
-        result.playlist = finished.playlist;
-        result.problems += finished.problems;
-        result.notes = finished.notes;
-        result.recorded = capture.finished() && result.files.size() == report.partsCaptured && finished.problems.isEmpty()
-            && !result.playlist.isEmpty();
+        const OutputFormat &format = mp3Format();
+        RecordingSession session(voice, text, info, format);
+        session.setCutOffOnStop(true);
+        session.setStopRequested(events.stopRequested);
+        session.setPartStarted(events.partStarted);
+        session.setProgress(events.progress);
+        SessionOptions asked;
+        asked.target = bookTarget(book, options.outputFolder);
+        asked.bitrate = options.bitrate;
+        asked.partMinutes = options.partMinutes;
+        asked.partPerChapter = options.partPerChapter;
+        asked.chaptersFrom = options.chaptersFrom;
+        asked.chaptersTo = options.chaptersTo;
+        asked.resume = options.resume;
+        const std::shared_ptr<Mp3Encoder> encoder = format.encoder(options.lame);
+        const SessionResult recorded = session.run(asked, *encoder);
+        result.files = recorded.files;
+        result.playlist = recorded.playlist;
+        result.problems = recorded.problems;
+        result.notes = recorded.notes;
+        result.recorded = recorded.recorded;
         if (result.recorded && events.progress)
             events.progress(1.0);
     } catch (const AppError &error) {

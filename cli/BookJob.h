@@ -30,6 +30,9 @@ struct BookJobOptions
     QString dictionary;       // the voice's exceptions; empty: the user's own file
     bool russian = true;      // a book that is no file is reported in Russian, else in English
     bool asPrinted = false;   // the text goes to the voice as printed, without the speech front end
+    int chaptersFrom = 0;     // 1-based chapters of the table of contents;
+    int chaptersTo = 0;       // 0: from the first, to the last
+    bool resume = false;      // an interrupted recording of the book goes on
 };
 
 struct BookJobEvents

@@ -83,6 +83,9 @@ QString helpText(const QString &program)
                "  -o ПАПКА        куда записывать (по умолчанию рядом с каждой книгой)\n"
                "  -m МИНУТЫ       длина части в минутах, 0 — одним файлом (по умолчанию 0)\n"
                "  --chapters      каждая глава оглавления начинает новую часть\n"
+               "  --chapters-from N  записать главы начиная с N-й (по оглавлению, с 1)\n"
+               "  --chapters-to M    записать главы до M-й включительно\n"
+               "  --resume        продолжить прерванную запись книги с первой несохранённой части\n"
                "  -b КБИТ/С       битрейт: %2 (по умолчанию 64)\n"
                "  -v ГОЛОС        имя или язык голоса (по умолчанию первый русский)\n"
                "  -r ТЕМП         темп речи от -10 до 10 (по умолчанию 0)\n"
@@ -107,6 +110,9 @@ QString helpText(const QString &program)
                "  -o DIR          where to write (default: beside each book)\n"
                "  -m MINUTES      part length in minutes, 0 = one file (default 0)\n"
                "  --chapters      each chapter of the table of contents starts a new part\n"
+               "  --chapters-from N  record the chapters from the Nth (as the contents list them, from 1)\n"
+               "  --chapters-to M    record the chapters up to the Mth\n"
+               "  --resume        go on with an interrupted recording of the book from its first part not saved\n"
                "  -b KBPS         bit rate: %2 (default 64)\n"
                "  -v VOICE        voice name or language (default: the first Russian voice)\n"
                "  -r RATE         speaking rate from -10 to 10 (default 0)\n"
@@ -146,6 +152,12 @@ QStringList CommandLineOptions::workerArguments(const QString &book) const
         args << QStringLiteral("--dictionary") << dictionary;
     if (job.asPrinted)
         args << QStringLiteral("--as-printed");
+    if (job.chaptersFrom > 0)
+        args << QStringLiteral("--chapters-from") << QString::number(job.chaptersFrom);
+    if (job.chaptersTo > 0)
+        args << QStringLiteral("--chapters-to") << QString::number(job.chaptersTo);
+    if (job.resume)
+        args << QStringLiteral("--resume");
     return args << QStringLiteral("--") << book;
 }
 
@@ -169,8 +181,11 @@ CommandLineOptions parseCommandLine(const QStringList &arguments, SpeechEngine &
     const QCommandLineOption title(QStringLiteral("title"), {}, QStringLiteral("title"));
     const QCommandLineOption author(QStringLiteral("author"), {}, QStringLiteral("author"));
     const QCommandLineOption asPrinted(QStringLiteral("as-printed"), {});
+    const QCommandLineOption chaptersFrom(QStringLiteral("chapters-from"), {}, QStringLiteral("n"));
+    const QCommandLineOption chaptersTo(QStringLiteral("chapters-to"), {}, QStringLiteral("m"));
+    const QCommandLineOption resume(QStringLiteral("resume"), {});
     parser.addOptions({output, minutes, bitrate, voice, rate, rules, dictionary, jobs, listVoices, help, version, worker,
-                       chapters, title, author, asPrinted});
+                       chapters, title, author, asPrinted, chaptersFrom, chaptersTo, resume});
     parser.addPositionalArgument(QStringLiteral("books"), {});
 
     if (!parser.parse(arguments))
@@ -208,6 +223,18 @@ CommandLineOptions parseCommandLine(const QStringList &arguments, SpeechEngine &
     options.job.voice = chooseVoice(voices, parser.value(voice));
     options.job.partPerChapter = parser.isSet(chapters);
     options.job.asPrinted = parser.isSet(asPrinted);
+    options.job.resume = parser.isSet(resume);
+    constexpr int kMaxChapter = 1000000;
+    if (parser.isSet(chaptersFrom))
+        options.job.chaptersFrom = integerOption(parser, chaptersFrom.names().first(), 1, kMaxChapter,
+                                                 tr2("первой главы", "first chapter"));
+    if (parser.isSet(chaptersTo))
+        options.job.chaptersTo = integerOption(parser, chaptersTo.names().first(), 1, kMaxChapter,
+                                               tr2("последней главы", "last chapter"));
+    if (options.job.chaptersFrom > 0 && options.job.chaptersTo > 0 && options.job.chaptersTo < options.job.chaptersFrom)
+        throw UsageError(tr2("Последняя глава (%2) раньше первой (%1).", "The last chapter (%2) comes before the first (%1).")
+                             .arg(options.job.chaptersFrom)
+                             .arg(options.job.chaptersTo));
     // A newline or an escape has no place in a tag.
     options.job.title = withoutControls(parser.value(title).simplified());
     options.job.author = withoutControls(parser.value(author).simplified());

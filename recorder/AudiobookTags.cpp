@@ -1,6 +1,7 @@
 #include "recorder/AudiobookTags.h"
 
 #include "base/AppError.h"
+#include "recorder/Mp3Format.h"
 #include "recorder/PartNaming.h"
 #include "text/FileBytes.h"
 
@@ -181,12 +182,6 @@ void setChapters(TagLib::ID3v2::Tag &tag, const QList<ChapterMark> &marks)
     addContents(tag, ids);
 }
 
-struct PartTags
-{
-    QString title;
-    QList<ChapterMark> marks;
-};
-
 struct PlaylistEntry
 {
     QString file;
@@ -232,8 +227,10 @@ bool writeAll(int fd, const QByteArray &text)
 // the tag's size). The copy gets a short name of its own: a part's name may
 // be as long as names can be, and no file of the person's is ever taken for
 // a leftover copy.
-bool tagPart(const QString &path, const DocumentInfo &info, const PartTags &tags, int number, int total,
-             int *seconds, QString *why)
+} // namespace
+
+bool tagMp3Part(const QString &path, const DocumentInfo &info, const PartTags &tags, int number, int total,
+                int *seconds, QString *why)
 {
     qint64 audioStart = 0, audioEnd = 0;
     TagLib::ByteVector tagBytes;
@@ -297,6 +294,8 @@ bool tagPart(const QString &path, const DocumentInfo &info, const PartTags &tags
     copy.setAutoRemove(false);
     return true;
 }
+
+namespace {
 
 QByteArray playlistText(const QList<PlaylistEntry> &entries)
 {
@@ -444,7 +443,7 @@ QString playlistFileName(const QString &target)
 
 AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
                                 const DocumentInfo &info, const QString &claimed,
-                                const QList<PartContents> &contents, bool perChapter)
+                                const QList<PartContents> &contents, bool perChapter, const OutputFormat &format)
 {
     AudiobookResult result;
     if (parts.isEmpty())
@@ -462,7 +461,7 @@ AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
                             known ? contents[i].marks : QList<ChapterMark>()};
         PlaylistEntry entry{QFileInfo(parts[i]).fileName(), part.title};
         QString why;
-        if (!tagPart(parts[i], details, part, i + 1, total, &entry.seconds, &why))
+        if (!format.tag(parts[i], details, part, i + 1, total, &entry.seconds, &why))
             result.problems << QStringLiteral("Не удалось записать теги в %1 (%2); часть осталась без них.")
                                    .arg(QDir::toNativeSeparators(parts[i]), why);
         entries << entry;

@@ -5,6 +5,7 @@
 // number of parts is known; the window's record command, its batch and the
 // command line all finish a book through it.
 
+#include "recorder/OutputFormat.h"
 #include "recorder/PartCutter.h"
 #include "text/DocumentInfo.h"
 
@@ -47,7 +48,7 @@ PlaylistClaim claimPlaylist(const QString &target);
 // is not known yet (-1). False when the playlist cannot be written to.
 bool appendToPlaylist(const QString &claimed, const QString &part, const QString &title);
 
-// Tags parts (in part order) and writes the playlist for target; details
+// Tags parts (in part order, as the format tags them) and writes the playlist for target; details
 // without a title get the target's name. contents, when given, tell each
 // part's chapters: with perChapter a part is titled (tag and playlist) by
 // its chapter, and a part that spans chapters carries their marks (CHAP
@@ -58,6 +59,7 @@ bool appendToPlaylist(const QString &claimed, const QString &part, const QString
 // ever written through a link.
 AudiobookResult finishAudiobook(const QString &target, const QStringList &parts,
                                 const DocumentInfo &info, const QString &claimed = {},
-                                const QList<PartContents> &contents = {}, bool perChapter = false);
+                                const QList<PartContents> &contents = {}, bool perChapter = false,
+                                const OutputFormat &format = mp3Format());
 
 } // namespace recorder

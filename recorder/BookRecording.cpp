@@ -1,4 +1,5 @@
 #include "recorder/BookRecording.h"
+#include "recorder/OutputFormat.h"
 
 #include "base/AppError.h"
 #include "recorder/PartCutter.h"
@@ -26,7 +27,7 @@ QString missingEncoderMessage()
 RecordingReport BookRecording::run(const QString &target, const QString &bitrate, qint32 budget,
                                    const CapturePart &capture)
 {
-    if (!isOfferedBitrate(bitrate))
+    if (!isOfferedBitrate(bitrate, *m_format))
         throw AppError(QStringLiteral("Битрейт «%1» не поддерживается").arg(bitrate));
     // The parts are made beside their target, in a hidden folder of the
     // recording's own: a small temporary folder (often memory) costs
@@ -93,7 +94,7 @@ RecordingReport BookRecording::run(const QString &target, const QString &bitrate
         report.files = widenPartNumbers(target, queue.filedFiles(), &report.problems);
     };
 
-    for (int number = 1; queue.waitForRoom(graceOver) && !stopping(); ++number) {
+    for (int number = m_firstPart; queue.waitForRoom(graceOver) && !stopping(); ++number) {
         stream.Open(queue.startPart(number, partFileName(target, number), m_sampleRate), m_sampleRate);
         bool more = false;
         if (m_cutter)

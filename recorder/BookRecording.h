@@ -20,6 +20,9 @@
 
 namespace recorder {
 
+class OutputFormat;
+const OutputFormat &mp3Format();
+
 class PartCutter;
 
 // The message shown when there is no encoder to record with.
@@ -65,10 +68,16 @@ public:
     // Told where each part begins and ends, so that it cuts the parts
     // (the capture asks it before each sentence) and knows their chapters.
     void setPartCutter(PartCutter *cutter) { m_cutter = cutter; }
+    // What the parts are made as; MP3 unless set.
+    void setFormat(const OutputFormat &format) { m_format = &format; }
+    // The number of the first part captured: a resumed recording goes on
+    // after the parts it filed before.
+    void setFirstPart(int number) { m_firstPart = qMax(1, number); }
     // Told of each part as it is filed, in part order.
     void setPartFiled(std::function<void(const QString &file)> filed) { m_partFiled = std::move(filed); }
 
-    // target: a normalised name ending in ".mp3"; bitrate: an offered one.
+    // target: a normalised name ending in the format's suffix; bitrate: one
+    // the format offers.
     // Throws AppError when there is nowhere to work, or whatever capture
     // throws (the parts made until then are kept).
     RecordingReport run(const QString &target, const QString &bitrate, qint32 budget,
@@ -83,6 +92,8 @@ private:
     std::function<void()> m_stopCapture;
     std::function<void(const QString &)> m_partFiled;
     PartCutter *m_cutter = nullptr;
+    const OutputFormat *m_format = &mp3Format();
+    int m_firstPart = 1;
 };
 
 } // namespace recorder

@@ -85,6 +85,14 @@ void PartCutter::endPart(qint64 samples)
         marks[i].endMs = i + 1 < marks.size() ? marks[i + 1].startMs : toMs(samples);
 }
 
+void PartCutter::resume(const CutterState &state, const QList<PartContents> &parts)
+{
+    m_next = qBound(0, state.next, int(m_chapters.size()));
+    m_current = qBound(-1, state.current, m_next - 1);
+    m_currentTitle = state.currentTitle;
+    m_parts = parts;
+}
+
 void PartCutter::dropLastPart()
 {
     if (!m_parts.isEmpty())

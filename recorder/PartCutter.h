@@ -31,6 +31,15 @@ struct PartContents
     QList<ChapterMark> marks;  // the chapter it begins in, then each one beginning in it
 };
 
+// Where the cut stands between two parts: what a resumed recording, or
+// one that begins at a chapter, goes on from.
+struct CutterState
+{
+    int next = 0;          // the first chapter not yet begun
+    int current = -1;      // the chapter being read
+    QString currentTitle;  // its title (the book's before the first)
+};
+
 class PartCutter
 {
 public:
@@ -55,6 +64,12 @@ public:
     void dropLastPart();
 
     const QList<PartContents> &parts() const { return m_parts; }
+
+    CutterState state() const { return {m_next, m_current, m_currentTitle}; }
+    // Goes on from state, after parts cut before (in part order).
+    void resume(const CutterState &state, const QList<PartContents> &parts);
+    // The chapters in the order they begin.
+    const QList<ContentsEntry> &chapters() const { return m_chapters; }
 
 private:
     qint64 toMs(qint64 samples) const { return samples * 1000 / m_sampleRate; }

@@ -1,17 +1,18 @@
 #include "recorder/PartNaming.h"
+#include "recorder/OutputFormat.h"
 
 #include "base/AppError.h"
 
 namespace recorder {
 
-QStringList offeredBitrates()
+QStringList offeredBitrates(const OutputFormat &format)
 {
-    return {QStringLiteral("32"), QStringLiteral("64"), QStringLiteral("96"), QStringLiteral("128")};
+    return format.bitrates();
 }
 
-bool isOfferedBitrate(const QString &text)
+bool isOfferedBitrate(const QString &text, const OutputFormat &format)
 {
-    return offeredBitrates().contains(text);
+    return format.offers(text);
 }
 
 static qsizetype fileStart(const QString &path)
@@ -19,11 +20,11 @@ static qsizetype fileStart(const QString &path)
     return path.lastIndexOf(QLatin1Char('/')) + 1;
 }
 
-QString normaliseTargetName(const QString &name)
+QString normaliseTargetName(const QString &name, const OutputFormat &format)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot >= fileStart(name) ? name.left(dot) : name;
-    return stem + QStringLiteral(".mp3");
+    return stem + format.suffix();
 }
 
 TargetParts splitTarget(const QString &target)

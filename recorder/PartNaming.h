@@ -8,13 +8,17 @@
 
 namespace recorder {
 
-// The bitrates the bottom panel offers; nothing else reaches the encoder.
-QStringList offeredBitrates();
-bool isOfferedBitrate(const QString &text);
+class OutputFormat;
+const OutputFormat &mp3Format();
+
+// The bitrates the bottom panel offers (the format's); nothing else reaches
+// the encoder.
+QStringList offeredBitrates(const OutputFormat &format = mp3Format());
+bool isOfferedBitrate(const QString &text, const OutputFormat &format = mp3Format());
 
 // The extension is the text from the last "." after the last "/"; it is
-// replaced by ".mp3", and a name without one gets ".mp3" appended.
-QString normaliseTargetName(const QString &name);
+// replaced by the format's (".mp3"), and a name without one gets it appended.
+QString normaliseTargetName(const QString &name, const OutputFormat &format = mp3Format());
 
 struct TargetParts
 {

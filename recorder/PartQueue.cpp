@@ -57,7 +57,10 @@ std::shared_ptr<PcmPipe> PartQueue::startPart(int number, const QString &partFil
 {
     Part part;
     part.number = number;
-    part.mp3Path = QDir(m_workDir).filePath(partNumberText(number) + QStringLiteral(".mp3"));
+    // Made under the part's own ending, whatever the format.
+    const QString name = QFileInfo(partFile).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    part.mp3Path = QDir(m_workDir).filePath(partNumberText(number) + (dot > 0 ? name.mid(dot) : QString()));
     part.partFile = partFile;
     part.pipe = std::make_shared<PcmPipe>();
     EncodeTask task;

@@ -43,6 +43,10 @@ public:
     void stop() { m_stopped = true; }
     // Ends the capture at once: the sentence being spoken is cut off.
     void stopNow();
+    // Where the next part begins (CR LF positions); set before the first
+    // part, the capture begins there rather than at the text's start.
+    sentences::Position position() const { return m_at; }
+    void setPosition(sentences::Position at) { m_at = at; }
     // True once the whole book was spoken.
     bool finished() const { return m_finished; }
 

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -454,6 +455,96 @@ private slots:
         QCOMPARE(bar->maximum(), 100);
         QCOMPARE(bar->format(), u"%p%"_qs); // other long operations show their own counts
         checkIdle();
+    }
+
+    // The same book recorded to the same name after a stop: the window asks
+    // whether to go on. «Да» keeps the parts filed whole and ends with the
+    // files of an uninterrupted recording; «Нет» records anew beside them.
+    void resumeIsOffered_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Да") << true;
+        QTest::newRow("Нет") << false;
+    }
+    void resumeIsOffered()
+    {
+        QFETCH(bool, yes);
+        fx.engine->setMode(FakeSpeechEngine::Mode::Timed, 3);
+        fx.engine->samplesPerCharacter = kEightSentencesAMinute;
+        memText()->setPlainText(sentences(20));
+        fx.control<QSpinBox>("Edit2")->setValue(1);
+        QTemporaryDir whole;
+        QVERIFY(!fx.form->RecordBook(whole.filePath(u"Tale.mp3"_qs)));
+        const QStringList wholeFiles = QDir(whole.path()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(wholeFiles.size(), 4); // three parts and the playlist
+
+        const qsizetype before = fx.engine->spoken().size();
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (fx.form->recording() && fx.engine->spoken().size() >= before + 11) // in the second part
+                button("bbtnStop")->click();
+        });
+        watch.start(1);
+        QVERIFY(!fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
+        watch.stop();
+        QCOMPARE(outFiles(), (QStringList{u"0001Tale.mp3"_qs, u"0002Tale.mp3"_qs}));
+        QCOMPARE(fx.messages->questions, QStringList());
+
+        fx.messages->yesNoAnswers.enqueue(yes);
+        QVERIFY(!fx.form->RecordBook(out.filePath(u"Tale.mp3"_qs)));
+        QCOMPARE(fx.messages->questions,
+                 QStringList{u"Запись этой книги в «Tale.mp3» была прервана на части 1. Продолжить с части 2?"_qs});
+        QCOMPARE(fx.messages->informations, QStringList());
+        if (yes) {
+            QCOMPARE(QDir(out.path()).entryList(QDir::Files, QDir::Name), wholeFiles);
+            for (const QString &name : wholeFiles)
+                QVERIFY2(testfiles::read(out.filePath(name)) == testfiles::read(whole.filePath(name)), qPrintable(name));
+            QCOMPARE(QDir(out.path()).entryList(QDir::Hidden | QDir::Files).size(), wholeFiles.size());
+        } else {
+            QCOMPARE(outFiles(), (QStringList{u"0001Tale (2).mp3"_qs, u"0001Tale.mp3"_qs, u"0002Tale (2).mp3"_qs,
+                                              u"0002Tale.mp3"_qs, u"0003Tale (2).mp3"_qs}));
+        }
+        checkIdle();
+    }
+
+    // The chapter list records the chapters chosen in it, from the keyboard:
+    // Shift+Down chooses the second and third, Tab and Space press the
+    // button, and they are recorded as the parts they are in the whole book.
+    void chapterListRecordsTheChosenChapters()
+    {
+        const QString book = out.filePath(u"книга.txt"_qs);
+        QVERIFY(testfiles::write(book, u"ГЛАВА I\nРаз.\nГЛАВА II\nДва.\nГЛАВА III\nТри.\nГЛАВА IV\nЧетыре."_qs.toUtf8()));
+        fx.form->OpenTextFile(book);
+        QFile::remove(book);
+        fx.control<QCheckBox>("CheckBoxChapters")->setChecked(true);
+        fx.dialogs->answers.enqueue(out.filePath(u"Tale.mp3"_qs));
+        fx.form->show();
+        QApplication::setActiveWindow(fx.form.get());
+        QVERIFY(QTest::qWaitForWindowActive(fx.form.get()));
+        QTest::keyClick(memText(), Qt::Key_G, Qt::ControlModifier);
+        auto *dialog = fx.form->findChild<QDialog *>(u"ChapterDialog"_qs);
+        QVERIFY(dialog);
+        auto *list = dialog->findChild<QListWidget *>(u"ChapterList"_qs);
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+        auto *record = dialog->findChild<QPushButton *>(u"RecordChaptersButton"_qs);
+        QVERIFY(record);
+        QCOMPARE(record->text(), u"&Записать выбранные главы"_qs);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QTRY_VERIFY(record->hasFocus());
+        QTest::keyClick(record, Qt::Key_Space);
+        QTRY_VERIFY(!fx.form->recording() && !fx.dialogs->shown.isEmpty());
+        QCOMPARE(fx.messages->informations, QStringList());
+        QCOMPARE(outFiles(), (QStringList{u"0002Tale.mp3"_qs, u"0003Tale.mp3"_qs}));
+        QCOMPARE(id3check::read(out.filePath(u"0002Tale.mp3"_qs)).text.value(u"TIT2"_qs), u"ГЛАВА II"_qs);
+        QCOMPARE(id3check::read(out.filePath(u"0003Tale.mp3"_qs)).text.value(u"TIT2"_qs), u"ГЛАВА III"_qs);
+        QStringList spoken;
+        for (const QString &sentence : fx.engine->spoken())
+            spoken << sentence.trimmed();
+        QCOMPARE(spoken, (QStringList{u"ГЛАВА II"_qs, u"Два"_qs, u"ГЛАВА III"_qs, u"Три"_qs}));
+        fx.control<QCheckBox>("CheckBoxChapters")->setChecked(false);
+        QFile::remove(out.filePath(u"Tale.m3u8"_qs));
     }
 
     // Part lengths up to 999 minutes can be typed.

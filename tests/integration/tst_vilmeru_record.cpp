@@ -364,7 +364,24 @@ private slots:
         QTest::newRow("unknown voice") << QStringList{u"-v"_qs, u"nosuchvoice"_qs, u"a.txt"_qs} << 2 << u"nosuchvoice"_qs;
         QTest::newRow("missing rule file") << QStringList{u"--rules"_qs, u"none.txt"_qs, u"a.txt"_qs} << 2
                                            << u"none.txt"_qs;
+        QTest::newRow("last chapter before the first")
+            << QStringList{u"--chapters-from"_qs, u"3"_qs, u"--chapters-to"_qs, u"2"_qs, u"a.txt"_qs} << 2
+            << u"Последняя глава (2) раньше первой (3)."_qs;
+        QTest::newRow("chapter no number") << QStringList{u"--chapters-from"_qs, u"x"_qs, u"a.txt"_qs} << 2 << u"«x»"_qs;
+        QTest::newRow("chapter 0") << QStringList{u"--chapters-to"_qs, u"0"_qs, u"a.txt"_qs} << 2 << u"от 1"_qs;
         QTest::newRow("help") << QStringList{u"--help"_qs} << 0 << QString();
+    }
+
+    // Chapters a book does not have: the book is named with the reason,
+    // nothing is recorded, the status is 1.
+    void chaptersTheBookLacks()
+    {
+        const QString books = folder(u"no-chapters"_qs);
+        const QString book = writeBook(books, u"Сказка.txt"_qs, testfiles::sentences(2));
+        const Run r = run({u"--chapters-from"_qs, u"1"_qs, u"--chapters-to"_qs, u"2"_qs, book}, u"ru_RU.UTF-8"_qs);
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.errors.contains(u"В книге нет оглавления: главы с 1 по 2 записать нельзя."_qs), qPrintable(r.errors));
+        QCOMPARE(QDir(books).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"Сказка.txt"_qs});
     }
     void exitStatus()
     {

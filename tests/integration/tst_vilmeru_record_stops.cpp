@@ -121,8 +121,9 @@ class TestVilmeruRecordStops : public QObject
     }
 
     // Every part of the playlist exists, carries its number of the total,
-    // and nothing but the parts, the playlists and the books is left.
-    static void checkKept(const QString &folder, const QString &playlistName, int leastParts)
+    // and nothing but the parts, the playlists and the books is left; and,
+    // for a recording stopped before its end, the record it resumes from.
+    static void checkKept(const QString &folder, const QString &playlistName, int leastParts, bool interrupted = false)
     {
         const QStringList lines = QString::fromUtf8(testfiles::read(QDir(folder).filePath(playlistName)))
                                       .split(u'\n', Qt::SkipEmptyParts);
@@ -137,7 +138,10 @@ class TestVilmeruRecordStops : public QObject
             const id3check::Tags tags = id3check::read(QDir(folder).filePath(parts[i]));
             QCOMPARE(tags.text.value(u"TRCK"_qs), u"%1/%2"_qs.arg(i + 1).arg(parts.size()));
         }
-        QCOMPARE(entries(folder, {u"vilmeru-recording-*"_qs, u".*"_qs}), QStringList());
+        QStringList left = entries(folder, {u"vilmeru-recording-*"_qs, u".*"_qs});
+        QCOMPARE(left.contains(u"."_qs + playlistName + u".resume"_qs), interrupted);
+        left.removeIf([](const QString &name) { return name.startsWith(u'.') && name.endsWith(u".m3u8.resume"_qs); });
+        QCOMPARE(left, QStringList());
     }
 
 private slots:
@@ -168,7 +172,7 @@ private slots:
         ::kill(pid_t(process->processId()), signal);
         const Outcome outcome = finish(*process, 30000);
         QCOMPARE(outcome.status, status);
-        checkKept(out, u"Tale.m3u8"_qs, 2);
+        checkKept(out, u"Tale.m3u8"_qs, 2, true);
     }
 
     // A PDF's pages are read in a child process. A stop during a page that
@@ -313,8 +317,39 @@ private slots:
                 QThread::msleep(100);
             QVERIFY2(!alive(worker), "a worker outlived the program");
         }
-        checkKept(out, u"one.m3u8"_qs, 1);
-        checkKept(out, u"two.m3u8"_qs, 1);
+        checkKept(out, u"one.m3u8"_qs, 1, true);
+        checkKept(out, u"two.m3u8"_qs, 1, true);
+    }
+
+    // Killed outright, then run again with --resume: the parts filed go on
+    // with the next number, and the book ends as one recording, with one
+    // playlist of every part and nothing left to resume.
+    void killedThenResumed()
+    {
+        const QString out = folder(u"resumed"_qs);
+        const QString tale = book(out, u"Tale.txt"_qs, 130);
+        auto process = start({u"-m"_qs, u"1"_qs, u"-o"_qs, out, tale});
+        QByteArray seen;
+        QVERIFY(waitFor(*process, u"part 4"_qs, &seen).contains(u"part 4"_qs));
+        ::kill(pid_t(process->processId()), SIGKILL);
+        finish(*process, 30000);
+        const QStringList before = entries(out, {u"*.mp3"_qs});
+        auto again = start({u"--resume"_qs, u"-m"_qs, u"1"_qs, u"-o"_qs, out, tale});
+        const Outcome outcome = finish(*again);
+        QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
+        const QStringList parts = entries(out, {u"*.mp3"_qs});
+        QVERIFY2(parts.size() >= 5, qPrintable(parts.join(u' ')));
+        for (int i = 0; i < parts.size(); ++i)
+            QCOMPARE(parts[i], u"%1Tale.mp3"_qs.arg(i + 1, 4, 10, QChar(u'0')));
+        // The parts filed before the kill were kept, not made again.
+        for (const QString &part : before)
+            QVERIFY(parts.contains(part));
+        QCOMPARE(entries(out, {u"*.m3u8"_qs}), QStringList{u"Tale.m3u8"_qs});
+        // What a process killed outright cannot remove: its hidden working
+        // folder, which may as well be another recording's under way.
+        for (const QString &work : entries(out, {u".vilmeru-recording-*"_qs}))
+            QVERIFY(QDir(QDir(out).filePath(work)).removeRecursively());
+        checkKept(out, u"Tale.m3u8"_qs, int(parts.size()));
     }
 
     // A worker that crashes is named with the signal that ended it.
