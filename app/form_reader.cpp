@@ -122,6 +122,9 @@ public:
                 m_sinceEvents.restart();
             }
         }
+        // The part's encoders cut their stretches only where a sentence ends.
+        if (f.recording() && f.SpFileStream1)
+            f.SpFileStream1->markSentenceEnd();
         f.m_sentenceStage = TForm1::SentenceStage::None;
     }
 

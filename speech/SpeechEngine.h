@@ -24,6 +24,9 @@ struct EngineCapabilities
     // Speed at the rate bar's ends (-10 and 10) against the normal speed.
     double slowest = 1.0;
     double fastest = 1.0;
+    // Several threads may speak at once, each sentence's samples the same as
+    // one thread alone gives: a recording speaks sentences on every core.
+    bool concurrent = false;
 };
 
 // One installed voice: what the window lists and what the voice object is
