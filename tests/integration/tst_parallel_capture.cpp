@@ -14,10 +14,12 @@
 #include "speech/WavFileStream.h"
 #include "support/Engines.h"
 #include "support/MemoryVoiceDictionary.h"
+#include "support/RecorderProgram.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,8 +58,8 @@ private:
 };
 
 // A real engine that says whether it may speak on several threads
-// (espeak-ng's own lock makes that safe for it), fails once it was given
-// enough sentences, and counts them.
+// (espeak-ng's own lock makes that safe for it), fails on a sentence with
+// a marked word, and counts the sentences it was given.
 class Engine : public SpeechEngine
 {
 public:
@@ -83,7 +85,8 @@ public:
     bool synthesize(const QString &text, const VoiceToken &voice, int rate, const PcmSink &sink,
                     const EventSink &events, QString *error) override
     {
-        if (++spoken > failAfter) {
+        ++spoken;
+        if (!failOn.isEmpty() && text.contains(failOn, Qt::CaseInsensitive)) {
             *error = QStringLiteral("синтезатор упал");
             return false;
         }
@@ -93,7 +96,7 @@ public:
         return ok;
     }
 
-    int failAfter = 1 << 30;
+    QString failOn;
     std::atomic<int> spoken{0};
     std::atomic<int> busy{0};
 
@@ -204,20 +207,20 @@ private slots:
     }
 
     // The same parts, cut at the same sentences, with the same samples and
-    // sentence ends, whether one voice speaks or two workers do: a
+    // sentence ends, whether RHVoice speaks alone or on two threads: a
     // sentence's speech does not depend on what was said before it.
-    void workersGiveTheVoiceAlonesSamples_data() { engines_data(); }
     void workersGiveTheVoiceAlonesSamples()
     {
-        QFETCH(QString, engine);
-        const std::shared_ptr<SpeechEngine> real = realEngine(engine);
+        const std::shared_ptr<SpeechEngine> real = realEngine(u"rhvoice"_qs);
         if (!real)
             QSKIP("this build has no RHVoice");
         const QString text = book(8);
         auto alone = std::make_shared<Engine>(real, false);
-        auto spread = std::make_shared<Engine>(real, true);
+        auto offered = std::make_shared<Engine>(real, real->capabilities().concurrent);
         const Parts expected = Capture(alone, text, 0).speak(12);
-        const Parts made = Capture(spread, text, 2).speak(12);
+        Capture spread(offered, text, 2);
+        QCOMPARE(spread.capture->speakingThreads(), 2);
+        const Parts made = spread.speak(12);
         QVERIFY2(expected.pcm.size() >= 3, qPrintable(QString::number(expected.pcm.size())));
         QVERIFY(expected.finished && made.finished);
         QCOMPARE(made.pcm.size(), expected.pcm.size());
@@ -225,7 +228,18 @@ private slots:
             QCOMPARE(made.marks[i], expected.marks[i]);
             QVERIFY2(made.pcm[i] == expected.pcm[i], qPrintable(u"part %1 differs"_qs.arg(i + 1)));
         }
-        QCOMPARE(spread->spoken.load(), alone->spoken.load());
+        QCOMPARE(offered->spoken.load(), alone->spoken.load());
+    }
+
+    // espeak-ng's speech of a sentence depends on what it said before it
+    // (the same sentence comes out a few samples longer or shorter): it
+    // stays on one thread, however many workers are offered, and a book
+    // recorded twice is the same (recordingTwiceGivesTheSameBytes).
+    void espeakSpeaksOnOneThread()
+    {
+        auto engine = std::make_shared<Engine>(realEngine(u"espeak"_qs), false);
+        Capture capture(engine, book(1), 2);
+        QCOMPARE(capture.capture->speakingThreads(), 1);
     }
 
     // A worker whose voice fails: the capture says why, and the speech of
@@ -233,8 +247,8 @@ private slots:
     void workerFailureIsReported()
     {
         auto engine = std::make_shared<Engine>(realEngine(u"espeak"_qs), true);
-        engine->failAfter = 30;
-        Capture capture(engine, book(12), 2);
+        engine->failOn = QStringLiteral("ломанное");
+        Capture capture(engine, book(6) + u"Сломанное слово.\n"_qs + book(2), 2);
         QString message;
         QByteArray spoken;
         try {
@@ -277,51 +291,56 @@ private slots:
         QVERIFY2(spread->spoken < 4 * 60 / 2, qPrintable(QString::number(spread->spoken)));
     }
 
-    // The same book recorded twice into MP3 parts with the program's encoder
-    // gives the same bytes, its stretches cut at the same sentence ends.
-    void recordingTwiceGivesTheSameBytes_data() { engines_data(); }
+    // The same book recorded twice by the command line, in two runs of
+    // the program, gives the same bytes: its stretches are cut at the same
+    // sentence ends, whichever encoder was free.
+    void recordingTwiceGivesTheSameBytes_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("voice");
+        QTest::addColumn<int>("paragraphs");
+        QTest::newRow("espeak-ng") << u"espeak"_qs << u"Russian"_qs << 12;
+        QTest::newRow("RHVoice") << u"rhvoice"_qs << u"Aleksandr"_qs << 6;
+    }
     void recordingTwiceGivesTheSameBytes()
     {
         QFETCH(QString, engine);
-        const std::shared_ptr<SpeechEngine> real = realEngine(engine);
-        if (!real)
+        QFETCH(QString, voice);
+        QFETCH(int, paragraphs);
+        if (!realEngine(engine))
             QSKIP("this build has no RHVoice");
-        const QString lame = findLame(QString());
-        if (lame.isEmpty())
-            QSKIP("lame is not installed");
-        auto spread = std::make_shared<Engine>(real, real->capabilities().concurrent);
-        const QString text = book(engine == u"espeak" ? 10 : 6);
+        QString program;
+        VILMERU_FIND_RECORDER(program);
         QTemporaryDir dir;
+        const QString bookFile = dir.filePath(u"Сказка.txt"_qs);
+        QFile file(bookFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(book(paragraphs).toUtf8());
+        file.close();
+        QFile none(dir.filePath(u"none.txt"_qs)); // no exceptions: the voice's own speech
+        QVERIFY(none.open(QIODevice::WriteOnly));
+        none.close();
         QList<QList<QByteArray>> made;
         for (int round = 0; round < 2; ++round) {
-            StretchEncoder::Options options;
-            options.encoders = 1 + 2 * round; // which encoder is free never decides a cut
-            options.stretchSeconds = 15;
-            auto encoder = std::make_shared<StretchEncoder>(std::make_shared<LameEncoder>(lame), options);
-            Capture capture(spread, text, 2);
-            PartCutter cutter(40 * capture.sampleRate(), capture.sampleRate(), {}, false, u"Сказка"_qs);
-            capture.capture->setCutter(&cutter);
-            BookRecording recording(*encoder);
-            recording.setSampleRate(capture.sampleRate());
-            recording.setPartCutter(&cutter);
-            const QString target = normaliseTargetName(dir.filePath(u"round%1/Сказка.mp3"_qs.arg(round)));
-            QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
-            const RecordingReport report = recording.run(target, u"64"_qs, 0, [&](WavFileStream &stream, qint32 b) {
-                return capture.capture->capture(stream, b);
-            });
-            QCOMPARE(report.message(), QString());
-            QVERIFY(report.files.size() >= 2);
+            const QString out = dir.filePath(u"round%1"_qs.arg(round));
+            QVERIFY(QDir().mkpath(out));
+            QProcess process;
+            process.start(program, {u"-v"_qs, voice, u"--dictionary"_qs, dir.filePath(u"none.txt"_qs), u"-o"_qs, out,
+                                    bookFile});
+            QVERIFY(process.waitForFinished(300000));
+            QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
             QList<QByteArray> files;
-            for (const QString &file : report.files) {
-                QFile f(file);
+            for (const QString &name : QDir(out).entryList({u"*.mp3"_qs}, QDir::Files, QDir::Name)) {
+                QFile f(QDir(out).filePath(name));
                 QVERIFY(f.open(QIODevice::ReadOnly));
                 files << f.readAll();
             }
             made << files;
         }
+        QVERIFY(!made[0].isEmpty());
         QCOMPARE(made[1].size(), made[0].size());
         for (qsizetype i = 0; i < made[0].size(); ++i)
-            QVERIFY2(made[1][i] == made[0][i], qPrintable(u"part %1 differs"_qs.arg(i + 1)));
+            QVERIFY2(made[1][i] == made[0][i], qPrintable(u"file %1 differs"_qs.arg(i + 1)));
     }
 };
 
