@@ -39,6 +39,7 @@ trap 'rm -rf "$work"' EXIT
 
 # Text files cut at line ends from the corpus.
 head -c 100000 "$corpus/pushkin_kapitanskaya_dochka.utf8.txt" > "$work/100k.txt"
+head -c 20000 "$corpus/pushkin_kapitanskaya_dochka.utf8.txt" > "$work/20k.txt" # a quick look
 head -c 600000 "$corpus/tolstoy_anna_karenina.utf8.txt" > "$work/600k.txt"
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
