@@ -12,7 +12,9 @@
 # then the recorder at each part length, its wall-clock time, and the
 # ratio bound / recorder time (1.0: the recorder does the work in the time
 # the cores need for it). Goals: RHVoice >= 0.9, espeak-ng >= 0.95. The
-# machine may be shared: each line carries the load average beside it.
+# machine may be shared: each line carries the load average beside it, and
+# the recorder's CPU seconds against the work's tell its overhead whatever
+# else runs (the wall-clock ratio only means something on a quiet machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -65,9 +67,15 @@ bound_case() { # voice text
         "$bench" --voice "$voice" --text "$work/$text.txt" --minutes "$m" --out "$work/out" > "$work/ours.txt"
         local wall
         wall=$(field wall_seconds "$work/ours.txt")
+        local cpu
+        cpu=$(field cpu_seconds "$work/ours.txt")
         printf '%s, %s, part length %s: recorder %.2f s (%s; peak %s MB), bound %.2f s, ratio %.3f (load %s)\n' \
             "$voice" "$text" "$m" "$wall" "$(grep '^voice:' "$work/ours.txt" | cut -d' ' -f2-)" \
             "$(field peak_rss_mb "$work/ours.txt")" "$bound" "$(echo "$bound / $wall" | bc -l)" "$(load)"
+        # What a busy machine leaves alone: the CPU the recorder spent
+        # against the work itself (1.0: nothing spent beyond it).
+        printf '  recorder CPU %.2f s against synthesis + lame %.2f s: %.3f\n' "$cpu" \
+            "$(echo "2 * $bound" | bc -l)" "$(echo "2 * $bound / $cpu" | bc -l)"
     done
 }
 
