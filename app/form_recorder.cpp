@@ -146,6 +146,18 @@ bool TForm1::RecordBook(const QString &target, std::pair<int, int> chapters)
     details.contents = m_contents->entries();
     recorder::RecordingSession session(*SpVoice1, m_book->plain(), details);
     session.setStopRequested([this] { return StopRequested; });
+    // A voice that speaks on several threads at once records on every core;
+    // its failures travel back to this thread as errors, not dialogs.
+    session.setWorkerVoices([this] {
+        auto made = std::make_unique<SpVoice>(m_services.engine, nullptr, m_services.dictionary);
+        made->setVoice(SpVoice1->Voice());
+        made->setRate(SpVoice1->Rate());
+        made->setFrontEnd(SpVoice1->frontEnd());
+        made->setFailureHandler([](const QString &call, const QString &reason) {
+            throw AppError(QStringLiteral("Голос не смог произнести текст (%1: %2)").arg(call, reason));
+        });
+        return made;
+    });
     const qsizetype length = m_book->length();
     session.setProgress([this, length](double done) { CharactersRead = qint32(done * double(length)); });
     session.setPartStarted([this](int part) {

@@ -3,11 +3,15 @@
 // sentence, encoded into numbered MP3 parts, tagged, with a playlist. Prints the seconds of audio
 // recorded per wall-clock second, the CPU time and the peak memory.
 //
-//   bench_recorder --text BOOK.txt [--minutes M] [--encoders every-core|one|N]
-//                  [--stretch SECONDS] --out DIR
+//   bench_recorder --text BOOK.txt [--voice espeak|rhvoice] [--minutes M]
+//                  [--encoders every-core|one|N] [--stretch SECONDS] --out DIR
+//   bench_recorder --text BOOK.txt [--voice ...] --synthesis-only FILE.raw
 // "every-core" (the default) is the program's own encoder; "one" is a single
 // lame per part; N stretch encoders at once, cut at --stretch seconds, try
-// other settings of the program's encoder.
+// other settings of the program's encoder. --synthesis-only speaks the book
+// on one thread, as the recorder's sentence walk does, into raw PCM and
+// prints the CPU seconds that took: with lame alone on that file, the two
+// halves of the work a recording has to do.
 //
 // run_recorder_bench.sh runs it beside `espeak-ng | lame` on the same text.
 
@@ -21,12 +25,16 @@
 #include "recorder/SentenceCapture.h"
 #include "recorder/StretchEncoder.h"
 #include "speech/EspeakEngine.h"
+#ifdef VILMERU_HAVE_RHVOICE
+#include "speech/RhvoiceEngine.h"
+#endif
 #include "speech/ExceptionFile.h"
 #include "speech/SpVoice.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <sys/resource.h>
 
@@ -61,6 +69,8 @@ int main(int argc, char *argv[])
     QString textPath, outDir;
     QString minutes = QStringLiteral("0");
     QString encoders = QStringLiteral("every-core");
+    QString engineName = QStringLiteral("espeak");
+    QString synthesisOnly;
     int stretchSeconds = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -74,7 +84,13 @@ int main(int argc, char *argv[])
             stretchSeconds = args[i + 1].toInt();
         else if (args[i] == u"--out")
             outDir = args[i + 1];
+        else if (args[i] == u"--voice")
+            engineName = args[i + 1];
+        else if (args[i] == u"--synthesis-only")
+            synthesisOnly = args[i + 1];
     }
+    if (!synthesisOnly.isEmpty())
+        outDir = QFileInfo(synthesisOnly).absolutePath();
     if (textPath.isEmpty() || outDir.isEmpty()) {
         std::fprintf(stderr, "usage: bench_recorder --text BOOK.txt [--minutes M] [--encoders every-core|one|N] "
                              "[--stretch SECONDS] --out DIR\n");
@@ -90,7 +106,17 @@ int main(int argc, char *argv[])
     try {
         DocumentInfo info;
         const QString text = loadBookText(textPath, &info);
-        auto engine = std::make_shared<EspeakEngine>();
+        std::shared_ptr<SpeechEngine> engine;
+        if (engineName == u"espeak")
+            engine = std::make_shared<EspeakEngine>();
+#ifdef VILMERU_HAVE_RHVOICE
+        else if (engineName == u"rhvoice")
+            engine = std::make_shared<RhvoiceEngine>();
+#endif
+        if (!engine) {
+            std::fprintf(stderr, "no such engine in this build: %s\n", qPrintable(engineName));
+            return 2;
+        }
         QList<VoiceToken> voices;
         QString error;
         if (!engine->listVoices(&voices, &error)) {
@@ -98,9 +124,37 @@ int main(int argc, char *argv[])
             return 1;
         }
         // No dictionary: the figures are the voice's own.
-        SpVoice voice(engine, nullptr, std::make_shared<ExceptionFile>(QDir(outDir).filePath(u"none.txt"_qs)));
-        voice.setVoice(chooseVoice(voices, QString()));
+        const VoiceToken token = chooseVoice(voices, QString());
+        auto makeVoice = [&] {
+            auto made = std::make_unique<SpVoice>(
+                engine, nullptr, std::make_shared<ExceptionFile>(QDir(outDir).filePath(u"none.txt"_qs)));
+            made->setVoice(token);
+            return made;
+        };
+        const std::unique_ptr<SpVoice> madeVoice = makeVoice();
+        SpVoice &voice = *madeVoice;
         SentenceCapture capture(voice, text);
+        if (!synthesisOnly.isEmpty()) {
+            // One voice, the whole book, into a file: what speaking costs.
+            WavFileStream stream;
+            QString openError;
+            if (!stream.Open(synthesisOnly, &openError)) {
+                std::fprintf(stderr, "%s\n", qPrintable(openError));
+                return 1;
+            }
+            QElapsedTimer clock;
+            clock.start();
+            capture.capture(stream, 0);
+            stream.Close();
+            rusage self{};
+            getrusage(RUSAGE_SELF, &self);
+            std::printf("audio_seconds: %.1f\n", double(stream.dataBytes()) / 2 / voice.sampleRate());
+            std::printf("sample_rate: %d\n", voice.sampleRate());
+            std::printf("synthesis_cpu_seconds: %.2f\n", cpuSeconds(self));
+            std::printf("wall_seconds: %.2f\n", clock.nsecsElapsed() / 1e9);
+            return 0;
+        }
+        capture.setWorkerVoices(makeVoice);
         PartCutter cutter(PartCutter::samplesOf(parsePartMinutes(minutes), voice.sampleRate()), voice.sampleRate(),
                           info.contents, false, completedInfo(info, textPath).title);
         capture.setCutter(&cutter);
@@ -128,6 +182,8 @@ int main(int argc, char *argv[])
         getrusage(RUSAGE_SELF, &self);
         getrusage(RUSAGE_CHILDREN, &children);
         const double audio = double(samples) / voice.sampleRate();
+        std::printf("voice: %s, %d speaking threads\n", qPrintable(voice.Voice().description),
+                    capture.speakingThreads());
         std::printf("text_chars: %lld\n", (long long)text.size());
         std::printf("parts: %lld\n", (long long)report.files.size());
         std::printf("audio_seconds: %.1f\n", audio);

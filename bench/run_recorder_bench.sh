@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Recording throughput of the recorder's pipeline against the plain
-#   espeak-ng -v ru -f TEXT --stdout | lame -b64 -h - OUT.mp3
-# on the same text in the same run, and the peak memory of recording a
-# 5 MB book. Prints the figures and the ratios.
+# Recording throughput of the recorder against the two-core bound, and the
+# peak memory of recording a 5 MB book.
 #
-#   bench/run_recorder_bench.sh [--no-memory | --memory-only] [--rounds N]
+#   bench/run_recorder_bench.sh [--no-memory | --memory-only]
+#       [--voices "espeak rhvoice"] [--texts "100k 600k"] [--minutes "0 10"]
 #
-# The machine may be shared, so each case runs the reference, the physical
-# limit (every core running lame on the reference's audio) and the recorder
-# one after the other N times (3 by default) and gives every round's ratios
-# and their medians.
+# For each voice and text, in the same run: the book spoken alone on one
+# thread into a file (CPU seconds of synthesis), lame alone on that audio
+# (CPU seconds of encoding), so the bound on two cores is
+#   (synthesis CPU + lame CPU) / 2;
+# then the recorder at each part length, its wall-clock time, and the
+# ratio bound / recorder time (1.0: the recorder does the work in the time
+# the cores need for it). Goals: RHVoice >= 0.9, espeak-ng >= 0.95. The
+# machine may be shared: each line carries the load average beside it, and
+# the recorder's CPU seconds against the work's tell its overhead whatever
+# else runs (the wall-clock ratio only means something on a quiet machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -18,101 +23,78 @@ build=${BUILD_DIR:-build}
 corpus=$VILMERU_CORPUS/books
 bench=$build/bench/bench_recorder
 [ -x "$bench" ] || { echo "build first: scripts/build.sh" >&2; exit 1; }
-mode=${1:-}
-rounds=3
-[ "${1:-}" = "--rounds" ] && { mode=; rounds=$2; }
-[ "${2:-}" = "--rounds" ] && rounds=$3
+mode=
+voices="espeak rhvoice"
+texts="100k 600k"
+minutes="0 10"
+while [ $# -gt 0 ]; do
+    case $1 in
+        --no-memory | --memory-only) mode=$1; shift ;;
+        --voices) voices=$2; shift 2 ;;
+        --texts) texts=$2; shift 2 ;;
+        --minutes) minutes=$2; shift 2 ;;
+        *) echo "unknown option: $1" >&2; exit 2 ;;
+    esac
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Text files cut at line ends from the corpus.
 head -c 100000 "$corpus/pushkin_kapitanskaya_dochka.utf8.txt" > "$work/100k.txt"
+head -c 20000 "$corpus/pushkin_kapitanskaya_dochka.utf8.txt" > "$work/20k.txt" # a quick look
 head -c 600000 "$corpus/tolstoy_anna_karenina.utf8.txt" > "$work/600k.txt"
 
-seconds_of() { # decoded length of an MP3
-    lame --quiet --decode "$1" "$work/decoded.wav"
-    soxi -D "$work/decoded.wav"
-}
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+field() { awk -v k="$1:" '$1 == k {print $2}' "$2"; }
 
-reference() { # text -> "audio_seconds wall_seconds"
-    /usr/bin/time -f '%e %U %S' -o "$work/ref.time" \
-        sh -c 'espeak-ng -v ru -f "$1" --stdout | lame --quiet -b64 -h - "$2"' sh "$1" "$work/ref.mp3"
-    read -r wall user sys < "$work/ref.time"
-    printf 'reference cpu_seconds: %.2f\n' "$(echo "$user + $sys" | bc -l)" >&2
-    echo "$(seconds_of "$work/ref.mp3") $wall"
-}
-
-ours() { # text minutes [encoders] -> "audio_seconds wall_seconds" (and the full report on stderr)
-    rm -rf "$work/out"
-    "$bench" --text "$1" --minutes "$2" --encoders "${3:-every-core}" --out "$work/out" > "$work/ours.txt"
-    cat "$work/ours.txt" >&2
-    echo "$(awk '/^audio_seconds/{print $2}' "$work/ours.txt") $(awk '/^wall_seconds/{print $2}' "$work/ours.txt")"
-}
-
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-
-compare() { # label text minutes goal
-    echo "== $1"
-    local ratios=() bounds=() rt ot lt
-    for round in $(seq "$rounds"); do
-        echo "round $round, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-        read -r ra rw < <(reference "$2")
-        read -r la lw < <(limit)
-        read -r oa ow < <(ours "$2" "$3")
-        rt=$(echo "$ra / $rw" | bc -l)
-        lt=$(echo "$la / $lw" | bc -l)
-        ot=$(echo "$oa / $ow" | bc -l)
-        ratios+=("$(echo "$ot / $rt" | bc -l)")
-        bounds+=("$(echo "$ot / $lt" | bc -l)")
-        printf 'reference: %.0f s audio in %.2f s = %.1f audio s per s\n' "$ra" "$rw" "$rt"
-        printf 'limit (every core encoding the reference audio): %.1f audio s per s = %.2f of the reference\n' \
-            "$lt" "$(echo "$lt / $rt" | bc -l)"
-        printf 'recorder:  %.0f s audio in %.2f s = %.1f audio s per s\n' "$oa" "$ow" "$ot"
-        printf 'round %s: recorder / reference %.2f, recorder / limit %.2f\n' "$round" "${ratios[-1]}" "${bounds[-1]}"
+bound_case() { # voice text
+    local voice=$1 text=$2
+    echo "== $voice, $text text (load $(load))"
+    "$bench" --voice "$voice" --text "$work/$text.txt" --synthesis-only "$work/speech.wav" > "$work/synth.txt"
+    local synth audio
+    synth=$(field synthesis_cpu_seconds "$work/synth.txt")
+    audio=$(field audio_seconds "$work/synth.txt")
+    /usr/bin/time -f '%U %S' -o "$work/lame.time" lame --quiet -b64 -h "$work/speech.wav" "$work/lame.mp3"
+    rm -f "$work/speech.wav" "$work/lame.mp3"
+    local user sys encode bound
+    read -r user sys < "$work/lame.time"
+    encode=$(echo "$user + $sys" | bc -l)
+    bound=$(echo "($synth + $encode) / 2" | bc -l)
+    printf '%s: %.0f s of audio; synthesis alone %.2f CPU s, lame alone %.2f CPU s, bound on two cores %.2f s (load %s)\n' \
+        "$voice" "$audio" "$synth" "$encode" "$bound" "$(load)"
+    for m in $minutes; do
+        rm -rf "$work/out"
+        "$bench" --voice "$voice" --text "$work/$text.txt" --minutes "$m" --out "$work/out" > "$work/ours.txt"
+        local wall
+        wall=$(field wall_seconds "$work/ours.txt")
+        local cpu
+        cpu=$(field cpu_seconds "$work/ours.txt")
+        printf '%s, %s, part length %s: recorder %.2f s (%s; peak %s MB), bound %.2f s, ratio %.3f (load %s)\n' \
+            "$voice" "$text" "$m" "$wall" "$(grep '^voice:' "$work/ours.txt" | cut -d' ' -f2-)" \
+            "$(field peak_rss_mb "$work/ours.txt")" "$bound" "$(echo "$bound / $wall" | bc -l)" "$(load)"
+        # What a busy machine leaves alone: the CPU the recorder spent
+        # against the work itself (1.0: nothing spent beyond it).
+        printf '  recorder CPU %.2f s against synthesis + lame %.2f s: %.3f\n' "$cpu" \
+            "$(echo "2 * $bound" | bc -l)" "$(echo "2 * $bound / $cpu" | bc -l)"
     done
-    # Once, beside the last round: a single lame per part.
-    read -r sa sw < <(ours "$2" "$3" one)
-    local st
-    st=$(echo "$sa / $sw" | bc -l)
-    printf 'one lame a part: %.0f s audio in %.2f s = %.1f audio s per s (%.2f of the last reference)\n' \
-        "$sa" "$sw" "$st" "$(echo "$st / $rt" | bc -l)"
-    printf 'recorder / reference: %s; median %.2f (goal >= %s)\n' "$(printf '%.2f ' "${ratios[@]}")" \
-        "$(printf '%s\n' "${ratios[@]}" | median)" "$4"
-    printf 'recorder / limit: %s; median %.2f\n' "$(printf '%.2f ' "${bounds[@]}")" \
-        "$(printf '%s\n' "${bounds[@]}" | median)"
-    echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
-}
-
-# The physical limit: the reference's audio, already spoken, cut into one
-# piece per core and encoded by that many lame processes at once.
-limit() { # -> "audio_seconds wall_seconds" of the last reference
-    local cores bytes piece
-    cores=$(nproc)
-    lame --quiet --decode "$work/ref.mp3" "$work/limit.wav"
-    tail -c +45 "$work/limit.wav" > "$work/limit.raw"
-    bytes=$(stat -c %s "$work/limit.raw")
-    piece=$(( (bytes / cores + 1) & ~1 ))
-    split -b "$piece" -d "$work/limit.raw" "$work/limit.part."
-    local start end
-    start=$(date +%s.%N)
-    for f in "$work"/limit.part.*; do
-        lame --quiet -r -s 22.05 --bitwidth 16 --signed --little-endian -m m -b64 -h "$f" "$f.mp3" &
-    done
-    wait
-    end=$(date +%s.%N)
-    rm -f "$work"/limit.part.*
-    echo "$(echo "$bytes / 2 / 22050" | bc -l) $(echo "$end - $start" | bc -l)"
 }
 
 if [ "$mode" != "--memory-only" ]; then
-    compare "100 KB text, one part" "$work/100k.txt" 0 1.7
-    compare "600 KB book, parts of 10 minutes" "$work/600k.txt" 10 1.7
+    for voice in $voices; do
+        for text in $texts; do
+            bound_case "$voice" "$text"
+        done
+    done
 fi
 
 if [ "$mode" != "--no-memory" ]; then
-    echo "== 5 MB book, part length 10: peak memory (goal < 300 MB)"
     cat "$corpus"/tolstoy_anna_karenina.utf8.txt "$corpus"/tolstoy_voina_i_mir_tom1.utf8.txt \
         "$corpus"/pushkin_kapitanskaya_dochka.utf8.txt | head -c 5000000 > "$work/5m.txt"
+    # espeak-ng only: RHVoice would speak the 5 MB book for about two CPU
+    # hours; its workers' memory is bounded by the batches ahead, not by the
+    # book, and its peak is printed with each recorder line above.
+    echo "== 5 MB book, espeak, part length 10: peak memory (goal < 300 MB; load $(load))"
     rm -rf "$work/out"
-    /usr/bin/time -f 'max_rss_kb (time -v): %M' "$bench" --text "$work/5m.txt" --minutes 10 --out "$work/out"
+    /usr/bin/time -f 'max_rss_kb (time -v): %M' "$bench" --voice espeak --text "$work/5m.txt" --minutes 10 \
+        --out "$work/out" | grep -E '^(peak_rss|audio_seconds|wall)'
 fi

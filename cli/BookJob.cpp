@@ -89,18 +89,23 @@ BookJobResult recordBookFile(const QString &book, const BookJobOptions &options,
             info.author = options.author;
         applyRulesKeepingChapters(text, options.ruleLines, info.contents);
 
-        SpVoice voice(std::move(engine), nullptr,
-                      std::make_shared<ExceptionFile>(options.dictionary.isEmpty() ? ExceptionFile::standardPath()
-                                                                                   : options.dictionary));
-        voice.setVoice(options.voice);
-        voice.setRate(options.rate);
-        voice.setFrontEnd(!options.asPrinted);
-        voice.setFailureHandler([](const QString &call, const QString &reason) {
-            throw AppError(QStringLiteral("Голос не смог произнести текст (%1: %2)").arg(call, reason));
-        });
+        const QString dictionary = options.dictionary.isEmpty() ? ExceptionFile::standardPath() : options.dictionary;
+        auto makeVoice = [&] {
+            auto made = std::make_unique<SpVoice>(engine, nullptr, std::make_shared<ExceptionFile>(dictionary));
+            made->setVoice(options.voice);
+            made->setRate(options.rate);
+            made->setFrontEnd(!options.asPrinted);
+            made->setFailureHandler([](const QString &call, const QString &reason) {
+                throw AppError(QStringLiteral("Голос не смог произнести текст (%1: %2)").arg(call, reason));
+            });
+            return made;
+        };
+        const std::unique_ptr<SpVoice> madeVoice = makeVoice();
+        SpVoice &voice = *madeVoice;
         const OutputFormat &format = mp3Format();
         RecordingSession session(voice, text, info, format);
         session.setCutOffOnStop(true);
+        session.setWorkerVoices(makeVoice);
         session.setStopRequested(events.stopRequested);
         session.setPartStarted(events.partStarted);
         session.setProgress(events.progress);

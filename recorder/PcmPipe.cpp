@@ -1,5 +1,7 @@
 #include "recorder/PcmPipe.h"
 
+#include <utility>
+
 namespace recorder {
 
 bool PcmPipe::writePcm(const char *data, qint64 size, QString *error)
@@ -23,6 +25,20 @@ void PcmPipe::closePcm()
 {
     std::lock_guard lock(m_mutex);
     m_closed = true;
+}
+
+void PcmPipe::markSentenceEnd()
+{
+    std::lock_guard lock(m_mutex);
+    const qint64 at = m_taken + m_buffered;
+    if (!m_aborted && (m_marks.empty() || m_marks.back() != at))
+        m_marks.push_back(at);
+}
+
+std::vector<qint64> PcmPipe::takeMarks()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_marks, {});
 }
 
 QByteArray PcmPipe::take(qint64 max)

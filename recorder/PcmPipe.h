@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace recorder {
 
@@ -29,6 +30,13 @@ public:
 
     bool writePcm(const char *data, qint64 size, QString *error) override;
     void closePcm() override;
+    void markSentenceEnd() override;
+
+    // Where the sentences written so far end, in bytes from the start of
+    // the pipe, each told once. A sentence's end is told only after its
+    // bytes, so a reader that takes its marks after its bytes knows every
+    // end among them.
+    std::vector<qint64> takeMarks();
 
     // Up to max bytes of what was written, in order; empty when none waits.
     QByteArray take(qint64 max);
@@ -46,6 +54,7 @@ private:
     std::deque<QByteArray> m_chunks;
     qint64 m_buffered = 0;
     qint64 m_taken = 0;
+    std::vector<qint64> m_marks;
     bool m_closed = false;
     bool m_aborted = false;
     QString m_reason;

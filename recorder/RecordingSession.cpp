@@ -221,6 +221,8 @@ SessionResult RecordingSession::run(const SessionOptions &options, Mp3Encoder &e
     const QString &spoken = range.end >= 0 ? chapters : m_text;
     SentenceCapture capture(m_voice, spoken);
     capture.setHeadings(m_info.contents);
+    if (m_makeVoice)
+        capture.setWorkerVoices(m_makeVoice);
     // A book that names none is titled by the name asked for, not by the
     // free one its files took ("Tale", not "Tale (2)").
     const DocumentInfo details = completedInfo(m_info, options.target);

@@ -14,6 +14,7 @@
 
 #include "recorder/Mp3Encoder.h"
 #include "recorder/OutputFormat.h"
+#include "recorder/SentenceCapture.h"
 #include "reader/SentenceCursor.h"
 #include "text/DocumentInfo.h"
 
@@ -61,6 +62,9 @@ public:
     // Stop cuts off the sentence being spoken (the command line) rather
     // than letting it end in its part (the window).
     void setCutOffOnStop(bool cut) { m_cutOff = cut; }
+    // Voices like the one given, for an engine that speaks on several
+    // threads at once: the book is then spoken on every core.
+    void setWorkerVoices(SentenceCapture::MakeVoice makeVoice) { m_makeVoice = std::move(makeVoice); }
     void setPartStarted(std::function<void(int part)> started) { m_partStarted = std::move(started); }
     // The share of the text (or of the chapters) spoken, 0..1.
     void setProgress(std::function<void(double done)> progress) { m_progress = std::move(progress); }
@@ -87,6 +91,7 @@ private:
     std::function<bool()> m_stopRequested;
     std::function<void(int)> m_partStarted;
     std::function<void(double)> m_progress;
+    SentenceCapture::MakeVoice m_makeVoice;
     bool m_cutOff = false;
     sentences::Position m_position;
 };

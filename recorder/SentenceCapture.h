@@ -3,12 +3,21 @@
 // sentence by sentence through the voice object into the part's stream, cut
 // by the sentence reader's own step and budget, so that a book recorded here
 // has the parts the window's record command gives it.
+//
+// A voice whose engine speaks on several threads at once is spread over the
+// cores: voices made alike speak the sentences ahead in batches, and their
+// speech is taken in the book's order (SentenceWorkers), so the part's
+// samples are the ones the voice alone would give. Other voices (espeak-ng
+// keeps one global state) speak sentence by sentence on the voice given.
+// Either way the stream is told where each sentence ends.
 
 #include "reader/SentenceCursor.h"
 
 #include <QString>
 
+#include <deque>
 #include <functional>
+#include <memory>
 
 class SpVoice;
 class WavFileStream;
@@ -16,6 +25,9 @@ class WavFileStream;
 namespace recorder {
 
 class PartCutter;
+class PartWriter;
+class SentenceWorkers;
+struct SpokenBatch;
 
 class SentenceCapture
 {
@@ -23,6 +35,15 @@ public:
     // text: the book with line breaks as '\n'; it is held once, with CR LF
     // line breaks, as the window's reader counts them.
     SentenceCapture(SpVoice &voice, const QString &text);
+    ~SentenceCapture();
+
+    // Makes a voice set as the one given (voice, rate, dictionary, front
+    // end). With it, and a voice that may speak on several threads, the
+    // sentences are spoken on `workers` threads (0: one per core).
+    using MakeVoice = std::function<std::unique_ptr<SpVoice>()>;
+    void setWorkerVoices(MakeVoice makeVoice, int workers = 0);
+    // The threads that speak: 1 when the given voice speaks alone.
+    int speakingThreads() const;
 
     // Called after every sentence with the share of the book done (0..1).
     void setProgress(std::function<void(double done)> progress) { m_progress = std::move(progress); }
@@ -51,6 +72,11 @@ public:
     bool finished() const { return m_finished; }
 
 private:
+    bool captureAlone(WavFileStream &stream, qint32 budget);
+    bool captureOnWorkers(WavFileStream &stream, qint32 budget);
+    void readAhead();
+    void tellProgress(qint32 at);
+
     SpVoice &m_voice;
     QString m_text;
     sentences::Headings m_headings;
@@ -59,6 +85,15 @@ private:
     std::function<void(double)> m_progress;
     bool m_stopped = false;
     bool m_finished = false;
+
+    MakeVoice m_makeVoice;
+    int m_workerCount = 0;
+    std::unique_ptr<SentenceWorkers> m_workers;
+    std::unique_ptr<PartWriter> m_writer;
+    std::deque<std::shared_ptr<SpokenBatch>> m_batches; // spoken or being spoken, in order
+    size_t m_nextStep = 0;     // in the front batch: the first sentence not yet in a part
+    sentences::Position m_ahead; // where the batches' sentences end
+    bool m_aheadDone = false;
 };
 
 } // namespace recorder

@@ -51,8 +51,7 @@ public:
     StretchJob(std::shared_ptr<Mp3Encoder> inner, std::shared_ptr<EncoderSlots> pool,
                const StretchEncoder::Options &options, const EncodeTask &task)
         : m_inner(std::move(inner)), m_slots(std::move(pool)), m_task(task),
-          m_cutter(stretchSamples(options, task), qint64(qMax(1, options.pauseMs)) * task.sampleRate / 1000,
-                   task.sampleRate),
+          m_cutter(stretchSamples(options, task), task.sampleRate),
           // A whole stretch fits, so the voice is held back only when every
           // encoder is busy, not by the one filling up.
           m_pipeCapacity(qMax(PcmPipe::kDefaultCapacity, 4 * stretchSamples(options, task)))
@@ -125,54 +124,64 @@ private:
         m_stepping = false;
     }
 
-    // Moves the voice's PCM into the stretch being filled, cutting it at the
-    // first pause once it is long enough.
+    // Moves the voice's PCM into the stretch being filled, cutting it at
+    // the first sentence end once it is long enough.
     void forward()
     {
-        while (!m_ended) {
-            if (m_pos >= m_pending.size()) {
+        while (!m_ended && !m_inputDone) {
+            bool moved = false;
+            if (!m_inputEnded && m_pending.size() - m_pos < kChunk) {
                 const bool closed = m_task.input->closed(); // before take: then empty means all
                 QByteArray chunk = m_task.input->take(kChunk);
-                m_received += chunk.size();
-                if (chunk.isEmpty()) {
-                    if (closed && !m_inputDone) {
-                        m_inputDone = true;
-                        if (m_current)
-                            m_current->pipe->closePcm();
-                        m_current = nullptr;
+                // After the bytes: every sentence end among them is known.
+                for (const qint64 mark : m_task.input->takeMarks())
+                    m_marks.push_back(mark);
+                if (!chunk.isEmpty()) {
+                    m_received += chunk.size();
+                    if (m_pos > 0) {
+                        m_pending.remove(0, m_pos);
+                        m_base += m_pos;
+                        m_pos = 0;
                     }
-                    return;
+                    m_pending += chunk;
+                    moved = true;
+                } else if (closed) {
+                    m_inputEnded = true;
+                    moved = true;
                 }
-                m_pending = m_odd.isEmpty() ? std::move(chunk) : m_odd + chunk;
-                m_odd.clear();
-                m_pos = 0;
             }
             if (!m_current && !openStretch())
                 return; // every encoder is busy: the voice waits for room
-            const qint64 room = m_pipeCapacity - m_current->pipe->buffered();
-            if (room < 2)
-                return;
-            const qint64 end = m_pos + qMin<qint64>(room, (m_pending.size() - m_pos) & ~qint64(1));
-            if (end == m_pos) { // one odd byte left
-                m_odd = m_pending.mid(m_pos);
-                m_pos = m_pending.size();
-                continue;
+            const qint64 waiting = (m_pending.size() - m_pos) & ~qint64(1);
+            const qint64 size = qMin(waiting, (m_pipeCapacity - m_current->pipe->buffered()) & ~qint64(1));
+            const bool last = m_inputEnded && size == waiting;
+            if (size > 0 || last) {
+                const StretchCutter::Span span = m_cutter.next(QByteArrayView(m_pending).sliced(m_pos, size),
+                                                               m_base + m_pos, m_marks, last);
+                QString error;
+                if (span.silence > 0
+                    && !m_current->pipe->writePcm(QByteArray(2 * span.silence, '\0').constData(), 2 * span.silence,
+                                                  &error)) {
+                    fail(error);
+                    return;
+                }
+                if (span.to > span.from
+                    && !m_current->pipe->writePcm(m_pending.constData() + (span.from - m_base), span.to - span.from,
+                                                  &error)) {
+                    fail(error);
+                    return;
+                }
+                moved = moved || span.next > m_base + m_pos || span.cut;
+                m_pos = span.next - m_base;
+                std::erase_if(m_marks, [&](qint64 mark) { return mark < span.next; });
+                if (span.cut || last) {
+                    m_current->pipe->closePcm();
+                    m_current = nullptr;
+                    m_inputDone = last && !span.cut;
+                }
             }
-            const StretchCutter::Span span =
-                m_cutter.next(QByteArrayView(m_pending).sliced(m_pos, end - m_pos), m_slots->free());
-            const qint64 from = m_pos + span.from;
-            const qint64 i = m_pos + span.to;
-            const bool cut = span.cut;
-            QString error;
-            if (i > from && !m_current->pipe->writePcm(m_pending.constData() + from, i - from, &error)) {
-                fail(error);
-                return;
-            }
-            m_pos = i;
-            if (cut) {
-                m_current->pipe->closePcm();
-                m_current = nullptr;
-            }
+            if (!moved)
+                return; // more speech, or room in the encoder's pipe, is needed
         }
     }
 
@@ -293,16 +302,18 @@ private:
     std::deque<Stretch> m_stretches; // not yet joined, in order
     Stretch *m_current = nullptr;    // the one being filled
     int m_opened = 0;
-    QByteArray m_pending;
-    QByteArray m_odd;
-    qint64 m_pos = 0;
+    QByteArray m_pending;      // speech taken from the part's pipe, not yet all in a stretch
+    qint64 m_base = 0;         // the part's offset of m_pending's first byte
+    qint64 m_pos = 0;          // in m_pending: the bytes before it are done with
+    std::vector<qint64> m_marks; // sentence ends not yet passed, as part offsets
     qint64 m_received = 0;    // bytes of speech the part was given
     qint64 m_audioFrames = 0; // joined, the info frame left out
     qint64 m_written = 0;
     quint16 m_musicCrc = 0;
     QByteArray m_info;        // the first stretch's info frame, if it has one
     bool m_joinedAny = false;
-    bool m_inputDone = false;
+    bool m_inputEnded = false; // the part's pipe is closed and drained
+    bool m_inputDone = false;  // and all of it went into the stretches
     bool m_stepping = false;
     bool m_ended = false;
     QString m_failure;
@@ -313,7 +324,7 @@ private:
 qint64 StretchEncoder::addedSamples(qint64 samples, int sampleRate)
 {
     // MPEG-2 frames below 32 kHz hold 576 samples, MPEG-1 frames 1152.
-    const qint64 frame = sampleRate < 32000 ? 576 : 1152;
+    const qint64 frame = frameSamples(sampleRate);
     const qint64 lead = 2 * 576;
     return (samples + lead + frame - 1) / frame * frame - samples;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // One part encoded on every core. lame keeps a single core busy and runs
-// several times slower than the voice, so a part is cut into stretches at
-// pauses between sentences, each stretch goes to an encoder of its own, and
-// the stretches' frames are joined in order into the part's file as they
-// finish. A stretch is cut only when an encoder is free, so a book of many
-// parts, whose parts already keep the cores busy, starts few encoders.
+// several times slower than espeak-ng, so a part is cut into stretches at the
+// sentence ends its capture tells of (see StretchCutter), each stretch goes
+// to an encoder of its own, and the stretches' frames are joined in order
+// into the part's file as they finish. Where a stretch ends depends on the
+// speech alone, never on which encoder happened to be free, so the same book
+// gives the same bytes; a stretch that finds every encoder busy waits, and
+// the voice with it.
 //
 // Each stretch but the first is encoded without the encoder's info frame,
 // so the joined file is one plain stream of frames that every decoder reads
@@ -27,8 +29,7 @@ public:
     struct Options
     {
         int encoders = 2;            // stretches encoded at once, over all the parts
-        int stretchSeconds = 60;     // a stretch is cut at the first pause after this
-        int pauseMs = 100;           // silence this long is a pause between sentences
+        int stretchSeconds = 60;     // a stretch is cut at the first sentence end after this
     };
 
     StretchEncoder(std::shared_ptr<Mp3Encoder> inner, Options options);
@@ -40,6 +41,8 @@ public:
     // delay and flush (two frames' worth at the voice's rate), then padding
     // to a whole frame.
     static qint64 addedSamples(qint64 samples, int sampleRate);
+    // The samples of one frame at the voice's rate.
+    static qint64 frameSamples(int sampleRate) { return sampleRate < 32000 ? 576 : 1152; }
 
 private:
     std::shared_ptr<Mp3Encoder> m_inner;

@@ -25,6 +25,7 @@ EngineCapabilities EngineSet::capabilities() const
         all.phonemes = all.phonemes && c.phonemes;
         all.wordEvents = all.wordEvents && c.wordEvents;
         all.sentenceEvents = all.sentenceEvents && c.sentenceEvents;
+        all.concurrent = all.concurrent && c.concurrent;
         all.slowest = qMax(all.slowest, c.slowest);
         all.fastest = qMin(all.fastest, c.fastest);
     }

@@ -120,6 +120,7 @@ EngineCapabilities RhvoiceEngine::capabilities() const
     c.wordEvents = true;
     c.sentenceEvents = true;
     c.makeAhead = true; // a sentence is computed whole before its first sample
+    c.concurrent = true; // one library engine serves any number of threads
     c.slowest = 0.5;
     c.fastest = 2.0;
     // Measured on recordings of two Russian books (12,000 characters of

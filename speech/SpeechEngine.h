@@ -38,6 +38,9 @@ struct EngineCapabilities
     // normal speed, the pauses included (which an engine may not scale as
     // it scales its words); zeros when not measured.
     std::array<double, 5> measuredSpeeds{};
+    // Several threads may speak at once, each sentence's samples the same as
+    // one thread alone gives: a recording speaks sentences on every core.
+    bool concurrent = false;
 };
 
 // The speed at a rate of -10..10 against the normal speed: between the

@@ -38,6 +38,12 @@ void WavFileStream::setWriteError(const QString &error)
     m_failed = true;
 }
 
+void WavFileStream::markSentenceEnd()
+{
+    if (const std::shared_ptr<PcmSink> sink = currentSink())
+        sink->markSentenceEnd();
+}
+
 std::shared_ptr<PcmSink> WavFileStream::currentSink() const
 {
     std::lock_guard lock(m_sinkMutex);

@@ -34,6 +34,9 @@ public:
     virtual bool writePcm(const char *data, qint64 size, QString *error) = 0;
     // Nothing more will come.
     virtual void closePcm() = 0;
+    // A sentence ends after what was written so far: where the speech may
+    // be cut without cutting a word.
+    virtual void markSentenceEnd() {}
 };
 
 // How far the file has got, shared with whoever reads it while it is written.
@@ -65,6 +68,8 @@ public:
     // Completes the header (the file is whole on disk afterwards), or
     // tells the sink that the PCM has ended.
     void Close();
+    // Tells the sink that a sentence ends after the PCM written so far.
+    void markSentenceEnd();
 
     bool isOpen() const { return m_file.isOpen() || currentSink(); }
     QString path() const { return m_file.fileName(); }

@@ -1,13 +1,15 @@
-// A part cut into stretches, encoded by several real lame processes at once
-// and joined, is one MP3 that decodes cleanly to the audio it was given: the
-// same length within a few milliseconds per join, silence where the speech
-// paused, sound where it spoke.
+// A part cut into stretches at the sentence ends its capture told of,
+// encoded by several real lame processes at once and joined, is one MP3 that
+// decodes cleanly to the audio it was given: the same length within a frame,
+// silence where the speech paused, sound where it spoke, and the same bytes
+// however many encoders there were.
 
 #include "recorder/LameEncoder.h"
 #include "recorder/StretchEncoder.h"
 #include "support/Mp3Check.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +51,15 @@ double rms(const QByteArray &pcm, qint64 from, qint64 count)
         sum += v * v;
     }
     return n ? std::sqrt(sum / n) : 0;
+}
+
+// The first sample at or after `from` that is clearly sound.
+qint64 firstLoud(const QByteArray &pcm, qint64 from)
+{
+    for (qint64 i = qMax<qint64>(0, from); 2 * i + 1 < pcm.size(); ++i)
+        if (qAbs(int(qFromLittleEndian<qint16>(pcm.constData() + 2 * i))) > 2000)
+            return i;
+    return -1;
 }
 
 // Counts the stretches handed to the real encoder, and how many of them
@@ -99,7 +110,8 @@ private:
     std::shared_ptr<Mp3Encoder> m_inner;
 };
 
-EncodeTask taskFor(const QByteArray &pcm, const QString &mp3)
+// The bursts as a capture gives them: a sentence end after each pause.
+EncodeTask taskFor(const QByteArray &pcm, const QString &mp3, qint64 sentenceBytes = 2 * (1300 + 400) * kRate / 1000)
 {
     EncodeTask task;
     task.mp3Path = mp3;
@@ -107,14 +119,16 @@ EncodeTask taskFor(const QByteArray &pcm, const QString &mp3)
     task.sampleRate = kRate;
     task.input = std::make_shared<PcmPipe>(pcm.size() + 1);
     QString error;
-    task.input->writePcm(pcm.constData(), pcm.size(), &error);
+    for (qint64 at = 0; at < pcm.size(); at += sentenceBytes) {
+        task.input->writePcm(pcm.constData() + at, qMin(sentenceBytes, pcm.size() - at), &error);
+        task.input->markSentenceEnd();
+    }
     task.input->closePcm();
     return task;
 }
 
-QString encode(Mp3Encoder &encoder, const QByteArray &pcm, const QString &mp3)
+QString encode(Mp3Encoder &encoder, EncodeTask task)
 {
-    EncodeTask task = taskFor(pcm, mp3);
     int endNotices = 0;
     task.ended = [&endNotices] { ++endNotices; };
     auto job = encoder.start(task);
@@ -126,6 +140,12 @@ QString encode(Mp3Encoder &encoder, const QByteArray &pcm, const QString &mp3)
     if (endNotices != 1 || !job->poll())
         return QStringLiteral("%1 end notices").arg(endNotices);
     return job->failure();
+}
+
+
+QString encode(Mp3Encoder &encoder, const QByteArray &pcm, const QString &mp3)
+{
+    return encode(encoder, taskFor(pcm, mp3));
 }
 
 } // namespace
@@ -148,8 +168,8 @@ private slots:
         QTest::addColumn<int>("stretchSeconds");
         QTest::addColumn<int>("minStretches");
         QTest::newRow("one stretch") << 2 << 60 << 1;
-        // The second stretch grows while both encoders are busy.
-        QTest::newRow("two at once, short stretches") << 2 << 2 << 2;
+        // The second stretch waits while both encoders are busy.
+        QTest::newRow("two at once, short stretches") << 2 << 2 << 4;
         QTest::newRow("an encoder for every stretch") << 12 << 1 << 8;
     }
     void joinedPartDecodesToItsAudio()
@@ -159,7 +179,7 @@ private slots:
         QFETCH(int, minStretches);
         const QByteArray pcm = bursts(10, 1300, 400);
         auto counting = std::make_shared<Counting>(std::make_shared<LameEncoder>(m_lame));
-        StretchEncoder encoder(counting, {encoders, stretchSeconds, 100});
+        StretchEncoder encoder(counting, {encoders, stretchSeconds});
         QTemporaryDir dir;
         const QString mp3 = dir.filePath(QStringLiteral("0001Tale.mp3"));
         QCOMPARE(encode(encoder, pcm, mp3), QString());
@@ -198,6 +218,56 @@ private slots:
         }
     }
 
+    // Where a part is cut depends on its speech and its sentence ends
+    // alone: however many encoders there are, the part has the same bytes,
+    // and every sentence is heard where it was spoken, within a frame. Some
+    // sentences' pauses are shorter than what lame adds at a join.
+    void sameBytesWhateverTheEncoders_data()
+    {
+        QTest::addColumn<int>("shortPauseMs");
+        QTest::newRow("long pauses only") << 400;
+        QTest::newRow("every other pause too short for a join") << 30;
+    }
+    void sameBytesWhateverTheEncoders()
+    {
+        QFETCH(int, shortPauseMs);
+        EncodeTask task;
+        task.bitrate = QStringLiteral("64");
+        task.sampleRate = kRate;
+        QByteArray pcm;
+        QList<qint64> ends;
+        for (int k = 0; k < 14; ++k) {
+            pcm += bursts(1, 900, k % 2 ? 400 : shortPauseMs);
+            ends << pcm.size();
+        }
+        QTemporaryDir dir;
+        QList<QByteArray> made;
+        for (const int encoders : {1, 4}) {
+            StretchEncoder encoder(std::make_shared<LameEncoder>(m_lame), {encoders, 1});
+            task.mp3Path = dir.filePath(u"%1.mp3"_qs.arg(encoders));
+            task.input = std::make_shared<PcmPipe>(pcm.size() + 1);
+            QString error;
+            for (qsizetype k = 0, at = 0; k < ends.size(); at = ends[k++]) {
+                task.input->writePcm(pcm.constData() + at, ends[k] - at, &error);
+                task.input->markSentenceEnd();
+            }
+            task.input->closePcm();
+            QCOMPARE(encode(encoder, task), QString());
+            QFile file(task.mp3Path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            made << file.readAll();
+            QByteArray decoded;
+            QVERIFY(mp3check::decodePcm(task.mp3Path, &decoded));
+            for (qsizetype k = 0, at = 0; k < ends.size(); at = ends[k++]) {
+                const qint64 spoken = firstLoud(pcm, at / 2), heard = firstLoud(decoded, at / 2 - 576);
+                QVERIFY2(qAbs(heard - spoken) <= 576,
+                         qPrintable(u"sentence %1 heard at %2, spoken at %3"_qs.arg(k).arg(heard).arg(spoken)));
+            }
+        }
+        QCOMPARE(made[0].size(), made[1].size());
+        QVERIFY(made[0] == made[1]);
+    }
+
     // Two parts in flight at once (one draining, one being spoken) share the
     // encoders: never more lame processes than the encoder has, and both
     // parts whole.
@@ -205,7 +275,7 @@ private slots:
     {
         const QByteArray pcm = bursts(10, 1300, 400);
         auto counting = std::make_shared<Counting>(std::make_shared<LameEncoder>(m_lame));
-        StretchEncoder encoder(counting, {3, 1, 100});
+        StretchEncoder encoder(counting, {3, 1});
         QTemporaryDir dir;
         const QStringList mp3s{dir.filePath(u"0001Tale.mp3"_qs), dir.filePath(u"0002Tale.mp3"_qs)};
         auto first = encoder.start(taskFor(pcm, mp3s[0]));
@@ -224,7 +294,7 @@ private slots:
 
     void failingEncoderFailsThePartAndLeavesNothing()
     {
-        StretchEncoder encoder(std::make_shared<LameEncoder>(QStringLiteral("/bin/false")), {2, 1, 100});
+        StretchEncoder encoder(std::make_shared<LameEncoder>(QStringLiteral("/bin/false")), {2, 1});
         QTemporaryDir dir;
         const QString mp3 = dir.filePath(QStringLiteral("0001Tale.mp3"));
         QVERIFY(!encode(encoder, bursts(4, 1300, 400), mp3).isEmpty());
