@@ -223,6 +223,8 @@ SessionResult RecordingSession::run(const SessionOptions &options, Mp3Encoder &e
     capture.setHeadings(m_info.contents);
     if (m_makeVoice)
         capture.setWorkerVoices(m_makeVoice);
+    if (m_stopRequested)
+        capture.setStopRequested(m_stopRequested);
     // A book that names none is titled by the name asked for, not by the
     // free one its files took ("Tale", not "Tale (2)").
     const DocumentInfo details = completedInfo(m_info, options.target);

@@ -198,6 +198,13 @@ bool SentenceCapture::captureOnWorkers(WavFileStream &stream, qint32 budget)
             throw AppError(batch->failure);
         }
         for (; m_nextStep < batch->steps.size() && !m_stopped; ++m_nextStep) {
+            // The window and the encoders' queue stay live, sentence by sentence.
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (m_stopRequested && m_stopRequested()) {
+                m_stopped = true;
+                m_workers->stop();
+                break;
+            }
             const sentences::Step &step = batch->steps[m_nextStep];
             if (m_cutter && m_cutter->breakBefore(step, samples)) {
                 settle();

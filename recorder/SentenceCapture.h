@@ -62,6 +62,10 @@ public:
     // Ends the capture after the sentence being spoken (the recording
     // cannot go on).
     void stop() { m_stopped = true; }
+    // Asked before each sentence when several voices speak: their sentences
+    // are often ready long before they go into the part, and a Stop must
+    // not wait for the part's end to be seen.
+    void setStopRequested(std::function<bool()> query) { m_stopRequested = std::move(query); }
     // Ends the capture at once: the sentence being spoken is cut off.
     void stopNow();
     // Where the next part begins (CR LF positions); set before the first
@@ -83,6 +87,7 @@ private:
     sentences::Position m_at;
     PartCutter *m_cutter = nullptr;
     std::function<void(double)> m_progress;
+    std::function<bool()> m_stopRequested;
     bool m_stopped = false;
     bool m_finished = false;
 

@@ -14,6 +14,7 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +70,7 @@ class TestRecordingSession : public QObject
     QString m_lame;
     std::shared_ptr<SpeechEngine> m_engine;
     QTemporaryDir m_dir;
+    bool m_onEveryCore = false; // the interrupted recording and its resume speak on every core
 
     // One recording of book into folder as "Tale.mp3"; stopAtPart > 0 asks
     // for Stop once that part has begun.
@@ -81,6 +83,13 @@ class TestRecordingSession : public QObject
         voice.setRate(rate);
         RecordingSession session(voice, book.text, book.info);
         session.setCutOffOnStop(cutOff);
+        if (m_onEveryCore)
+            session.setWorkerVoices([&] {
+                auto made = std::make_unique<SpVoice>(m_engine, nullptr, std::make_shared<MemoryVoiceDictionary>());
+                made->setVoice(voice.Voice());
+                made->setRate(rate);
+                return made;
+            });
         int started = 0;
         session.setPartStarted([&](int part) { started = part; });
         session.setStopRequested([&] { return stopAtPart > 0 && started >= stopAtPart; });
@@ -115,11 +124,16 @@ private slots:
         QTest::addColumn<bool>("cutOff");
         QTest::addColumn<bool>("perChapter");
         QTest::addColumn<int>("partMinutes");
+        QTest::addColumn<bool>("onEveryCore");
         // About a minute and a half of speech: two parts of a minute.
-        QTest::newRow("window's stop in part 2") << 2 << false << false << 1;
-        QTest::newRow("part per chapter, command line's stop in part 3") << 3 << true << true << 0;
-        QTest::newRow("part per chapter, window's stop in part 4") << 4 << false << true << 0;
-        QTest::newRow("part per chapter, stop in the first part") << 1 << true << true << 0;
+        QTest::newRow("window's stop in part 2") << 2 << false << false << 1 << false;
+        QTest::newRow("part per chapter, command line's stop in part 3") << 3 << true << true << 0 << false;
+        QTest::newRow("part per chapter, window's stop in part 4") << 4 << false << true << 0 << false;
+        QTest::newRow("part per chapter, stop in the first part") << 1 << true << true << 0 << false;
+        // Spoken by several voices at once, resumed where the one voice
+        // would stand, with the one voice's bytes.
+        QTest::newRow("every core, window's stop in part 2") << 2 << false << false << 1 << true;
+        QTest::newRow("every core, part per chapter, stop in part 3") << 3 << true << true << 0 << true;
     }
     void resumedIsTheSameAsUninterrupted()
     {
@@ -127,6 +141,7 @@ private slots:
         QFETCH(bool, cutOff);
         QFETCH(bool, perChapter);
         QFETCH(int, partMinutes);
+        QFETCH(bool, onEveryCore);
         Book book = perChapter ? chapteredBook() : Book{testfiles::sentences(36), {}};
         SessionOptions options;
         options.partMinutes = partMinutes;
@@ -138,6 +153,8 @@ private slots:
         QVERIFY2(uninterrupted.recorded, qPrintable(uninterrupted.problems.join(u'\n')));
         QVERIFY(uninterrupted.files.size() >= 2);
 
+        m_onEveryCore = onEveryCore;
+        const auto alone = qScopeGuard([this] { m_onEveryCore = false; });
         const SessionResult stopped = record(resumed, book, options, stopAtPart, cutOff);
         QVERIFY(!stopped.finished);
         // The stop lands within the part begun, or, for a short one, the next.
