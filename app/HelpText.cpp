@@ -1,5 +1,21 @@
 #include "app/TForm1.h"
 
+namespace {
+
+template<std::size_t N>
+QString joinedLines(const char16_t *const (&lines)[N])
+{
+    QString text;
+    for (const char16_t *line : lines) {
+        if (line != lines[0])
+            text += QLatin1Char('\n');
+        text += QString::fromUtf16(line);
+    }
+    return text;
+}
+
+} // namespace
+
 // What the book view shows before a book is loaded.
 QString TForm1::helpText()
 {
@@ -72,13 +88,7 @@ QString TForm1::helpText()
         u"минимуме функций. Пробуйте в окнах правую кнопку мыши, возможно это вызовет ",
         u"полезные меню.",
     };
-    QString text;
-    for (const char16_t *line : lines) {
-        if (line != lines[0])
-            text += QLatin1Char('\n');
-        text += QString::fromUtf16(line);
-    }
-    return text;
+    return joinedLines(lines);
 }
 
 // The keys, for a listener who cannot see the buttons; the same list as
@@ -106,11 +116,5 @@ QString TForm1::keysHelpText()
         u"Запущенная без файла, программа открывает последнюю книгу на том месте, где чтение остановилось, "
         u"и говорит, где оно продолжится. Esc закрывает эту справку.",
     };
-    QString text;
-    for (const char16_t *line : lines) {
-        if (line != lines[0])
-            text += QLatin1Char('\n');
-        text += QString::fromUtf16(line);
-    }
-    return text;
+    return joinedLines(lines);
 }

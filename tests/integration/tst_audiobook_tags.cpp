@@ -22,19 +22,6 @@
 
 using namespace recorder;
 
-namespace {
-
-// What follows the ID3v2 tag in front: the audio, byte for byte.
-QByteArray withoutId3v2(const QByteArray &file)
-{
-    if (!file.startsWith("ID3") || file.size() < 10)
-        return file;
-    const auto *h = reinterpret_cast<const uchar *>(file.constData());
-    return file.mid(10 + (h[6] << 21 | h[7] << 14 | h[8] << 7 | h[9]));
-}
-
-} // namespace
-
 class TestAudiobookTags : public QObject
 {
     Q_OBJECT
@@ -141,7 +128,7 @@ private slots:
         const AudiobookResult result = finishAudiobook(target, parts, info);
         QCOMPARE(result.problems, QStringList());
         QCOMPARE(result.playlist, dir.filePath(u"Курочка Ряба.m3u8"_qs));
-        QCOMPARE(withoutId3v2(testfiles::read(parts.last())), lastAudio);
+        QCOMPARE(id3check::withoutId3v2(testfiles::read(parts.last())), lastAudio);
 
         const int total = int(parts.size());
         QCOMPARE(total, withDetails ? 3 : 1);
@@ -178,7 +165,7 @@ private slots:
         const id3check::Tags retagged = id3check::read(parts.first());
         QCOMPARE(retagged.frontCovers, withDetails ? 1 : 0);
         QCOMPARE(retagged.text.value(u"TRCK"_qs), QStringLiteral("1/%1").arg(total));
-        QCOMPARE(withoutId3v2(testfiles::read(parts.last())), lastAudio);
+        QCOMPARE(id3check::withoutId3v2(testfiles::read(parts.last())), lastAudio);
     }
 
     // A part's chapters as every reader lists them: TagLib, and FFmpeg's

@@ -52,15 +52,6 @@ QMap<QString, QByteArray> filesOf(const QString &folder)
     return files;
 }
 
-// What follows the ID3v2 tag in front: the audio, byte for byte.
-QByteArray audioOf(const QByteArray &file)
-{
-    if (!file.startsWith("ID3") || file.size() < 10)
-        return file;
-    const auto *h = reinterpret_cast<const uchar *>(file.constData());
-    return file.mid(10 + (h[6] << 21 | h[7] << 14 | h[8] << 7 | h[9]));
-}
-
 } // namespace
 
 class TestRecordingSession : public QObject
@@ -239,7 +230,7 @@ private slots:
             QCOMPARE(QFileInfo(same).fileName(), names[i]);
             QCOMPARE(id3check::read(some.files[i]).text.value(u"TIT2"_qs), book.info.contents[i + 1].title);
             QCOMPARE(id3check::read(same).text.value(u"TIT2"_qs), book.info.contents[i + 1].title);
-            QVERIFY(audioOf(testfiles::read(some.files[i])) == audioOf(testfiles::read(same)));
+            QVERIFY(id3check::withoutId3v2(testfiles::read(some.files[i])) == id3check::withoutId3v2(testfiles::read(same)));
         }
         const QByteArray playlist = testfiles::read(some.playlist);
         QVERIFY2(playlist.contains(u",Глава вторая\n0003Tale.mp3\n"_qs.toUtf8()), playlist.constData());

@@ -92,4 +92,13 @@ inline Tags read(const QString &path)
     return tags;
 }
 
+// What follows the ID3v2 tag in front: the audio, byte for byte.
+inline QByteArray withoutId3v2(const QByteArray &file)
+{
+    if (!file.startsWith("ID3") || file.size() < 10)
+        return file;
+    const auto *h = reinterpret_cast<const uchar *>(file.constData());
+    return file.mid(10 + (h[6] << 21 | h[7] << 14 | h[8] << 7 | h[9]));
+}
+
 } // namespace id3check
